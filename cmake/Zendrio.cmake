@@ -1,0 +1,51 @@
+# Helpers that keep each folder's CMakeLists short: a folder is one library made of
+# every .cpp beside it, a test folder is one executable per test_*.cpp file.
+
+include_guard(GLOBAL)
+
+# zendrio_library(<name> [QT <Qt modules>] [DEPS <targets>] [EXCLUDE <files>])
+function(zendrio_library name)
+    cmake_parse_arguments(ARG "" "" "QT;DEPS;EXCLUDE" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    foreach(ex IN LISTS ARG_EXCLUDE)
+        list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${ex})
+    endforeach()
+    set(qtlibs)
+    foreach(m IN LISTS ARG_QT)
+        list(APPEND qtlibs Qt6::${m})
+    endforeach()
+    if(sources)
+        add_library(${name} STATIC ${sources} ${headers})
+        target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+        target_link_libraries(${name} PUBLIC ${qtlibs} ${ARG_DEPS})
+        zendrio_warnings(${name})
+    else()
+        add_library(${name} INTERFACE)
+        target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
+        target_link_libraries(${name} INTERFACE ${qtlibs} ${ARG_DEPS})
+    endif()
+endfunction()
+
+function(zendrio_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+    if(ZENDRIO_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
+endfunction()
+
+# zendrio_tests(DEPS <targets>): one test executable per test_*.cpp in this folder.
+function(zendrio_tests)
+    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
+    foreach(src IN LISTS tests)
+        get_filename_component(stem ${src} NAME_WE)
+        add_executable(${stem} ${src})
+        target_link_libraries(${stem} PRIVATE Qt6::Test ${ARG_DEPS} zendrio_testsupport)
+        zendrio_warnings(${stem})
+        add_test(NAME ${stem} COMMAND ${stem})
+        set_tests_properties(${stem} PROPERTIES
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZENDRIO_SIM=$<TARGET_FILE:zendrio-sim>"
+            TIMEOUT 300)
+    endforeach()
+endfunction()

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QtGlobal>
+
+// Every pause, wait and tick of the device session goes through one clock object.
+// The program uses SystemClock; tests hand in a recording clock and never wait.
+class Clock {
+public:
+    virtual ~Clock() = default;
+
+    // Millisecond tick counter (monotonic, arbitrary origin).
+    virtual qint64 tickMs() = 0;
+    // Blocks for ms milliseconds measured on the tick counter, without handling events.
+    virtual void waitMs(int ms) = 0;
+    // Plain sleep of the calling thread for ms milliseconds.
+    virtual void sleepMs(int ms) = 0;
+
+    // The clock of the running program; replaced in tests with setInstance().
+    static Clock& instance();
+    static void setInstance(Clock* clock); // nullptr restores the system clock
+};
+
+class SystemClock final : public Clock {
+public:
+    qint64 tickMs() override;
+    void waitMs(int ms) override;
+    void sleepMs(int ms) override;
+};
