@@ -1,0 +1,118 @@
+#include "FAbout.h"
+
+#include <QDesktopServices>
+#include <QEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+#include <QUrl>
+
+namespace {
+
+const QString kVersionText = QStringLiteral("Ver1.9.7");
+
+// The program picture: a loudspeaker cabinet with two drivers.
+QPixmap programPicture() {
+    QPixmap pix(78, 89);
+    pix.fill(Qt::transparent);
+    QPainter p(&pix);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(40, 40, 40), 2));
+    p.setBrush(QColor(70, 70, 80));
+    p.drawRoundedRect(QRectF(8, 2, 62, 85), 6, 6);
+    p.setBrush(QColor(20, 20, 20));
+    p.drawEllipse(QRectF(26, 10, 26, 26));
+    p.drawEllipse(QRectF(17, 42, 44, 40));
+    p.setBrush(QColor(150, 150, 160));
+    p.drawEllipse(QRectF(35, 19, 8, 8));
+    p.drawEllipse(QRectF(32, 55, 14, 14));
+    return pix;
+}
+
+QLabel* boldLabel(const QString& name, const QString& text, const QRect& rect, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setAccessibleName(text);
+    QFont f = label->font();
+    f.setBold(true);
+    label->setFont(f);
+    label->setGeometry(rect);
+    return label;
+}
+
+} // namespace
+
+TfmAbout::TfmAbout(const QString& mainCaption, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_mainCaption(mainCaption) {
+    setObjectName(QStringLiteral("fmAbout"));
+    setFixedSize(337, 164);
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+    setWindowIcon(QIcon(programPicture()));
+
+    auto* panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    panel->setFrameShape(QFrame::Panel);
+    panel->setFrameShadow(QFrame::Raised);
+    panel->setLineWidth(2);
+    panel->setGeometry(8, 8, 321, 148);
+
+    auto* picture = new QLabel(panel);
+    picture->setObjectName(QStringLiteral("ProgramIcon"));
+    picture->setAccessibleName(QStringLiteral("Program picture"));
+    picture->setPixmap(programPicture());
+    picture->setScaledContents(true);
+    picture->setGeometry(10, 10, 78, 89);
+
+    boldLabel(QStringLiteral("ProductName"), QStringLiteral("Product Name : QZ418i"),
+              QRect(100, 12, 215, 20), panel);
+    m_version = boldLabel(QStringLiteral("Version"), QStringLiteral("Version : v2.0"),
+                          QRect(100, 38, 215, 20), panel);
+    auto* notice = boldLabel(QStringLiteral("Comments"),
+                             QStringLiteral("Editor and remote control for the QZ418i "
+                                            "loudspeaker processor."),
+                             QRect(100, 64, 215, 36), panel);
+    notice->setWordWrap(true);
+
+    // The link label: blue, underlined, hand cursor; a click opens its own text.
+    m_link = boldLabel(QStringLiteral("UnlURLLabel1"), linkAddress(),
+                       QRect(100, 110, 215, 20), panel);
+    m_link->setAccessibleName(QStringLiteral("Web address"));
+    QFont lf = m_link->font();
+    lf.setUnderline(true);
+    m_link->setFont(lf);
+    QPalette lp = m_link->palette();
+    lp.setColor(QPalette::WindowText, Qt::blue);
+    m_link->setPalette(lp);
+    m_link->setCursor(Qt::PointingHandCursor);
+    m_link->installEventFilter(this);
+}
+
+TfmAbout::~TfmAbout() = default;
+
+QString TfmAbout::linkAddress() {
+    return QStringLiteral("http://www.zendrio.example/");
+}
+
+void TfmAbout::showEvent(QShowEvent* event) {
+    setWindowTitle(m_mainCaption);
+    m_version->setText(kVersionText);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    QDialog::showEvent(event);
+}
+
+bool TfmAbout::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_link && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        QDesktopServices::openUrl(QUrl(m_link->text()));
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
