@@ -1,0 +1,120 @@
+#pragma once
+
+#include "FrameAssembler.h"
+#include "Lcmd.h"
+
+#include <QObject>
+#include <QRecursiveMutex>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// The one TCP link to a unit and everything that keeps it usable: the client socket, the
+// assembly of received bytes into frames, the three send paths with their pauses, the gates
+// that switch reception and polling around each exchange, the once-a-second poll with its
+// liveness watchdog, and going off line. Windows are told what to show through signals,
+// which are connected directly and so run before the emitting call returns.
+class DeviceSession : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int WatchdogDisarmed = 999999999;
+    static constexpr int WatchdogTicks = 14;
+    static constexpr int PollIntervalMs = 1000;
+    static constexpr int ReadChunk = 8192;
+    static constexpr uint8_t CodeRelease = 0x19;
+    static constexpr uint8_t CodePoll = 0x06;
+    static constexpr uint8_t CodeConnect = 0x05;
+    static constexpr uint8_t ReleaseAddress = 0xFF;
+
+    explicit DeviceSession(QObject* parent = nullptr);
+    ~DeviceSession() override;
+
+    // Gates.
+    void EnableReception();
+    void DisableReception();
+    void SuspendPolling();
+    void ResumePolling();
+    void ArmPollingTimer();
+    void WaitMs(int ms);
+
+    // Send paths. Each does nothing when the socket is not connected or the frame is empty.
+    void SendCommand(const LCmd& cmd);
+    void SendCommandLocked(const LCmd& cmd, int pauseMs);
+    void SendCommandPaced(const LCmd& cmd, bool useSleep, int pauseMs);
+    // The pause SendCommandPaced takes after a frame asked to pause pauseMs.
+    int pacedPause(int pauseMs) const;
+
+    void GoOffline();
+    // Sends a command with no payload to address unit by SendCommand.
+    void sendBare(uint8_t unit, uint8_t code);
+
+    // Adds a line to the main window's log.
+    void log(const QString& line) { emit logLine(line); }
+
+    bool isConnected() const { return msock.state() == QAbstractSocket::ConnectedState; }
+
+    // Frames are handed here synchronously from inside the read handler.
+    void setFrameHandler(std::function<void(const std::vector<uint8_t>&)> handler);
+
+    // Tests drive the poll by calling TimerPollingTimer(); with manual ticks the real
+    // timer is never started, though ArmPollingTimer still marks it enabled.
+    void setManualTicks(bool manual);
+    bool pollTimerEnabled() const { return timerEnabled; }
+
+    QTcpSocket msock;
+    QTimer TimerPolling;
+    FrameAssembler assembler;
+
+    bool rxEnabled = false;
+    bool pollSuspended = false;
+    bool pollActive = false;
+    int rxWatchdog = 0;
+    int currentUnit = 0;
+    int lastUnit = 0;
+    bool isOnline = false;
+    bool presetTransferActive = false;
+    bool storingPreset = false;
+    bool fullPauseOs = false; // the full pause belongs to one desktop OS version only
+    bool hasConnected = false;
+    std::array<uint8_t, 1024> txBuffer{};
+    int txLength = 0;
+    QRecursiveMutex sendLock;
+
+public slots:
+    void TimerPollingTimer();
+
+signals:
+    // Apply the online (1) or offline (0) look; flags of the session are already set.
+    void onlineStateRequested(int state);
+    // The "config" menu command is enabled or disabled.
+    void configEnabledChanged(bool enabled);
+    // A line for the main window's log.
+    void logLine(const QString& line);
+    // The socket connected: the connection dialog stores its settings and closes.
+    void connectedStep();
+    // The socket disconnected; closeOverview tells whether polling was running.
+    void socketDisconnected(bool closeOverview);
+    // The socket reported an error (the connection dialog empties its port field).
+    void socketError(const QString& text);
+    // The toolbar's New button is enabled or disabled.
+    void newEnabledChanged(bool enabled);
+
+private:
+    void msockConnect();
+    void msockRead();
+    void msockDisconnect();
+    void msockError(QAbstractSocket::SocketError error);
+    void deliver(const std::vector<uint8_t>& frame);
+    // Copies the frame into txBuffer and hands it to the socket; false when nothing was
+    // handed over (not connected, empty frame) or the socket refused it.
+    enum class TxResult { Skipped, Sent, Failed };
+    TxResult transmit(const std::vector<uint8_t>& frame, bool locked);
+
+    std::function<void(const std::vector<uint8_t>&)> frameHandler;
+    bool manualTicks = false;
+    bool timerEnabled = false;
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QDialog>
+
+class QProgressBar;
+
+// A progress window of the preset transfers. Created once at start-up and shown while a
+// transfer runs; this first version holds its caption and its progress bar.
+class Tformupdown : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tformupdown(QWidget* parent = nullptr);
+    QProgressBar* progress() const { return bar; }
+
+private:
+    QProgressBar* bar = nullptr;
+};

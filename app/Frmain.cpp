@@ -1,0 +1,524 @@
+#include "Frmain.h"
+
+#include "Clock.h"
+#include "ConnectionSettings.h"
+#include "FAbout.h"
+#include "FDevChMSGForm.h"
+#include "FNewUnit.h"
+#include "FQZm418.h"
+#include "FSingleProcess.h"
+#include "FStoreName.h"
+#include "FXoverM418.h"
+#include "FconRemote.h"
+#include "Formupdown.h"
+#include "Fprocess.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+namespace {
+
+constexpr int panelWidths[] = {150, 500, 50, 50};
+
+// Glyph 0 (off line) and glyph 1 (on line) of the OnLine button.
+QIcon linkGlyph(int state) {
+    QPixmap pm(25, 25);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(40, 40, 40), 1.5));
+    p.setBrush(state == 1 ? QColor(0, 200, 0) : QColor(200, 0, 0));
+    p.drawEllipse(QRectF(4.5, 4.5, 16, 16));
+    return QIcon(pm);
+}
+
+QColor buttonFace() { return QApplication::palette().color(QPalette::Button); }
+
+} // namespace
+
+TFrmain::TFrmain(QWidget* parent, const QString& settingsDir) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("Frmain"));
+    // Creation step: session marks cleared, font, lock, OS pause rule, send buffer, caption.
+    session.hasConnected = false;
+    presetStored.fill(false);
+    session.isOnline = false;
+    session.storingPreset = false;
+    QFont arial(QStringLiteral("Arial"));
+    arial.setPixelSize(13);
+    setFont(arial);
+    session.fullPauseOs = false;
+    session.txBuffer.fill(0);
+    session.txLength = 0;
+    setWindowTitle(mainCaption());
+
+    auto* workspace = new QWidget(this);
+    workspace->setObjectName(QStringLiteral("workspace"));
+    workspace->setAutoFillBackground(true);
+    QPalette wp = workspace->palette();
+    wp.setColor(QPalette::Window, QApplication::palette().color(QPalette::Dark));
+    workspace->setPalette(wp);
+    setCentralWidget(workspace);
+    mm = new QPlainTextEdit(workspace);
+    mm->setObjectName(QStringLiteral("mm"));
+    mm->setAccessibleName(QStringLiteral("Log"));
+    mm->setReadOnly(true);
+    mm->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    mm->hide();
+
+    buildMenus();
+    buildToolBar();
+    buildStatusBar();
+    btnOnLine->setEnabled(true);
+
+    toms.setInterval(2000);
+    showMessage = [this](const QString& text) {
+        QMessageBox::information(this, QApplication::applicationDisplayName(), text);
+    };
+
+    settings = settingsDir.isEmpty() ? std::make_unique<ConnectionSettings>()
+                                     : std::make_unique<ConnectionSettings>(settingsDir,
+                                                                            settingsDir);
+    createWindows();
+    wireSession();
+}
+
+TFrmain::~TFrmain() {
+    shutdown();
+    // The other windows go first: the connection dialog refers to the session and settings.
+    delete Fremote;
+    delete fmSingleProcess;
+    delete DevChMSGForm;
+    delete fmStroreName;
+    delete NewUnit;
+    delete fmXover418Form;
+    delete QZM418Device;
+    delete formupdown;
+    delete fmProcess;
+}
+
+QString TFrmain::mainCaption() {
+    return QStringLiteral("QZ418i  ") + QStringLiteral("Ver1.9.7");
+}
+
+QString TFrmain::offlineNotice() { return QStringLiteral("Not connected to a unit"); }
+
+QAction* TFrmain::menuItem(QMenu* menu, const char* name, const QString& caption) {
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(QString::fromLatin1(name));
+    return a;
+}
+
+void TFrmain::buildMenus() {
+    auto addMenu = [this](const char* name, const QString& caption) {
+        QMenu* m = menuBar()->addMenu(caption);
+        m->setObjectName(QString::fromLatin1(name));
+        m->menuAction()->setObjectName(QString::fromLatin1(name) + QStringLiteral("Menu"));
+        return m;
+    };
+
+    File1 = addMenu("File1", QStringLiteral("&File"));
+    New2 = menuItem(File1, "New2", QStringLiteral("&New"));
+    New2->setVisible(false);
+    Open = menuItem(File1, "Open", QStringLiteral("&Open"));
+    Open->setEnabled(false);
+    Save = menuItem(File1, "Save", QStringLiteral("&Save"));
+    Save->setEnabled(false);
+    File1->addSeparator()->setObjectName(QStringLiteral("N3"));
+    Upload1 = menuItem(File1, "Upload1", QStringLiteral("&Upload"));
+    Upload1->setEnabled(false);
+    Upload1->setVisible(false);
+    Download1 = menuItem(File1, "Download1", QStringLiteral("&Download"));
+    Download1->setEnabled(false);
+    Download1->setVisible(false);
+    File1->addSeparator()->setObjectName(QStringLiteral("N2"));
+    firmupdate = menuItem(File1, "firmupdate", QStringLiteral("Firmware Upgrade"));
+    firmupdate->setVisible(false);
+    File1->addSeparator()->setObjectName(QStringLiteral("N1"));
+    Exit1 = menuItem(File1, "Exit1", QStringLiteral("&Exit"));
+
+    Action1 = addMenu("Action1", QStringLiteral("&Action"));
+    Action1->menuAction()->setVisible(false);
+    btnOnLine = menuItem(Action1, "btnOnLine", QStringLiteral("&OnLine"));
+
+    View = addMenu("View", QStringLiteral("&View"));
+    StartusBar1 = menuItem(View, "StartusBar1", QStringLiteral("&Startus Bar"));
+    StartusBar1->setCheckable(true);
+    StartusBar1->setChecked(true);
+    ToolBar2 = menuItem(View, "ToolBar2", QStringLiteral("&Tool Bar"));
+    ToolBar2->setCheckable(true);
+    ToolBar2->setChecked(true);
+
+    Help1 = addMenu("Help1", QStringLiteral("&Help"));
+    About1 = menuItem(Help1, "About1", QStringLiteral("&About System"));
+
+    Remote1 = addMenu("Remote1", QStringLiteral("Connect"));
+    config1 = menuItem(Remote1, "config1", QStringLiteral("config"));
+    ChannelModify1 = menuItem(Remote1, "ChannelModify1", QStringLiteral("ChannelModify"));
+    ChannelModify1->setVisible(false);
+
+    connect(New2, &QAction::triggered, this, &TFrmain::showNewUnit);
+    connect(Exit1, &QAction::triggered, this, [this] { close(); });
+    connect(btnOnLine, &QAction::triggered, this, &TFrmain::bnOnLineClick);
+    connect(StartusBar1, &QAction::triggered, this, [this] {
+        const bool show = !statusBar()->isVisible();
+        statusBar()->setVisible(show);
+        StartusBar1->setChecked(show);
+    });
+    connect(ToolBar2, &QAction::triggered, this, [this] {
+        const bool show = !ToolBar1->isVisible();
+        ToolBar1->setVisible(show);
+        ToolBar2->setChecked(show);
+    });
+    connect(About1, &QAction::triggered, this, &TFrmain::showAbout);
+    connect(config1, &QAction::triggered, this, &TFrmain::config1Click);
+}
+
+void TFrmain::buildToolBar() {
+    ToolBar1 = addToolBar(QStringLiteral("Tools"));
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setMovable(false);
+    ToolBar1->setFixedHeight(25 + 4);
+    ToolBar1->setIconSize(QSize(21, 21));
+
+    auto button = [this](const char* name, const QString& accessible, const QIcon& icon) {
+        auto* b = new QToolButton(ToolBar1);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAccessibleName(accessible);
+        b->setToolTip(accessible);
+        b->setIcon(icon);
+        b->setFixedSize(25, 25);
+        b->setAutoRaise(true);
+        ToolBar1->addWidget(b);
+        return b;
+    };
+    QStyle* st = style();
+    bnNew = button("bnNew", QStringLiteral("New unit"), st->standardIcon(QStyle::SP_FileIcon));
+    bnSave = button("bnSave", QStringLiteral("Save preset to file"),
+                    st->standardIcon(QStyle::SP_DialogSaveButton));
+    bnSave->setEnabled(false);
+    bnOpen = button("bnOpen", QStringLiteral("Open preset file"),
+                    st->standardIcon(QStyle::SP_DialogOpenButton));
+    bnOpen->setEnabled(false);
+    bnOnLine = button("bnOnLine", QStringLiteral("On line"), linkGlyph(0));
+    bnOnLine->setEnabled(false);
+    bnOption = button("bnOption", QStringLiteral("About"),
+                      st->standardIcon(QStyle::SP_MessageBoxInformation));
+
+    connect(bnNew, &QToolButton::clicked, this, &TFrmain::showNewUnit);
+    connect(bnOnLine, &QToolButton::clicked, this, &TFrmain::bnOnLineClick);
+    connect(bnOption, &QToolButton::clicked, this, &TFrmain::showAbout);
+}
+
+void TFrmain::buildStatusBar() {
+    QStatusBar* stBar = statusBar();
+    stBar->setObjectName(QStringLiteral("stBar"));
+    stBar->setSizeGripEnabled(false);
+    stBar->setAutoFillBackground(true);
+    for (int i = 0; i < 4; ++i) {
+        auto* label = new QLabel(stBar);
+        label->setObjectName(QStringLiteral("stBarPanel") + QString::number(i));
+        label->setAccessibleName(QStringLiteral("Status panel ") + QString::number(i));
+        label->setFixedWidth(panelWidths[i]);
+        label->setFrameShape(QFrame::StyledPanel);
+        stBar->addWidget(label);
+        panels[static_cast<size_t>(i)] = label;
+    }
+    // The progress bar sits in panel 1.
+    progress = new QProgressBar(panels[1]);
+    progress->setObjectName(QStringLiteral("ProgressBar1"));
+    progress->setAccessibleName(QStringLiteral("Progress"));
+    progress->setGeometry(300, 3, 200, 20);
+    progress->setRange(0, 10);
+    progress->setValue(0);
+    progress->setTextVisible(false);
+    progress->hide();
+    QPalette pal = stBar->palette();
+    pal.setColor(QPalette::Window, buttonFace());
+    stBar->setPalette(pal);
+}
+
+void TFrmain::createWindows() {
+    fmProcess = new TfmProcess(this);
+    formupdown = new Tformupdown(this);
+    QZM418Device = new TQZM418Device(this);
+    fmXover418Form = new TfmXover418Form(this);
+    NewUnit = new TNewUnit(this);
+    fmStroreName = new TfmStroreName(this);
+    DevChMSGForm = new TDevChMSGForm(this);
+    fmSingleProcess = new TfmSingleProcess(this);
+    Fremote = new TFremote(*this, *settings, this);
+    Fremote->clearConnectDialogShown();
+
+    TQZM418Device::Hooks hooks;
+    hooks.socketOpen = [this] { return session.isConnected(); };
+    hooks.unitNumber = [this] { return session.currentUnit; };
+    hooks.closeDevice = [this] { CloseDevice(); };
+    hooks.closeEditor = [this] { fmXover418Form->close(); };
+    hooks.afterClose = [this] {
+        bnNew->setEnabled(true);
+        config1->setEnabled(true);
+    };
+    QZM418Device->setHooks(std::move(hooks));
+    QZM418Device->applyToEditorHook = [this] {
+        fmXover418Form->FinishLoad();
+        session.presetTransferActive = false;
+    };
+
+    NewUnit->setWindowModality(Qt::WindowModal);
+    connect(NewUnit, &TNewUnit::unitChosen, this, &TFrmain::newUnitChosen);
+    connect(NewUnit, &TNewUnit::closed, this, [this] {
+        setEnabled(true);
+        File1->setEnabled(true);
+        New2->setEnabled(true);
+        bnNew->setEnabled(true);
+    });
+}
+
+void TFrmain::wireSession() {
+    connect(&session, &DeviceSession::onlineStateRequested, this, &TFrmain::ShowOnlineState);
+    connect(&session, &DeviceSession::configEnabledChanged, config1, &QAction::setEnabled);
+    connect(&session, &DeviceSession::logLine, this, &TFrmain::AddLog);
+    connect(&session, &DeviceSession::connectedStep, Fremote, &TFremote::OnConnected);
+    connect(&session, &DeviceSession::socketDisconnected, this, [this](bool closeOverview) {
+        Fremote->RefreshState();
+        if (closeOverview)
+            QZM418Device->close();
+    });
+    connect(&session, &DeviceSession::socketError, Fremote, &TFremote::OnSocketError);
+    connect(&session, &DeviceSession::newEnabledChanged, bnNew, &QToolButton::setEnabled);
+
+    ReplyHandler::ModelHooks modelHooks;
+    ReplyHandler::ShellHooks shell;
+    shell.updateMeters = [this](const std::vector<uint8_t>& b) {
+        fmXover418Form->UpdateMeters(b);
+    };
+    shell.showDeviceOnline = [this](int unit) { ShowDeviceOnline(unit); };
+    shell.processPendingEvents = [] { QCoreApplication::processEvents(); };
+    shell.applyToEditor = [this] { QZM418Device->ApplyToEditor(); };
+    replies = std::make_unique<ReplyHandler>(session, std::move(modelHooks), std::move(shell));
+    session.setFrameHandler(
+        [this](const std::vector<uint8_t>& frame) { replies->OnRecComplete(frame); });
+}
+
+// --- log and status bar ----------------------------------------------------------------
+
+void TFrmain::AddLog(const QString& line) {
+    mm->appendPlainText(line);
+    if (mm->document()->blockCount() >= LogLimit)
+        mm->clear();
+}
+
+QStringList TFrmain::logLines() const {
+    const QString text = mm->toPlainText();
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
+
+void TFrmain::setPanel(int panel, const QString& text) {
+    panels[static_cast<size_t>(panel)]->setText(text);
+}
+
+QString TFrmain::panelText(int panel) const { return panels[static_cast<size_t>(panel)]->text(); }
+
+QColor TFrmain::statusBarColour() const {
+    return statusBar()->palette().color(QPalette::Window);
+}
+
+// --- online and offline looks ----------------------------------------------------------
+
+void TFrmain::ShowOnlineState(int state) {
+    bnOnLine->setIcon(linkGlyph(state));
+    QZM418Device->setOnlinePicture(state == 1);
+    session.presetTransferActive = false;
+    QPalette pal = statusBar()->palette();
+    const bool online = state == 1;
+    pal.setColor(QPalette::Window, online ? QColor(Qt::red) : buttonFace());
+    statusBar()->setPalette(pal);
+    if (online) {
+        setPanel(3, QStringLiteral("OnLine"));
+    } else {
+        setPanel(3, QStringLiteral("OffLine"));
+        setPanel(0, offlineNotice());
+        fmXover418Form->firstFillPending = true;
+    }
+    session.isOnline = online;
+    btnOnLine->setText(online ? QStringLiteral("OffLine") : QStringLiteral("OnLine"));
+    Upload1->setVisible(online);
+    Download1->setVisible(online);
+    Open->setEnabled(online);
+    Save->setEnabled(online);
+    bnOpen->setEnabled(online);
+    bnSave->setEnabled(online);
+}
+
+void TFrmain::ShowDeviceOnline(int unit) {
+    Download1->setEnabled(true);
+    Upload1->setEnabled(true);
+    setPanel(3, QStringLiteral("OffLine"));
+    if (unit <= 0)
+        return;
+    const QString n = QString::number(unit);
+    QZM418Device->setWindowTitle(QStringLiteral("<") + n + QStringLiteral(">Device ") + n);
+    if (!QZM418Device->isVisible())
+        QZM418Device->show();
+    setPanel(3, QStringLiteral("Waiting....."));
+    progress->setRange(0, 10);
+    progress->setValue(0);
+    progress->show();
+    for (int i = 0; i < 10; ++i) {
+        Clock::instance().sleepMs(15);
+        progress->setValue(progress->value() + 1);
+    }
+    progress->hide();
+    progress->setValue(0);
+    ShowOnlineState(1);
+}
+
+void TFrmain::CloseDevice() {
+    session.SuspendPolling();
+    session.DisableReception();
+    session.GoOffline();
+    ShowOnlineState(0);
+    setEnabled(true);
+    File1->setEnabled(true);
+    New2->setEnabled(false);
+    bnNew->setEnabled(false);
+    bnOpen->setEnabled(false);
+    bnSave->setEnabled(false);
+    Open->setEnabled(false);
+    Save->setEnabled(false);
+    btnOnLine->setVisible(true);
+    btnOnLine->setText(QStringLiteral("OnLine"));
+    bnOnLine->setEnabled(true);
+    Upload1->setVisible(false);
+    Download1->setVisible(false);
+    progress->setValue(0);
+}
+
+void TFrmain::bnOnLineClick() {
+    if (session.isOnline) {
+        // Off line by the button: the socket stays open and the unit number is kept.
+        session.lastUnit = session.currentUnit;
+        session.SuspendPolling();
+        session.DisableReception();
+        session.WaitMs(100);
+        // Hidden without the close question: that question belongs to closing the unit.
+        if (QZM418Device->isVisible())
+            QZM418Device->hide();
+        bnOnLine->setEnabled(true);
+        setEnabled(true);
+        ShowOnlineState(0);
+        return;
+    }
+    if (session.lastUnit < 1) {
+        showMessage(QStringLiteral("You Should First Connect the"));
+        return;
+    }
+    session.DisableReception();
+    session.EnableReception();
+    session.SuspendPolling();
+    session.currentUnit = session.lastUnit;
+    // The editor's pause and resume of device traffic.
+    session.SuspendPolling();
+    session.DisableReception();
+    session.ResumePolling();
+    session.EnableReception();
+    session.sendBare(static_cast<uint8_t>(session.lastUnit), DeviceSession::CodeConnect);
+}
+
+void TFrmain::config1Click() { Fremote->config1Click(); }
+
+void TFrmain::LowerOverviewWindow() {
+    if (QZM418Device->isVisible())
+        QZM418Device->lower();
+}
+
+// --- other commands --------------------------------------------------------------------
+
+void TFrmain::showNewUnit() {
+    if (NewUnit->isVisible())
+        return;
+    NewUnit->show();
+}
+
+void TFrmain::newUnitChosen(const QString& name, int number) {
+    bnNew->setEnabled(false);
+    New2->setEnabled(false);
+    bnOpen->setEnabled(true);
+    bnSave->setEnabled(true);
+    Open->setEnabled(true);
+    Save->setEnabled(true);
+    Upload1->setVisible(true);
+    Download1->setVisible(true);
+    QZM418Device->setWindowTitle(TNewUnit::OverviewCaption(number, name));
+    if (session.currentUnit > 0) {
+        session.lastUnit = number;
+        session.currentUnit = number;
+    } else {
+        New2->setEnabled(false);
+        Save->setEnabled(false);
+        Open->setEnabled(false);
+    }
+    if (!QZM418Device->isVisible())
+        QZM418Device->show();
+    btnOnLine->setEnabled(true);
+}
+
+void TFrmain::showAbout() {
+    TfmAbout box(mainCaption(), this);
+    box.exec();
+}
+
+// --- start, sleep and end --------------------------------------------------------------
+
+void TFrmain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (firstShow) {
+        firstShow = false;
+        toms.stop();
+        session.rxWatchdog = DeviceSession::WatchdogDisarmed;
+    }
+}
+
+void TFrmain::systemResumed() { session.GoOffline(); }
+
+bool TFrmain::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+#ifdef Q_OS_WIN
+    const auto* msg = static_cast<const MSG*>(message);
+    if (eventType == "windows_generic_MSG" && msg->message == WM_POWERBROADCAST &&
+        msg->wParam == PBT_APMRESUMEAUTOMATIC)
+        systemResumed();
+#endif
+    return QMainWindow::nativeEvent(eventType, message, result);
+}
+
+void TFrmain::shutdown() {
+    if (shutDown)
+        return;
+    shutDown = true;
+    session.GoOffline();
+    session.SuspendPolling();
+    session.TimerPolling.stop();
+}
+
+void TFrmain::closeEvent(QCloseEvent* event) {
+    // The close box takes the same orderly path as "&Exit": this program ends, and only it.
+    shutdown();
+    for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (w->isWindow())
+            w->hide();
+    event->accept();
+}

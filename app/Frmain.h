@@ -1,0 +1,152 @@
+#pragma once
+
+#include "DeviceSession.h"
+#include "ReplyHandler.h"
+#include "RemoteLink.h"
+
+#include <QMainWindow>
+#include <QTimer>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QToolBar;
+class QToolButton;
+
+class ConnectionSettings;
+class TDevChMSGForm;
+class TFremote;
+class TNewUnit;
+class TQZM418Device;
+class TfmProcess;
+class TfmSingleProcess;
+class TfmStroreName;
+class TfmXover418Form;
+class Tformupdown;
+
+// The main window: menu, toolbar, status bar and hidden log around the device session.
+// It creates every other window of the program once, in a fixed order, and keeps them
+// until the program ends.
+class TFrmain : public QMainWindow, public RemoteLink {
+    Q_OBJECT
+public:
+    static constexpr int LogLimit = 100;
+
+    // settingsDir, when given, holds "config.ini" instead of the program's folder (tests).
+    explicit TFrmain(QWidget* parent = nullptr, const QString& settingsDir = QString());
+    ~TFrmain() override;
+
+    // The caption: model text, two spaces, version text.
+    static QString mainCaption();
+    // The status bar's notice while off line.
+    static QString offlineNotice();
+
+    void ShowOnlineState(int state);
+    void ShowDeviceOnline(int unit);
+    void CloseDevice();
+    // The OnLine button and its menu command.
+    void bnOnLineClick();
+    // The "config" menu command: the connection dialog or a reconnection.
+    void config1Click();
+    // The orderly end of the program: releases the unit, stops the poll, frees the model.
+    // Runs once, for "&Exit" and for the close box alike.
+    void shutdown();
+    // Called when the operating system reports it resumed from sleep.
+    void systemResumed();
+
+    // RemoteLink, for the connection dialog.
+    QTcpSocket& socket() override { return session.msock; }
+    void SuspendPolling() override { session.SuspendPolling(); }
+    void DisableReception() override { session.DisableReception(); }
+    void GoOffline() override { session.GoOffline(); }
+    void AddLog(const QString& line) override;
+    bool hasConnected() const override { return session.hasConnected; }
+    void LowerOverviewWindow() override;
+
+    // What the operator sees, for tests.
+    QStringList logLines() const;
+    QString panelText(int panel) const;
+    QColor statusBarColour() const;
+    QProgressBar* progressBar() const { return progress; }
+
+    // Messages to the operator; tests replace it with a recorder.
+    std::function<void(const QString&)> showMessage;
+
+    DeviceSession session;
+    std::unique_ptr<ReplyHandler> replies;
+    std::array<bool, 60> presetStored{};
+
+    // The other windows, in the order they are created.
+    TfmProcess* fmProcess = nullptr;
+    Tformupdown* formupdown = nullptr;
+    TQZM418Device* QZM418Device = nullptr;
+    TfmXover418Form* fmXover418Form = nullptr;
+    TNewUnit* NewUnit = nullptr;
+    TfmStroreName* fmStroreName = nullptr;
+    TDevChMSGForm* DevChMSGForm = nullptr;
+    TfmSingleProcess* fmSingleProcess = nullptr;
+    TFremote* Fremote = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
+
+private:
+    void buildMenus();
+    void buildToolBar();
+    void buildStatusBar();
+    void createWindows();
+    void wireSession();
+    void newUnitChosen(const QString& name, int number);
+    void showNewUnit();
+    void showAbout();
+    void showChannelModify();
+    void setPanel(int panel, const QString& text);
+    QAction* menuItem(QMenu* menu, const char* name, const QString& caption);
+
+    std::unique_ptr<ConnectionSettings> settings;
+    bool firstShow = true;
+    bool shutDown = false;
+    QTimer toms;
+
+public:
+    // Menus and their commands, by their names.
+    QMenu* File1 = nullptr;
+    QAction* New2 = nullptr;
+    QAction* Open = nullptr;
+    QAction* Save = nullptr;
+    QAction* Upload1 = nullptr;
+    QAction* Download1 = nullptr;
+    QAction* firmupdate = nullptr;
+    QAction* Exit1 = nullptr;
+    QMenu* Action1 = nullptr;
+    QAction* btnOnLine = nullptr;
+    QMenu* View = nullptr;
+    QAction* StartusBar1 = nullptr;
+    QAction* ToolBar2 = nullptr;
+    QMenu* Help1 = nullptr;
+    QAction* About1 = nullptr;
+    QMenu* Remote1 = nullptr;
+    QAction* config1 = nullptr;
+    QAction* ChannelModify1 = nullptr;
+
+    // Toolbar and its buttons.
+    QToolBar* ToolBar1 = nullptr;
+    QToolButton* bnNew = nullptr;
+    QToolButton* bnSave = nullptr;
+    QToolButton* bnOpen = nullptr;
+    QToolButton* bnOnLine = nullptr;
+    QToolButton* bnOption = nullptr;
+
+private:
+    std::array<QLabel*, 4> panels{};
+    QProgressBar* progress = nullptr;
+    QPlainTextEdit* mm = nullptr;
+};

@@ -1,0 +1,34 @@
+#include "FXoverM418.h"
+
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+// The editor's pages, in order.
+constexpr const char* pageCaptions[] = {"Gains",   "Delays",  "Limiters", "   InA",
+                                        "   InB",  "  Out 1", "  Out 2",  "  Out 3",
+                                        "  Out 4", "  Out 5", "  Out 6",  "Global"};
+} // namespace
+
+TfmXover418Form::TfmXover418Form(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setObjectName(QStringLiteral("fmXover418Form"));
+    setWindowTitle(QStringLiteral("QZ418i"));
+    resize(780, 560);
+    pageControl = new QTabWidget(this);
+    pageControl->setObjectName(QStringLiteral("pageControl"));
+    pageControl->setAccessibleName(QStringLiteral("Editor pages"));
+    for (const char* caption : pageCaptions)
+        pageControl->addTab(new QWidget(pageControl), QString::fromLatin1(caption));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(pageControl);
+}
+
+void TfmXover418Form::FinishLoad() { firstFillPending = false; }
+
+void TfmXover418Form::UpdateMeters(const std::vector<uint8_t>& bytes) { meters = bytes; }
+
+void TfmXover418Form::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    suppressSend = false;
+    firstFillPending = false;
+}

@@ -1,0 +1,152 @@
+#include "FQZm418.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+
+namespace {
+
+struct Block {
+    const char* name;
+    const char* caption;
+    int left, top;
+};
+
+// The processing blocks of the signal chain, by component name and position.
+constexpr Block blocks[] = {
+    {"StaticText1", "Gain", 14, 60},    {"StaticText5", "PEQ", 69, 60},
+    {"StaticText9", "Delay", 129, 61},  {"StaticText2", "Gain", 14, 220},
+    {"StaticText6", "PEQ", 69, 220},    {"StaticText10", "Delay", 129, 220},
+    {"StaticText32", "SUM1", 69, 108},  {"StaticText35", "SUM2", 129, 138},
+    {"StaticText7", "Sel", 259, 41},    {"StaticText12", "PEQ", 325, 41},
+    {"StaticText98", "Xover", 390, 41}, {"StaticText13", "Delay", 453, 41},
+    {"StaticText14", "Gain", 515, 41},  {"StaticText15", "Limit", 575, 42},
+    {"StaticText4", "Sel", 258, 81},    {"StaticText11", "PEQ", 325, 82},
+    {"StaticText99", "Xover", 390, 81}, {"StaticText16", "Delay", 453, 81},
+    {"StaticText17", "Gain", 515, 81},  {"StaticText18", "Limit", 575, 82},
+    {"StaticText19", "Sel", 259, 123},  {"StaticText21", "PEQ", 325, 124},
+    {"StaticText20", "Xover", 390, 123}, {"StaticText22", "Delay", 453, 123},
+    {"StaticText23", "Gain", 515, 123}, {"StaticText30", "Limit", 575, 124},
+    {"StaticText25", "Sel", 258, 167},  {"StaticText27", "PEQ", 325, 168},
+    {"StaticText26", "Xover", 390, 167}, {"StaticText28", "Delay", 453, 168},
+    {"StaticText29", "Gain", 515, 167}, {"StaticText24", "Limit", 575, 167},
+    {"StaticText31", "Sel", 258, 214},  {"StaticText34", "PEQ", 325, 215},
+    {"StaticText33", "Xover", 390, 214}, {"StaticText36", "Delay", 453, 214},
+    {"StaticText37", "Gain", 515, 213}, {"StaticText38", "Limit", 574, 215},
+    {"StaticText39", "Sel", 258, 260},  {"StaticText41", "PEQ", 325, 259},
+    {"StaticText40", "Xover", 390, 260}, {"StaticText42", "Delay", 453, 260},
+    {"StaticText43", "Gain", 515, 259}, {"StaticText44", "Limit", 575, 259},
+};
+
+struct Caption {
+    const char* text;
+    int left, top;
+};
+
+constexpr Caption labels[] = {
+    {"InA", 8, 41},     {"InB", 6, 200},    {"Out 1", 619, 38},  {"Out 2", 619, 76},
+    {"Out 3", 619, 117}, {"Out 4", 619, 162}, {"Out 5", 619, 208}, {"Out 6", 619, 252},
+};
+
+QPixmap linkPicture(bool online) {
+    QPixmap pm(36, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::white, 2));
+    p.setBrush(online ? QColor(0, 220, 0) : QColor(90, 90, 90));
+    p.drawEllipse(QRect(4, 2, 28, 28));
+    return pm;
+}
+
+} // namespace
+
+TQZM418Device::TQZM418Device(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setObjectName(QStringLiteral("QZM418Device"));
+    setWindowTitle(QStringLiteral("<1>Device  QZ-418"));
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    setFixedSize(683, 310);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0x80, 0x00, 0x80));
+    setPalette(pal);
+
+    QFont labelFont(QStringLiteral("Arial"));
+    labelFont.setPixelSize(13);
+    auto whiteLabel = [this, &labelFont](const QString& text, int x, int y) {
+        auto* l = new QLabel(text, this);
+        l->setFont(labelFont);
+        l->setStyleSheet(QStringLiteral("color: white;"));
+        l->move(x, y);
+        return l;
+    };
+    QLabel* model = whiteLabel(QStringLiteral("QZ418i"), 533, 5);
+    QFont modelFont = labelFont;
+    modelFont.setPixelSize(20);
+    modelFont.setBold(true);
+    model->setFont(modelFont);
+    for (const Caption& c : labels)
+        whiteLabel(QString::fromLatin1(c.text), c.left, c.top);
+
+    for (const Block& b : blocks) {
+        auto* block = new QLabel(QString::fromLatin1(b.caption), this);
+        block->setObjectName(QString::fromLatin1(b.name));
+        block->setAccessibleName(QString::fromLatin1(b.caption) + QStringLiteral(" block"));
+        block->setFont(labelFont);
+        block->setAlignment(Qt::AlignCenter);
+        block->setGeometry(b.left, b.top, 40, 23);
+        block->setStyleSheet(QStringLiteral("background: #A6CAF0; border: 1px solid black;"));
+    }
+
+    picture = new QLabel(this);
+    picture->setObjectName(QStringLiteral("linkPicture"));
+    picture->setAccessibleName(QStringLiteral("Link state"));
+    picture->setGeometry(8, 263, 36, 32);
+    setOnlinePicture(false);
+
+    hooks.confirm = [this](const QString& question) {
+        return QMessageBox::information(this, windowTitle(), question,
+                                        QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    };
+}
+
+void TQZM418Device::setHooks(Hooks h) {
+    if (!h.confirm)
+        h.confirm = hooks.confirm;
+    hooks = std::move(h);
+}
+
+void TQZM418Device::setOnlinePicture(bool on) {
+    online = on;
+    picture->setPixmap(linkPicture(on));
+}
+
+void TQZM418Device::ApplyToEditor() {
+    if (applyToEditorHook)
+        applyToEditorHook();
+}
+
+QString TQZM418Device::closeQuestion(int unit) {
+    const int n = (unit >= 32 || unit <= 0) ? 1 : unit;
+    return QStringLiteral("Are you sure to close the Device<") + QString::number(n) +
+           QStringLiteral("> ?");
+}
+
+void TQZM418Device::closeEvent(QCloseEvent* event) {
+    if (hooks.socketOpen && hooks.socketOpen()) {
+        const int unit = hooks.unitNumber ? hooks.unitNumber() : 1;
+        if (!hooks.confirm(closeQuestion(unit))) {
+            event->ignore();
+            return;
+        }
+        if (hooks.closeDevice)
+            hooks.closeDevice();
+        if (hooks.closeEditor)
+            hooks.closeEditor();
+    }
+    event->accept();
+    if (hooks.afterClose)
+        hooks.afterClose();
+}

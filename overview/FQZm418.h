@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+
+// The device overview window: stands for the connected unit and draws its signal chain.
+// Created once at start-up and kept for the life of the program; closing only hides it.
+class TQZM418Device : public QWidget {
+    Q_OBJECT
+public:
+    // What the window needs from the main window around it.
+    struct Hooks {
+        std::function<bool()> socketOpen;    // the link to the unit is open
+        std::function<int()> unitNumber;     // the current unit number
+        std::function<void()> closeDevice;   // the main window's CloseDevice
+        std::function<void()> closeEditor;   // the editor closes with the unit
+        std::function<void()> afterClose;    // New button and "config" enabled again
+        // Asks the operator a yes/no question; tests replace it.
+        std::function<bool(const QString&)> confirm;
+    };
+
+    explicit TQZM418Device(QWidget* parent = nullptr);
+
+    void setHooks(Hooks hooks);
+    // Shows the online (true) or offline picture.
+    void setOnlinePicture(bool online);
+    bool onlinePicture() const { return online; }
+
+    // The copy of the model into the editor at the end of a load from the unit.
+    void ApplyToEditor();
+    std::function<void()> applyToEditorHook;
+
+    // The question asked before the window closes while the link is open.
+    static QString closeQuestion(int unit);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QLabel* picture = nullptr;
+    bool online = false;
+    Hooks hooks;
+};

@@ -1,0 +1,260 @@
+// The main window without a unit: caption, menus and toolbar at start, the log limit,
+// the online and offline looks, the View toggles and the OnLine button without a unit.
+#include "FQZm418.h"
+#include "FXoverM418.h"
+#include "FakeClock.h"
+#include "Frmain.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<FakeClock> clock;
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<TFrmain> w;
+    QStringList messages;
+
+    QAction* action(const QString& name) { return w->findChild<QAction*>(name); }
+    QToolButton* button(const QString& name) { return w->findChild<QToolButton*>(name); }
+
+private slots:
+    void init() {
+        clock = std::make_unique<FakeClock>();
+        dir = std::make_unique<QTemporaryDir>();
+        w = std::make_unique<TFrmain>(nullptr, dir->path());
+        messages.clear();
+        w->showMessage = [this](const QString& text) { messages << text; };
+    }
+    void cleanup() {
+        w.reset();
+        dir.reset();
+        clock.reset();
+    }
+
+    void captionHasTwoSpacesAndNoTrailingSpace() {
+        QCOMPARE(w->windowTitle(), QStringLiteral("QZ418i  Ver1.9.7"));
+        QVERIFY(!w->windowTitle().endsWith(QLatin1Char(' ')));
+    }
+
+    void menuItemsAtStart_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("visible");
+        QTest::newRow("New") << "New2" << "&New" << true << false;
+        QTest::newRow("Open") << "Open" << "&Open" << false << true;
+        QTest::newRow("Save") << "Save" << "&Save" << false << true;
+        QTest::newRow("Upload") << "Upload1" << "&Upload" << false << false;
+        QTest::newRow("Download") << "Download1" << "&Download" << false << false;
+        QTest::newRow("Firmware") << "firmupdate" << "Firmware Upgrade" << true << false;
+        QTest::newRow("Exit") << "Exit1" << "&Exit" << true << true;
+        QTest::newRow("OnLine") << "btnOnLine" << "&OnLine" << true << true;
+        QTest::newRow("Status bar") << "StartusBar1" << "&Startus Bar" << true << true;
+        QTest::newRow("Tool bar") << "ToolBar2" << "&Tool Bar" << true << true;
+        QTest::newRow("About") << "About1" << "&About System" << true << true;
+        QTest::newRow("config") << "config1" << "config" << true << true;
+        QTest::newRow("ChannelModify") << "ChannelModify1" << "ChannelModify" << true << false;
+    }
+    void menuItemsAtStart() {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(bool, enabled);
+        QFETCH(bool, visible);
+        QAction* a = action(name);
+        QVERIFY(a);
+        QCOMPARE(a->text(), caption);
+        QCOMPARE(a->isVisible(), visible);
+        // A hidden command reads as disabled; its own enabled state shows once it is shown.
+        a->setVisible(true);
+        QCOMPARE(a->isEnabled(), enabled);
+    }
+
+    void menusInOrder() {
+        QStringList titles;
+        QStringList visible;
+        for (QAction* a : w->menuBar()->actions()) {
+            titles << a->text();
+            visible << (a->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"));
+        }
+        QCOMPARE(titles, (QStringList{"&File", "&Action", "&View", "&Help", "Connect"}));
+        QCOMPARE(visible, (QStringList{"shown", "hidden", "shown", "shown", "shown"}));
+        QVERIFY(action("StartusBar1")->isChecked());
+        QVERIFY(action("ToolBar2")->isChecked());
+    }
+
+    void toolbarAtStart_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("New") << "bnNew" << true;
+        QTest::newRow("Save") << "bnSave" << false;
+        QTest::newRow("Open") << "bnOpen" << false;
+        QTest::newRow("OnLine") << "bnOnLine" << false;
+        QTest::newRow("Option") << "bnOption" << true;
+    }
+    void toolbarAtStart() {
+        QFETCH(QString, name);
+        QFETCH(bool, enabled);
+        QToolButton* b = button(name);
+        QVERIFY(b);
+        QCOMPARE(b->isEnabled(), enabled);
+        QVERIFY(!b->accessibleName().isEmpty());
+    }
+
+    void windowsCreatedOnceAtStart() {
+        QVERIFY(w->QZM418Device);
+        QCOMPARE(w->QZM418Device->windowTitle(), QStringLiteral("<1>Device  QZ-418"));
+        QVERIFY(w->fmXover418Form && w->Fremote && w->NewUnit && w->fmStroreName);
+        QVERIFY(w->fmProcess && w->formupdown && w->fmSingleProcess && w->DevChMSGForm);
+        QVERIFY(!w->QZM418Device->isVisible());
+        QVERIFY(!w->session.hasConnected && !w->session.isOnline);
+        QVERIFY(!w->session.fullPauseOs);
+        QVERIFY(w->fmXover418Form->firstFillPending);
+    }
+
+    void logEmptiesAtHundredLines_data() {
+        QTest::addColumn<int>("added");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("1") << 1 << 1;
+        QTest::newRow("99") << 99 << 99;
+        QTest::newRow("99 + 1") << 100 << 0;
+        QTest::newRow("100 + 1") << 101 << 1;
+    }
+    void logEmptiesAtHundredLines() {
+        QFETCH(int, added);
+        QFETCH(int, kept);
+        for (int i = 0; i < added; ++i)
+            w->AddLog(QStringLiteral("line ") + QString::number(i));
+        QCOMPARE(w->logLines().size(), kept);
+        if (kept > 0)
+            QCOMPARE(w->logLines().last(), QStringLiteral("line ") + QString::number(added - 1));
+    }
+
+    void showDeviceOnlineZeroOnlyEnablesTransfers() {
+        w->ShowDeviceOnline(0);
+        QCOMPARE(w->panelText(3), QStringLiteral("OffLine"));
+        QVERIFY(!action("Upload1")->isVisible()); // still hidden: no online look
+        for (const char* name : {"Upload1", "Download1"}) {
+            action(name)->setVisible(true);
+            QVERIFY2(action(name)->isEnabled(), name);
+        }
+        QVERIFY(!w->QZM418Device->isVisible());
+        QVERIFY(!w->session.isOnline);
+        QVERIFY(clock->pauses.empty()); // no progress run
+    }
+
+    void showDeviceOnlineShowsUnit() {
+        w->ShowDeviceOnline(3);
+        QCOMPARE(w->QZM418Device->windowTitle(), QStringLiteral("<3>Device 3"));
+        QVERIFY(w->QZM418Device->isVisible());
+        QCOMPARE(w->panelText(3), QStringLiteral("OnLine"));
+        QVERIFY(w->session.isOnline);
+        QCOMPARE(clock->pauses.size(), size_t(10));
+        for (const auto& p : clock->pauses) {
+            QCOMPARE(p.kind, FakeClock::Pause::Sleep);
+            QCOMPARE(p.ms, 15);
+        }
+        QVERIFY(!w->progressBar()->isVisible());
+        QCOMPARE(w->progressBar()->value(), 0);
+    }
+
+    void onlineAndOfflineLooks_data() {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("panel");
+        QTest::addColumn<QString>("onLineCaption");
+        QTest::addColumn<bool>("fileCommands");
+        QTest::newRow("online") << 1 << "OnLine" << "OffLine" << true;
+        QTest::newRow("offline") << 0 << "OffLine" << "OnLine" << false;
+    }
+    void onlineAndOfflineLooks() {
+        QFETCH(int, state);
+        QFETCH(QString, panel);
+        QFETCH(QString, onLineCaption);
+        QFETCH(bool, fileCommands);
+        w->session.presetTransferActive = true;
+        w->fmXover418Form->firstFillPending = false;
+        w->ShowOnlineState(state);
+        QCOMPARE(w->panelText(3), panel);
+        QCOMPARE(w->session.isOnline, state == 1);
+        QVERIFY(!w->session.presetTransferActive);
+        QCOMPARE(action("btnOnLine")->text(), onLineCaption);
+        QCOMPARE(action("Upload1")->isVisible(), fileCommands);
+        QCOMPARE(action("Download1")->isVisible(), fileCommands);
+        QCOMPARE(action("Open")->isEnabled(), fileCommands);
+        QCOMPARE(action("Save")->isEnabled(), fileCommands);
+        QCOMPARE(button("bnOpen")->isEnabled(), fileCommands);
+        QCOMPARE(button("bnSave")->isEnabled(), fileCommands);
+        QCOMPARE(w->statusBarColour() == QColor(Qt::red), state == 1);
+        QCOMPARE(w->QZM418Device->onlinePicture(), state == 1);
+        QCOMPARE(w->fmXover418Form->firstFillPending, state == 0);
+        if (state == 0)
+            QVERIFY(!w->panelText(0).isEmpty());
+    }
+
+    void viewMenuToggles_data() {
+        QTest::addColumn<QString>("item");
+        QTest::newRow("status bar") << "StartusBar1";
+        QTest::newRow("tool bar") << "ToolBar2";
+    }
+    void viewMenuToggles() {
+        QFETCH(QString, item);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QWidget* bar = item == QLatin1String("StartusBar1") ? static_cast<QWidget*>(w->statusBar())
+                                                          : w->findChild<QToolBar*>("ToolBar1");
+        QAction* a = action(item);
+        QVERIFY(bar->isVisible());
+        a->trigger();
+        QVERIFY(!bar->isVisible());
+        QVERIFY(!a->isChecked());
+        a->trigger();
+        QVERIFY(bar->isVisible());
+        QVERIFY(a->isChecked());
+    }
+
+    void onLineButtonWithoutUnitAsksToConnect() {
+        w->bnOnLineClick();
+        QCOMPARE(messages, QStringList{QStringLiteral("You Should First Connect the")});
+        QCOMPARE(w->session.currentUnit, 0);
+    }
+
+    void closeDeviceResetsToNoUnit() {
+        w->ShowOnlineState(1);
+        w->CloseDevice();
+        QCOMPARE(w->panelText(3), QStringLiteral("OffLine"));
+        QVERIFY(!action("New2")->isEnabled());
+        QVERIFY(!button("bnNew")->isEnabled());
+        QVERIFY(!button("bnOpen")->isEnabled() && !button("bnSave")->isEnabled());
+        QVERIFY(!action("Open")->isEnabled() && !action("Save")->isEnabled());
+        QVERIFY(action("btnOnLine")->isVisible());
+        QCOMPARE(action("btnOnLine")->text(), QStringLiteral("OnLine"));
+        QVERIFY(button("bnOnLine")->isEnabled());
+        QVERIFY(!action("Upload1")->isVisible() && !action("Download1")->isVisible());
+        QVERIFY(w->session.pollSuspended);
+        QVERIFY(!w->session.rxEnabled);
+    }
+
+    void closingMainWindowHidesEveryWindow() {
+        w->show();
+        w->QZM418Device->show();
+        w->close();
+        QVERIFY(!w->isVisible());
+        QVERIFY(!w->QZM418Device->isVisible());
+        QVERIFY(w->session.pollSuspended);
+        QVERIFY(!w->session.TimerPolling.isActive());
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "test_mainwindow.moc"

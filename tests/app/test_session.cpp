@@ -1,0 +1,407 @@
+// The device session against a scripted peer on a loopback port: the poll and its watchdog,
+// the pauses of the send paths, the gates, and the reply handler's sign-of-life rule.
+#include "DeviceSession.h"
+#include "FakeClock.h"
+#include "Lcmd.h"
+#include "ReplyHandler.h"
+
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// A frame the PC sends: 10 02 00 <dest> <L> <code> <payload> 10 03 <xor of all before>.
+Bytes frameOf(uint8_t dest, uint8_t code, const Bytes& payload = {}) {
+    Bytes f = {0x10, 0x02, 0x00, dest, static_cast<uint8_t>(payload.size() + 1), code};
+    f.insert(f.end(), payload.begin(), payload.end());
+    f.push_back(0x10);
+    f.push_back(0x03);
+    uint8_t x = 0;
+    for (uint8_t b : f)
+        x ^= b;
+    f.push_back(x);
+    return f;
+}
+
+QByteArray qbytes(const Bytes& b) {
+    return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size()));
+}
+
+// The unit side of the link: accepts the session's connection and splits what it receives
+// into frames by their length byte.
+class Peer {
+public:
+    Peer() {
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    }
+    quint16 port() const { return server.serverPort(); }
+    bool accept() {
+        if (!server.hasPendingConnections() && !server.waitForNewConnection(5000))
+            return false;
+        sock.reset(server.nextPendingConnection());
+        return sock != nullptr;
+    }
+    void send(const Bytes& b) {
+        sock->write(qbytes(b));
+        sock->flush();
+    }
+    // Collects the frames received so far.
+    std::vector<Bytes> frames() {
+        if (sock)
+            buffer.append(sock->readAll());
+        std::vector<Bytes> out;
+        qsizetype pos = 0;
+        while (buffer.size() - pos >= 5) {
+            const qsizetype len = static_cast<uint8_t>(buffer[pos + 4]) + 8;
+            if (buffer.size() - pos < len)
+                break;
+            const auto* p = reinterpret_cast<const uint8_t*>(buffer.constData() + pos);
+            out.emplace_back(p, p + len);
+            pos += len;
+        }
+        return out;
+    }
+    // Waits until at least n frames have arrived (socket I/O, not protocol pauses).
+    bool waitFrames(size_t n) {
+        for (int i = 0; i < 50 && frames().size() < n; ++i)
+            sock->waitForReadyRead(100);
+        return frames().size() >= n;
+    }
+    bool waitClosed() {
+        for (int i = 0; i < 50 && sock->state() == QAbstractSocket::ConnectedState; ++i)
+            sock->waitForDisconnected(100);
+        return sock->state() != QAbstractSocket::ConnectedState;
+    }
+
+    QTcpServer server;
+    std::unique_ptr<QTcpSocket> sock;
+    QByteArray buffer;
+};
+
+} // namespace
+
+class TestSession : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<FakeClock> clock;
+    std::unique_ptr<Peer> peer;
+    std::unique_ptr<DeviceSession> session;
+    std::unique_ptr<ReplyHandler> replies;
+    QStringList log;
+
+    // Connects the session to the peer; the connect handler's 0x05 is taken off the wire.
+    void connectSession() {
+        session->msock.connectToHost(QHostAddress::LocalHost, peer->port());
+        QVERIFY(peer->accept());
+        QTRY_VERIFY(session->isConnected());
+        QVERIFY(peer->waitFrames(1));
+        QCOMPARE(peer->frames().front(), frameOf(1, 0x05));
+        peer->buffer.clear();
+    }
+    // The state after a finished connect sequence: polling active, a fresh watchdog.
+    void goOnline() {
+        session->ResumePolling();
+        session->EnableReception();
+        session->rxWatchdog = DeviceSession::WatchdogTicks;
+    }
+    // Sends a marker frame from the session and returns everything the peer got up to it.
+    std::vector<Bytes> framesUpToMarker() {
+        session->sendBare(1, 0x01);
+        const size_t before = peer->frames().size();
+        [&] { QVERIFY(peer->waitFrames(before + 1)); }();
+        return peer->frames();
+    }
+
+private slots:
+    void init() {
+        clock = std::make_unique<FakeClock>();
+        peer = std::make_unique<Peer>();
+        session = std::make_unique<DeviceSession>();
+        session->setManualTicks(true);
+        replies = std::make_unique<ReplyHandler>(*session, ReplyHandler::ModelHooks{},
+                                                 ReplyHandler::ShellHooks{});
+        session->setFrameHandler([this](const Bytes& f) { replies->OnRecComplete(f); });
+        log.clear();
+        connect(session.get(), &DeviceSession::logLine, this,
+                [this](const QString& line) { log << line; });
+    }
+    void cleanup() {
+        replies.reset();
+        session.reset();
+        peer.reset();
+        clock.reset();
+    }
+
+    void connectArmsPollingButLeavesItInactive() {
+        connectSession();
+        QVERIFY(session->pollTimerEnabled());
+        QVERIFY(!session->pollActive);
+        QVERIFY(!session->pollSuspended);
+        QVERIFY(session->rxEnabled);
+        QCOMPARE(session->currentUnit, 1);
+        QVERIFY(session->hasConnected);
+        QCOMPARE(session->rxWatchdog, DeviceSession::WatchdogDisarmed);
+    }
+
+    void silentUnitGoesOfflineOnFourteenthTick() {
+        connectSession();
+        goOnline();
+        for (int tick = 1; tick <= 13; ++tick) {
+            session->TimerPollingTimer();
+            QVERIFY2(session->isConnected(), qPrintable(QString::number(tick)));
+        }
+        QVERIFY(!log.contains(QStringLiteral("gooff now..")));
+        QVERIFY(peer->waitFrames(13));
+        for (const Bytes& f : peer->frames())
+            QCOMPARE(f, frameOf(1, 0x06)); // one poll per tick, to the current unit
+
+        clock->clear();
+        session->TimerPollingTimer();
+        QCOMPARE(log, QStringList{QStringLiteral("gooff now..")});
+        QVERIFY(!session->isConnected());
+        QCOMPARE(session->currentUnit, -1);
+        QCOMPARE(session->rxWatchdog, DeviceSession::WatchdogTicks);
+        // The fourteenth poll, then the release-all command, then the socket closes.
+        QVERIFY(peer->waitFrames(15));
+        QCOMPARE(peer->frames()[13], frameOf(1, 0x06));
+        QCOMPARE(peer->frames()[14], frameOf(0xFF, 0x19));
+        QVERIFY(peer->waitClosed());
+        // The release is paced: 200 ms halved, as a wait.
+        QCOMPARE(clock->pauses.size(), size_t(1));
+        QCOMPARE(clock->pauses[0].kind, FakeClock::Pause::Wait);
+        QCOMPARE(clock->pauses[0].ms, 100);
+    }
+
+    void receivedFrameRestartsTheCount() {
+        connectSession();
+        goOnline();
+        for (int tick = 0; tick < 10; ++tick)
+            session->TimerPollingTimer();
+        peer->send(frameOf(0, 0x01));
+        QTRY_COMPARE(session->rxWatchdog, DeviceSession::WatchdogTicks);
+        for (int tick = 0; tick < 13; ++tick)
+            session->TimerPollingTimer();
+        QVERIFY(session->isConnected());
+        QVERIFY(log.isEmpty());
+        session->TimerPollingTimer();
+        QVERIFY(!session->isConnected());
+        QCOMPARE(log, QStringList{QStringLiteral("gooff now..")});
+    }
+
+    void watchdogCannotTripWhilePollingInactive() {
+        connectSession();
+        goOnline();
+        session->pollActive = false; // armed but not active, as during the connect sequence
+        for (int tick = 0; tick < 20; ++tick)
+            session->TimerPollingTimer();
+        QVERIFY(session->isConnected());
+        QCOMPARE(session->rxWatchdog, DeviceSession::WatchdogTicks - 20);
+        QVERIFY(log.isEmpty());
+        QVERIFY(framesUpToMarker().size() == 1); // no poll was sent either
+    }
+
+    void closedSocketReappliesOfflineEveryTick() {
+        connectSession();
+        goOnline();
+        session->msock.abort();
+        QSignalSpy offline(session.get(), &DeviceSession::onlineStateRequested);
+        for (int tick = 1; tick <= 3; ++tick) {
+            session->rxWatchdog = 5;
+            session->TimerPollingTimer();
+            QCOMPARE(session->rxWatchdog, DeviceSession::WatchdogDisarmed);
+            QCOMPARE(offline.count(), tick);
+            QCOMPARE(offline.last().at(0).toInt(), 0);
+        }
+        QVERIFY(!session->isOnline);
+    }
+
+    void suspendedPollDoesNothing() {
+        connectSession();
+        goOnline();
+        session->SuspendPolling();
+        for (int tick = 0; tick < 20; ++tick)
+            session->TimerPollingTimer();
+        QCOMPARE(session->rxWatchdog, DeviceSession::WatchdogTicks);
+        QVERIFY(session->isConnected());
+        QCOMPARE(framesUpToMarker().size(), size_t(1));
+    }
+
+    void pacedPause_data() {
+        QTest::addColumn<bool>("recall");
+        QTest::addColumn<bool>("storing");
+        QTest::addColumn<bool>("fullPauseOs");
+        QTest::addColumn<bool>("useSleep");
+        QTest::addColumn<int>("pauseMs");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("recall 100") << true << false << false << false << 100 << 100;
+        QTest::newRow("store 100") << false << true << false << false << 100 << 100;
+        QTest::newRow("full-pause OS 100") << false << false << true << false << 100 << 100;
+        QTest::newRow("plain 100") << false << false << false << false << 100 << 50;
+        QTest::newRow("plain 50") << false << false << false << false << 50 << 25;
+        QTest::newRow("plain 1 rounds to 0") << false << false << false << false << 1 << 0;
+        QTest::newRow("plain 201 rounds down") << false << false << false << false << 201 << 100;
+        QTest::newRow("file send 132 sleeps") << true << false << false << true << 132 << 132;
+        QTest::newRow("plain 132 sleeps") << false << false << false << true << 132 << 66;
+    }
+    void pacedPause() {
+        QFETCH(bool, recall);
+        QFETCH(bool, storing);
+        QFETCH(bool, fullPauseOs);
+        QFETCH(bool, useSleep);
+        QFETCH(int, pauseMs);
+        QFETCH(int, expected);
+        connectSession();
+        session->presetTransferActive = recall;
+        session->storingPreset = storing;
+        session->fullPauseOs = fullPauseOs;
+        clock->clear();
+        session->SendCommandPaced(LCmd(1, 0x0B), useSleep, pauseMs);
+        QCOMPARE(clock->pauses.size(), size_t(1));
+        QCOMPARE(clock->pauses[0].kind, useSleep ? FakeClock::Pause::Sleep : FakeClock::Pause::Wait);
+        QCOMPARE(clock->pauses[0].ms, expected);
+        QVERIFY(peer->waitFrames(1));
+        QCOMPARE(peer->frames()[0], frameOf(1, 0x0B));
+    }
+
+    void sendsSkipClosedSocketAndEmptyFrames_data() {
+        QTest::addColumn<bool>("connected");
+        QTest::addColumn<int>("payloadBytes");
+        QTest::newRow("closed socket") << false << 0;
+        QTest::newRow("payload too long for a frame") << true << 255;
+    }
+    void sendsSkipClosedSocketAndEmptyFrames() {
+        QFETCH(bool, connected);
+        QFETCH(int, payloadBytes);
+        if (connected)
+            connectSession();
+        LCmd cmd(1, 0x0B);
+        cmd.payload.assign(static_cast<size_t>(payloadBytes), 0x55);
+        clock->clear();
+        session->txLength = 7;
+        session->SendCommand(cmd);
+        session->SendCommandLocked(cmd, 210);
+        session->SendCommandPaced(cmd, false, 100);
+        session->SendCommandPaced(cmd, true, 132);
+        QVERIFY(clock->pauses.empty()); // nothing sent, so no pause either
+        QCOMPARE(session->txLength, 7);
+        if (connected)
+            QCOMPARE(framesUpToMarker().size(), size_t(1));
+    }
+
+    void sendCommandLockedSleepsAfterFrame() {
+        connectSession();
+        clock->clear();
+        session->SendCommandLocked(LCmd(1, 0x04), 210);
+        QCOMPARE(clock->pauses.size(), size_t(1));
+        QCOMPARE(clock->pauses[0].kind, FakeClock::Pause::Sleep);
+        QCOMPARE(clock->pauses[0].ms, 210);
+        QCOMPARE(session->txLength, 9);
+        QCOMPARE(Bytes(session->txBuffer.begin(), session->txBuffer.begin() + 9), frameOf(1, 0x04));
+        QCOMPARE(session->txBuffer[9], uint8_t(0));
+    }
+
+    void gatesPauseFiftyMs() {
+        clock->clear();
+        session->DisableReception();
+        session->SuspendPolling();
+        session->EnableReception();
+        session->ResumePolling();
+        QCOMPARE(clock->pauses.size(), size_t(2));
+        QCOMPARE(clock->pauses[0].ms, 50);
+        QCOMPARE(clock->pauses[1].ms, 50);
+        QVERIFY(session->rxEnabled);
+        QVERIFY(session->pollActive);
+        QVERIFY(!session->pollSuspended);
+    }
+
+    void bytesWhileReceptionOffAreLost() {
+        connectSession();
+        goOnline();
+        session->DisableReception();
+        session->rxWatchdog = 3;
+        // The first half of a frame arrives while reception is off ...
+        const Bytes f = frameOf(0, 0x01);
+        peer->send(Bytes(f.begin(), f.begin() + 4));
+        QVERIFY(session->msock.waitForReadyRead(5000)); // read and dropped by the session
+        session->EnableReception();
+        // ... so the second half alone makes no frame; a whole frame after it does.
+        peer->send(Bytes(f.begin() + 4, f.end()));
+        peer->send(frameOf(0, 0x7F));
+        QTRY_COMPARE(session->rxWatchdog, DeviceSession::WatchdogTicks);
+    }
+
+    void everyFrameResetsTheWatchdog_data() {
+        QTest::addColumn<QByteArray>("frame");
+        Bytes badCheck = frameOf(0, 0x01);
+        badCheck.back() ^= 0x5A;
+        Bytes badMarks = frameOf(0, 0x01);
+        badMarks[badMarks.size() - 2] = 0x04;
+        QTest::newRow("sign of life") << qbytes(frameOf(0, 0x01));
+        QTest::newRow("wrong check byte") << qbytes(badCheck);
+        QTest::newRow("unknown code") << qbytes(frameOf(0, 0x7F, {1, 2, 3}));
+        QTest::newRow("end marks missing") << qbytes(badMarks);
+        QTest::newRow("meter reply") << qbytes(frameOf(0, 0x17, {0, 0, 0, 0, 0, 0, 0}));
+    }
+    void everyFrameResetsTheWatchdog() {
+        QFETCH(QByteArray, frame);
+        connectSession();
+        goOnline();
+        session->rxWatchdog = 2;
+        peer->sock->write(frame);
+        QTRY_COMPARE(session->rxWatchdog, DeviceSession::WatchdogTicks);
+    }
+
+    void shortRepliesAreDropped_data() {
+        QTest::addColumn<QByteArray>("frame");
+        QTest::newRow("current preset without its number") << qbytes(frameOf(0, 0x03));
+        QTest::newRow("state block without block bytes") << qbytes(frameOf(0, 0x0E, {0, 3}));
+        QTest::newRow("state block one byte short")
+            << qbytes(frameOf(0, 0x0E, Bytes(41, 0)));
+        QTest::newRow("preset list page without entries") << qbytes(frameOf(0, 0x13, {0}));
+    }
+    void shortRepliesAreDropped() {
+        QFETCH(QByteArray, frame);
+        connectSession();
+        goOnline();
+        session->rxWatchdog = 2;
+        peer->sock->write(frame);
+        QTRY_COMPARE(session->rxWatchdog, DeviceSession::WatchdogTicks);
+        QVERIFY(log.isEmpty());
+        QCOMPARE(framesUpToMarker().size(), size_t(1)); // no follow-up request
+    }
+
+    void requestMeters_data() {
+        QTest::addColumn<int>("unit");
+        QTest::addColumn<bool>("sends");
+        QTest::newRow("no unit") << 0 << false;
+        QTest::newRow("after going off line") << -1 << false;
+        QTest::newRow("unit 1") << 1 << true;
+        QTest::newRow("unit 7") << 7 << true;
+    }
+    void requestMeters() {
+        QFETCH(int, unit);
+        QFETCH(bool, sends);
+        connectSession();
+        goOnline();
+        session->currentUnit = unit;
+        replies->RequestMeters();
+        const std::vector<Bytes> got = framesUpToMarker();
+        if (sends) {
+            QCOMPARE(got.size(), size_t(2));
+            QCOMPARE(got[0], frameOf(static_cast<uint8_t>(unit), 0x17));
+            QVERIFY(session->pollActive); // resumed after the request
+        } else {
+            QCOMPARE(got.size(), size_t(1));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSession)
+#include "test_session.moc"
