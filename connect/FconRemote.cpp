@@ -121,10 +121,14 @@ void TFremote::buildControls() {
     stb = new QStatusBar(this);
     stb->setObjectName(QStringLiteral("stb"));
     stb->setSizeGripEnabled(false);
-    stb->setGeometry(0, kClientHeight - 22, kClientWidth, 22);
+    stb->setContentsMargins(0, 0, 0, 0);
+    stb->setGeometry(0, kClientHeight - 26, kClientWidth, 26);
+    QFont panelFont = stb->font();
+    panelFont.setPointSize(8);
+    stb->setFont(panelFont);
     // Local IP caption, local address, Remote caption, link state, and the last socket
     // error, which takes the rest of the width so it can be read.
-    const std::array<int, 5> widths{60, 100, 50, 40, 0};
+    const std::array<int, 5> widths{50, 92, 50, 32, 0};
     const std::array<const char*, 5> names{"Local IP caption", "Local IP address",
                                            "Remote caption", "Connection state",
                                            "Connection error"};

@@ -21,17 +21,20 @@ int fieldValue(const QString& text) {
 
 } // namespace
 
-TIPInput::TIPInput(int x, int y, int width, int height, QWidget* parent) : QWidget(parent) {
+TIPInput::TIPInput(int x, int y, int width, int height, QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("ipInput"));
     setAccessibleName(tr("Server address"));
     setGeometry(x, y, width, height);
+    // Drawn like one edit box holding the four fields.
+    setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, pal.color(QPalette::Base));
     setPalette(pal);
 
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(2, 0, 2, 0);
+    const int fw = frameWidth();
+    layout->setContentsMargins(fw + 1, fw, fw + 1, fw);
     layout->setSpacing(0);
     const auto* validator = new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9]{0,3}")), this);
@@ -114,7 +117,7 @@ void TIPInput::focusField(int i, bool selectAll) {
 bool TIPInput::eventFilter(QObject* watched, QEvent* event) {
     const int i = indexOf(watched);
     if (i < 0 || event->type() != QEvent::KeyPress)
-        return QWidget::eventFilter(watched, event);
+        return QFrame::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
     QLineEdit* edit = field(i);
     switch (key->key()) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QString>
-#include <QWidget>
+#include <QFrame>
 
 #include <array>
 
@@ -9,7 +9,7 @@ class QLineEdit;
 
 // A four-field IPv4 address entry: each field takes 0 to 255, typed digits only; a period
 // or a full field moves on to the next field, backspace in an empty field moves back.
-class TIPInput : public QWidget {
+class TIPInput : public QFrame {
     Q_OBJECT
 public:
     // Creates the control as a visible child of parent at (x, y), width × height pixels.
