@@ -4,9 +4,26 @@
 #include <QByteArray>
 #include <QString>
 
+#include "Lcmd.h"
+
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
+
+// One command of a single-preset file load, in sending order.
+struct SingleImageStep {
+    LCmd command;
+    bool viaSendLimiter = false;   // a limiter: goes through the limiter sender, no pause
+    bool advancesProgress = false; // the load's progress advances by one after this command
+};
+
+// What became of one block reply offered to the model.
+enum class BlockIntake {
+    Dropped,  // no place in the buffers (block above 9, wrong length, preset without slot)
+    Taken,    // stored; more blocks follow
+    Completed // block 9 stored and the image taken apart or filed
+};
 
 // One equaliser band.
 struct PeqBand {
@@ -139,4 +156,52 @@ public:
 
     // Name of factory template t (0..9), empty for any other t.
     static QString FactoryPresetName(int t);
+
+    // --- Preset images -------------------------------------------------------------------
+    // Pauses after each block sent by StorePreset.
+    static constexpr int kStorePauseMs = 152;
+    static constexpr int kStoreLastPauseMs = 224;
+    // Pause after each command of a single-preset file load (all but the limiters).
+    static constexpr int kSingleLoadPauseMs = 132;
+
+    // The 400-byte state image of the current model, built as a stored preset.
+    std::array<uint8_t, kStateImageSize> BuildStateImage() const;
+    // Block k (0..9) of that image: its 40 bytes; empty for any other k.
+    std::vector<uint8_t> BuildBlock(int k) const;
+
+    // Sends one command; pauseAfterMs is the pause the caller makes after sending it.
+    using CommandSender = std::function<void(const LCmd& command, int pauseAfterMs)>;
+    // Marks user preset n (10..69) stored, counts it, and, when currentUnit is 1..31, sends
+    // the ten blocks of the state image as CM_MCS_XOVERSTORE_STATE to that unit. False (and
+    // nothing changed) for any other n.
+    bool StorePreset(int n, int currentUnit, const CommandSender& send);
+
+    // A block reply (code 4, 14 or 32): byte 0 preset number, byte 1 block number, then the
+    // block's 40 bytes. Takes one block of the current state (live) or of a recalled preset;
+    // after block 9 the image is taken apart into the model (Completed).
+    BlockIntake TakeStateBlock(const std::vector<uint8_t>& payload, bool live);
+    // Takes one block of a preset read for an all-presets file; after block 9 the image is
+    // filed into the slot of its preset number (10..89).
+    BlockIntake TakeUploadedBlock(const std::vector<uint8_t>& payload);
+
+    // Whether slot k holds a stored preset (its state image byte 358 is 255).
+    bool SlotHoldsData(int k) const;
+    // The 40 state-image bytes of block j of slot k; empty when k or j is out of range.
+    std::vector<uint8_t> SlotBlock(int k, int j) const;
+
+    // The 476-byte file image of the current model.
+    std::vector<uint8_t> BuildSingleImage() const;
+    // Reads bytes 0..395 of a file image into the model (missing bytes read as 0). Names,
+    // preset number, mute, bypassAll and delay units are not touched.
+    void DecodeSingleImage(const std::vector<uint8_t>& bytes);
+    // The commands that send every parameter a file image holds, in sending order: mixer of
+    // each output, input bands (A1, B1, A2, B2 ...), input delays, then per output its five
+    // bands, delay, high-pass, low-pass, limiter and polarity, then the eight volumes.
+    std::vector<SingleImageStep> SingleImageCommands(uint8_t unit) const;
+    // DecodeSingleImage, then each command of SingleImageCommands handed to send in order.
+    void ApplySingleImage(const std::vector<uint8_t>& bytes, uint8_t unit,
+                          const std::function<void(const SingleImageStep&)>& send);
+
+private:
+    void TakeStateImage(bool live);
 };

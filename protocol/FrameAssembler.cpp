@@ -32,7 +32,7 @@ void FrameAssembler::AssembleByte(uint8_t b) {
     std::vector<uint8_t> frame;
     frame.swap(rxFrame);
     rxFrame.reserve(263);
-    if (frame[kCodeOffset] != kPollCode && deliver)
+    if (deliver && !(skipPolls && frame[kCodeOffset] == kPollCode))
         deliver(frame);
 }
 

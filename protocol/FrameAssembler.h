@@ -10,7 +10,8 @@
 // ends at exactly L + 8 bytes, L being its length byte (offset 4), whatever bytes it
 // carries. Each complete frame is handed to the callback synchronously, before
 // AssembleByte returns; frames with code 0x06 (the poll) are dropped instead and assembly
-// goes on with the next byte.
+// goes on with the next byte. The unit's side of the link (the emulator) answers polls and
+// turns that dropping off with setSkipPollFrames(false).
 class FrameAssembler {
 public:
     using Deliver = std::function<void(const std::vector<uint8_t>&)>;
@@ -23,10 +24,14 @@ public:
     // Drops a partly assembled frame.
     void reset();
 
+    // Whether complete frames with code 0x06 are dropped (true, the default) or delivered.
+    void setSkipPollFrames(bool skip) { skipPolls = skip; }
+
     // Bytes of the frame being assembled (for diagnostics and tests).
     const std::vector<uint8_t>& pending() const { return rxFrame; }
 
 private:
     Deliver deliver;
     std::vector<uint8_t> rxFrame;
+    bool skipPolls = true;
 };

@@ -22,6 +22,7 @@ private slots:
     void assemble();
     void resetDropsPartialFrame();
     void callbackMayFeedMoreBytes();
+    void pollFramesDeliveredWhenAsked();
 };
 
 void TestFrameAssembler::assemble_data() {
@@ -126,6 +127,19 @@ void TestFrameAssembler::callbackMayFeedMoreBytes() {
     for (char c : read0)
         assembler.AssembleByte(static_cast<uint8_t>(c));
     QCOMPARE(got, (QList<QByteArray>{read0, connect}));
+}
+
+void TestFrameAssembler::pollFramesDeliveredWhenAsked() {
+    // The unit's side answers polls, so it asks for poll frames to be delivered too.
+    QList<QByteArray> got;
+    FrameAssembler assembler([&got](const std::vector<uint8_t>& f) {
+        got.append(QByteArray(reinterpret_cast<const char*>(f.data()), int(f.size())));
+    });
+    assembler.setSkipPollFrames(false);
+    const QByteArray input = hex(kPoll) + hex(kConnect);
+    assembler.AssembleBytes(reinterpret_cast<const uint8_t*>(input.constData()),
+                            std::size_t(input.size()));
+    QCOMPARE(got, (QList<QByteArray>{hex(kPoll), hex(kConnect)}));
 }
 
 QTEST_GUILESS_MAIN(TestFrameAssembler)
