@@ -1,0 +1,495 @@
+#include "Channel.h"
+#include "ChannelPlot.h"
+#include "FFTDraw.h"
+#include "Feq.h"
+
+#include <QImage>
+#include <QSignalSpy>
+#include <QTest>
+#include <cmath>
+
+Q_DECLARE_METATYPE(TAxisFormat)
+Q_DECLARE_METATYPE(TStringFloatFormat)
+
+class TestFFTDraw : public QObject {
+    Q_OBJECT
+private slots:
+    void constructionDefaults();
+    void limitCheck_data();
+    void limitCheck();
+    void logSwitch_data();
+    void logSwitch();
+    void autoScale();
+    void autoScaleAfterRemovingLastPlot();
+    void addOrReplaceKeepsFirstColour();
+    void absentPlotIdsChangeNothing();
+    void evenlySpacedX_data();
+    void evenlySpacedX();
+    void getBlockPos_data();
+    void getBlockPos();
+    void markerSlotsOutOfRangeAreIgnored();
+    void visibleXLabelsWithEditorSettings();
+    void labelPrecisionKeepsShowXLabel_data();
+    void labelPrecisionKeepsShowXLabel();
+    void tooShortForTitles();
+    void clampedSetters_data();
+    void clampedSetters();
+    void formatLabel_data();
+    void formatLabel();
+    void assignOperations();
+    void changeRaisesOnChange();
+    void mouseReachesOwner();
+    void renderedChannel();
+};
+
+void TestFFTDraw::constructionDefaults() {
+    LFFt plot;
+    QCOMPARE(plot.size(), QSize(300, 250));
+    QCOMPARE(plot.AutoRedraw(), true);
+    QCOMPARE(plot.AxisColor(), QColor(0x00, 0xFF, 0x00));
+    QCOMPARE(plot.GridColor(), QColor(0x00, 0x80, 0x00));
+    QCOMPARE(plot.BackgroundColor(), QColor(Qt::black));
+    QCOMPARE(plot.YMax(), 15.0);
+    QCOMPARE(plot.YMin(), -15.0);
+    QCOMPARE(plot.XMax(), 1000.0);
+    QCOMPARE(plot.XMin(), 0.0);
+    QCOMPARE(plot.NumVertGrid(), 10);
+    QCOMPARE(plot.NumHorzGrid(), 5);
+    QCOMPARE(plot.PointSize(), 2);
+    QCOMPARE(plot.XTitle(), QStringLiteral("xx"));
+    QCOMPARE(plot.YTitle(), QStringLiteral("ff"));
+    QCOMPARE(plot.PlotTitle(), QStringLiteral("dd"));
+    QCOMPARE(plot.binScale(), 768.0);
+    QCOMPARE(plot.nyquist(), 24000.0);
+    QCOMPARE(plot.AxisLabelFont().color, QColor(0x00, 0xFF, 0x00));
+    QVERIFY(plot.PlotIds().empty());
+}
+
+void TestFFTDraw::limitCheck_data() {
+    QTest::addColumn<TAxisFormat>("format");
+    QTest::addColumn<double>("min");
+    QTest::addColumn<double>("max");
+    QTest::newRow("linear 5..5") << TAxisFormat::Linear << 5.0 << 6.0;
+    QTest::newRow("log 5..5") << TAxisFormat::Log << 5.0 << 50.0;
+}
+
+void TestFFTDraw::limitCheck() {
+    QFETCH(TAxisFormat, format);
+    QFETCH(double, min);
+    QFETCH(double, max);
+    for (bool xAxis : {true, false}) {
+        LFFt plot;
+        plot.SetXAutoScale(false);
+        plot.SetYAutoScale(false);
+        if (xAxis) {
+            plot.SetXAxisFormat(format);
+            plot.SetXMin(5);
+            plot.SetXMax(5);
+            QCOMPARE(plot.XMin(), min);
+            QCOMPARE(plot.XMax(), max);
+        } else {
+            plot.SetYAxisFormat(format);
+            plot.SetYMax(5);
+            plot.SetYMin(5);
+            QCOMPARE(plot.YMin(), min);
+            QCOMPARE(plot.YMax(), max);
+        }
+    }
+}
+
+void TestFFTDraw::logSwitch_data() {
+    QTest::addColumn<double>("min");
+    QTest::addColumn<double>("max");
+    QTest::addColumn<double>("logMin");
+    QTest::addColumn<double>("logMax");
+    QTest::newRow("0..1000 becomes 100..1000") << 0.0 << 1000.0 << 100.0 << 1000.0;
+    QTest::newRow("0..-3 becomes 1..10") << 0.0 << -3.0 << 1.0 << 10.0;
+    QTest::newRow("positive limits stay") << 2.0 << 300.0 << 2.0 << 300.0;
+}
+
+void TestFFTDraw::logSwitch() {
+    QFETCH(double, min);
+    QFETCH(double, max);
+    QFETCH(double, logMin);
+    QFETCH(double, logMax);
+    LFFt plot;
+    plot.SetXAutoScale(false);
+    plot.SetXMin(min);
+    plot.SetXMax(max);
+    plot.SetXAxisFormat(TAxisFormat::Log);
+    QCOMPARE(plot.XMin(), logMin);
+    QCOMPARE(plot.XMax(), logMax);
+    QVERIFY(std::fabs(plot.LogXMin() - std::log10(logMin)) < 1e-12);
+    QVERIFY(std::fabs(plot.LogXMax() - std::log10(logMax)) < 1e-12);
+    // The mapping spans the page from the minimum to the maximum.
+    QCOMPARE(plot.ScreenX(logMin), 0.0);
+    QCOMPARE(plot.ScreenX(logMax), double(plot.GetPlotWidth()));
+}
+
+void TestFFTDraw::autoScale() {
+    LFFt plot;
+    const double x[] = {2, 4, 9}, y[] = {-3, 7, 1};
+    plot.FFTDraw(x, y, 3, 1, Qt::red, Line);
+    QCOMPARE(plot.XMin(), 2.0);
+    QCOMPARE(plot.XMax(), 9.0);
+    QCOMPARE(plot.YMin(), -3.0);
+    QCOMPARE(plot.YMax(), 7.0);
+}
+
+void TestFFTDraw::autoScaleAfterRemovingLastPlot() {
+    LFFt plot;
+    const double y[] = {3, 5, 7};
+    plot.FFTDraw(y, 3, 4, Qt::red, Line);
+    QCOMPARE(plot.YMin(), 3.0);
+    QCOMPARE(plot.YMax(), 7.0);
+    QVERIFY(plot.RemovePlot(4));
+    QCOMPARE(plot.YMin(), -1.0);
+    QCOMPARE(plot.YMax(), 1.0);
+    plot.SetYAutoScale(false);
+    QCOMPARE(plot.YMin(), -1.0);
+    QCOMPARE(plot.YMax(), 1.0);
+    plot.FFTDraw(y, 3, 4, Qt::red, Line);
+    QCOMPARE(plot.YMin(), -1.0);
+    QCOMPARE(plot.YMax(), 1.0);
+}
+
+void TestFFTDraw::addOrReplaceKeepsFirstColour() {
+    LFFt plot;
+    const double a[] = {1, 2, 3}, b[] = {4, 5};
+    QCOMPARE(plot.FFTDraw(a, 3, 7, Qt::red, Line), false);
+    QCOMPARE(plot.FFTDraw(a, 3, 8, Qt::green, Points), false);
+    QCOMPARE(plot.FFTDraw(b, 2, 7, Qt::blue, OpenPoints), true);
+    QColor c;
+    int style = -1, n = 0;
+    QVERIFY(plot.GetPlotColor(7, c));
+    QCOMPARE(c, QColor(Qt::red));
+    QVERIFY(plot.GetPlotStyle(7, style));
+    QCOMPARE(style, int(Line));
+    QVERIFY(plot.GetPlotNumPoints(7, n));
+    QCOMPARE(n, 2);
+    std::vector<double> ys;
+    QVERIFY(plot.GetPlotY(ys, 7));
+    QCOMPARE(ys, (std::vector<double>{4, 5}));
+    QCOMPARE(plot.PlotIds(), (std::vector<int>{8, 7}));
+    QVERIFY(plot.SetPlotColor(Qt::blue, 7));
+    QVERIFY(plot.GetPlotColor(7, c));
+    QCOMPARE(c, QColor(Qt::blue));
+}
+
+void TestFFTDraw::absentPlotIdsChangeNothing() {
+    LFFt plot;
+    const double a[] = {1, 2, 3};
+    plot.FFTDraw(a, 3, 1, Qt::red, Line);
+    QColor c = Qt::white;
+    int v = -5;
+    std::vector<double> d{9};
+    QVERIFY(!plot.RemovePlot(2));
+    QVERIFY(!plot.SetPlotColor(Qt::blue, 2));
+    QVERIFY(!plot.SetPlotStyle(Points, 2));
+    QVERIFY(!plot.GetPlotColor(2, c));
+    QVERIFY(!plot.GetPlotStyle(2, v));
+    QVERIFY(!plot.GetPlotNumPoints(2, v));
+    QVERIFY(!plot.GetPlotX(d, 2));
+    QVERIFY(!plot.GetPlotY(d, 2));
+    QCOMPARE(c, QColor(Qt::white));
+    QCOMPARE(v, -5);
+    QCOMPARE(d, std::vector<double>{9});
+    QCOMPARE(plot.PlotIds(), std::vector<int>{1});
+}
+
+void TestFFTDraw::evenlySpacedX_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<std::vector<double>>("xs");
+    QTest::newRow("five points 10..20") << 5 << std::vector<double>{10, 12.5, 15, 17.5, 20};
+    QTest::newRow("one point sits at the start") << 1 << std::vector<double>{10};
+    QTest::newRow("no points") << 0 << std::vector<double>{};
+}
+
+void TestFFTDraw::evenlySpacedX() {
+    QFETCH(int, count);
+    QFETCH(std::vector<double>, xs);
+    LFFt plot;
+    const double y[] = {1, 2, 3, 4, 5};
+    plot.FFTDraw(y, count, 10.0, 20.0, 3, Qt::red, Line);
+    std::vector<double> got;
+    QVERIFY(plot.GetPlotX(got, 3));
+    QCOMPARE(got, xs);
+}
+
+void TestFFTDraw::getBlockPos_data() {
+    QTest::addColumn<double>("x");
+    QTest::addColumn<double>("y");
+    QTest::addColumn<QPoint>("pos");
+    QTest::newRow("502.7, -3.9") << 502.7 << -3.9 << QPoint(502, -3);
+    QTest::newRow("-0.5, 7.99") << -0.5 << 7.99 << QPoint(0, 7);
+}
+
+void TestFFTDraw::getBlockPos() {
+    QFETCH(double, x);
+    QFETCH(double, y);
+    QFETCH(QPoint, pos);
+    LFFt plot;
+    plot.DrawBlock(y, x, Qt::red, Qt::black, Qt::white, 9, 0);
+    QCOMPARE(plot.GetBlockPos(9), pos);
+    QCOMPARE(plot.FBlockType(9), 0);
+    plot.SetFBlockType(3, 9);
+    QCOMPARE(plot.FBlockType(9), 3);
+    QCOMPARE(plot.GetBlockPos(8), QPoint(0, 0));
+}
+
+void TestFFTDraw::markerSlotsOutOfRangeAreIgnored() {
+    LFFt plot;
+    plot.DrawBlock(1, 2, Qt::red, Qt::black, Qt::white, 15, 0);
+    plot.DrawBlock(1, 2, Qt::red, Qt::black, Qt::white, -1, 0);
+    plot.drawTextA(10, 0, 0, Qt::white, QStringLiteral("x"), 99);
+    for (int s = 0; s < LFFt::MarkerSlots; ++s) QCOMPARE(plot.GetBlockPos(s), QPoint(0, 0));
+    QCOMPARE(plot.GetBlockPos(15), QPoint(0, 0));
+}
+
+void TestFFTDraw::visibleXLabelsWithEditorSettings() {
+    LFFt plot;
+    plot.resize(759, 388);
+    ConfigureChannelPlot(plot);
+    QCOMPARE(plot.VisibleXLabels(),
+             (QStringList{QStringLiteral("100HZ"), QStringLiteral("1KHZ"), QStringLiteral("10KHZ")}));
+}
+
+void TestFFTDraw::labelPrecisionKeepsShowXLabel_data() {
+    QTest::addColumn<bool>("showX");
+    QTest::addColumn<bool>("showY");
+    QTest::newRow("x on, y off") << true << false;
+    QTest::newRow("x off, y on") << false << true;
+    QTest::newRow("both on") << true << true;
+    QTest::newRow("both off") << false << false;
+}
+
+void TestFFTDraw::labelPrecisionKeepsShowXLabel() {
+    QFETCH(bool, showX);
+    QFETCH(bool, showY);
+    LFFt plot;
+    plot.SetShowXLabel(showX);
+    plot.SetShowYLabel(showY);
+    plot.SetXLabelPrecision(3);
+    plot.SetXLabelDigits(2);
+    plot.SetXLabelFormat(TStringFloatFormat::sffFixed);
+    QCOMPARE(plot.ShowXLabel(), showX);
+    QCOMPARE(plot.ShowYLabel(), showY);
+    plot.SetYLabelPrecision(3);
+    QCOMPARE(plot.ShowXLabel(), showX);
+    QCOMPARE(plot.ShowYLabel(), showY);
+}
+
+void TestFFTDraw::tooShortForTitles() {
+    LFFt plot;
+    plot.resize(300, 20);
+    plot.Redraw();
+    QVERIFY(!plot.ShowPlotTitle());
+    QVERIFY(!plot.ShowXLabel());
+    QVERIFY(!plot.ShowXTitle());
+    QVERIFY(plot.ShowYLabel());
+    QCOMPARE(plot.GetPlotHeight(), 20);
+    QCOMPARE(plot.PlotRect().top(), 0);
+
+    // A control that is tall enough keeps them all, and the plot area is shorter than it.
+    LFFt tall;
+    tall.resize(300, 250);
+    tall.Redraw();
+    QVERIFY(tall.ShowPlotTitle() && tall.ShowXLabel() && tall.ShowXTitle());
+    QVERIFY(tall.GetPlotHeight() < 250);
+    QVERIFY(tall.PlotRect().top() > 0);
+    QCOMPARE(tall.PlotRect().right() + 1, 300 - 10);
+}
+
+void TestFFTDraw::clampedSetters_data() {
+    QTest::addColumn<int>("which");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("stored");
+    QTest::newRow("point size 0") << 0 << 0 << 1;
+    QTest::newRow("point size 11") << 0 << 11 << 10;
+    QTest::newRow("point size 5") << 0 << 5 << 5;
+    QTest::newRow("vert tick -4") << 1 << -4 << 0;
+    QTest::newRow("vert tick past height") << 1 << 500 << 250;
+    QTest::newRow("horz tick past width") << 2 << 500 << 300;
+    QTest::newRow("horz grid -2") << 3 << -2 << 0;
+    QTest::newRow("vert grid -1") << 4 << -1 << 0;
+    QTest::newRow("vert grid 3") << 4 << 3 << 3;
+}
+
+void TestFFTDraw::clampedSetters() {
+    QFETCH(int, which);
+    QFETCH(int, value);
+    QFETCH(int, stored);
+    LFFt plot;
+    switch (which) {
+    case 0: plot.SetPointSize(value); QCOMPARE(plot.PointSize(), stored); break;
+    case 1: plot.SetVertTickLength(value); QCOMPARE(plot.VertTickLength(), stored); break;
+    case 2: plot.SetHorzTickLength(value); QCOMPARE(plot.HorzTickLength(), stored); break;
+    case 3: plot.SetNumHorzGrid(value); QCOMPARE(plot.NumHorzGrid(), stored); break;
+    case 4: plot.SetNumVertGrid(value); QCOMPARE(plot.NumVertGrid(), stored); break;
+    }
+}
+
+void TestFFTDraw::formatLabel_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<TStringFloatFormat>("format");
+    QTest::addColumn<int>("precision");
+    QTest::addColumn<int>("digits");
+    QTest::addColumn<QString>("text");
+    using F = TStringFloatFormat;
+    QTest::newRow("18 general") << 18.0 << F::sffGeneral << 0 << 0 << "18";
+    QTest::newRow("-6 general") << -6.0 << F::sffGeneral << 0 << 0 << "-6";
+    QTest::newRow("0 general") << 0.0 << F::sffGeneral << 4 << 4 << "0";
+    QTest::newRow("1000 general") << 1000.0 << F::sffGeneral << 4 << 4 << "1000";
+    QTest::newRow("pi general") << M_PI << F::sffGeneral << 4 << 4 << "3.142";
+    QTest::newRow("10000 general, too wide") << 10000.0 << F::sffGeneral << 4 << 0 << "1E4";
+    QTest::newRow("pi e-100 general") << M_PI * 1e-100 << F::sffGeneral << 4 << 4 << "3.142E-0100";
+    QTest::newRow("exponent") << 1234.5 << F::sffExponent << 3 << 2 << "1.23E+03";
+    QTest::newRow("fixed") << 3.14159 << F::sffFixed << 4 << 2 << "3.14";
+    QTest::newRow("number") << 12345.67 << F::sffNumber << 8 << 1 << "12,345.7";
+    QTest::newRow("currency") << 2.5 << F::sffCurrency << 4 << 2 << "$2.50";
+}
+
+void TestFFTDraw::formatLabel() {
+    QFETCH(double, value);
+    QFETCH(TStringFloatFormat, format);
+    QFETCH(int, precision);
+    QFETCH(int, digits);
+    QFETCH(QString, text);
+    QCOMPARE(LFFt::FormatLabel(value, format, precision, digits), text);
+}
+
+void TestFFTDraw::assignOperations() {
+    LFFt a, b;
+    a.SetXAutoScale(false);
+    a.SetXMin(278);
+    a.SetXMax(1024);
+    a.SetFwaveType(2);
+    const double y1[] = {1, 2}, y2[] = {5, 6, 7};
+    a.FFTDraw(y1, 2, 1, Qt::red, Line);
+    a.FFTDraw(y2, 3, 2, Qt::green, Line);
+    b.FFTDraw(y1, 2, 2, Qt::blue, Points);
+    b.FFTDraw(y1, 2, 9, Qt::yellow, Line);
+
+    LFFt props;
+    props.SetFwaveType(1);
+    props.DrawBlock(0, 0, Qt::red, Qt::black, Qt::white, 4, 0);
+    props.AssignPlotProperties(a);
+    QCOMPARE(props.XMin(), 278.0);
+    QCOMPARE(props.XAutoScale(), false);
+    QCOMPARE(props.FwaveType(), 0);
+    QCOMPARE(props.FBlockType(4), 2);
+    QVERIFY(props.PlotIds().empty());
+
+    LFFt appended;
+    appended.AssignPlotData(b);
+    appended.AppendPlotData(a);
+    // Plot 2 was replaced (keeping blue), plot 1 was added at the head.
+    QCOMPARE(appended.PlotIds(), (std::vector<int>{1, 9, 2}));
+    QColor c;
+    QVERIFY(appended.GetPlotColor(2, c));
+    QCOMPARE(c, QColor(Qt::blue));
+    int n = 0;
+    QVERIFY(appended.GetPlotNumPoints(2, n));
+    QCOMPARE(n, 3);
+
+    LFFt whole;
+    whole.FFTDraw(y1, 2, 5, Qt::red, Line);
+    whole.AssignPlot(a);
+    QCOMPARE(whole.PlotIds(), (std::vector<int>{2, 1}));
+    QCOMPARE(whole.XMax(), 1024.0);
+}
+
+void TestFFTDraw::changeRaisesOnChange() {
+    LFFt plot;
+    QSignalSpy spy(&plot, &LFFt::OnChange);
+    plot.Change();
+    QCOMPARE(spy.count(), 1);
+    const double y[] = {1, 2};
+    plot.FFTDraw(y, 2, 1, Qt::red, Line);
+    plot.SetXMax(20);
+    QCOMPARE(spy.count(), 1);
+}
+
+namespace {
+struct MouseRecorder : QObject {
+    QList<QEvent::Type> types;
+    QPoint lastPos;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease ||
+            e->type() == QEvent::MouseMove) {
+            types << e->type();
+            lastPos = static_cast<QMouseEvent*>(e)->position().toPoint();
+        }
+        return false;
+    }
+};
+} // namespace
+
+void TestFFTDraw::mouseReachesOwner() {
+    LFFt plot;
+    MouseRecorder rec;
+    plot.installEventFilter(&rec);
+    QTest::mousePress(&plot, Qt::LeftButton, Qt::NoModifier, QPoint(40, 50));
+    QTest::mouseMove(&plot, QPoint(60, 70));
+    QTest::mouseRelease(&plot, Qt::LeftButton, Qt::NoModifier, QPoint(60, 70));
+    QVERIFY(rec.types.contains(QEvent::MouseButtonPress));
+    QVERIFY(rec.types.contains(QEvent::MouseButtonRelease));
+    QCOMPARE(rec.lastPos, QPoint(60, 70));
+}
+
+// A known channel drawn as the editor draws it: the curve, the markers (over the curve) and
+// the grid must be where the mappings put them.
+void TestFFTDraw::renderedChannel() {
+    LFFt plot;
+    plot.resize(759, 388);
+    ConfigureChannelPlot(plot);
+    Channel ch(2, 255);
+    ch.Section(0).SetFilter(FEQ_PEAK, 12.0, 1000.0, 1.0, 0, 0);
+    ch.Section(1).SetFilter(FEQ_PEAK, 0.0, 100.0, 3.0, 0, 0);
+    SumAndDraw(ch, plot);
+    DrawMarker(ch.Section(0), plot, Qt::blue, Qt::black, Qt::white, 0, 2);
+    DrawMarker(ch.Section(1), plot, Qt::yellow, Qt::black, Qt::white, 1, 0);
+    const QImage img = plot.grab().toImage();
+    const QRect r = plot.PlotRect();
+    const double wp = plot.GetPlotWidth(), hp = plot.GetPlotHeight();
+    // Editor mapping: bins 278..1024 across the width, -18..+18 dB down the height.
+    auto pixel = [&](double bin, double dB) {
+        return QPoint(r.left() + int(wp * (bin - 278) / (1024 - 278)),
+                      r.top() + int(hp - hp * (dB + 18) / 36));
+    };
+    auto colourAt = [&](QPoint p) { return QColor(img.pixel(p)); };
+
+    // The curve, in the channel's colour 255 (red), at two grid points away from the markers.
+    for (int i : {760, 900}) {
+        const QPoint p = pixel(i, ch.Summed()[static_cast<size_t>(i)]);
+        QCOMPARE(colourAt(p), QColor(Qt::red));
+    }
+    // Shape 2 marker at (1 kHz, +12 dB): a filled circle in its fill colour.
+    const QPoint m0 = pixel(1024 * 3 / std::log10(24000.0), 12.0);
+    QCOMPARE(colourAt(m0 + QPoint(-6, 0)), QColor(Qt::blue));
+    QCOMPARE(colourAt(m0 + QPoint(0, 6)), QColor(Qt::blue));
+    // Shape 0 marker at (100 Hz, 0 dB): outlined in its fill colour, background inside, over
+    // the 0 dB curve and the axis.
+    const QPoint m1 = pixel(1024 * 2 / std::log10(24000.0), 0.0);
+    QCOMPARE(colourAt(m1 + QPoint(-3, 0)), QColor(Qt::yellow));
+    QCOMPARE(colourAt(m1), QColor(Qt::black));
+    // The nearly flat curve is drawn over the 0 dB axis line, with background above it.
+    QCOMPARE(colourAt(pixel(300, ch.Summed()[300])), QColor(Qt::red));
+    QCOMPARE(colourAt(pixel(300, ch.Summed()[300]) + QPoint(0, -2)), QColor(Qt::black));
+    // A vertical grid line at 10 kHz (green) away from the curve, background beside it.
+    const QPoint g = pixel(1024 * 4 / std::log10(24000.0), 15.0);
+    QCOMPARE(colourAt(g), QColor(0x00, 0x80, 0x00));
+    QCOMPARE(colourAt(g + QPoint(3, 0)), QColor(Qt::black));
+    // The frame of the plot in the axis colour.
+    QCOMPARE(colourAt(r.topLeft() + QPoint(20, 0)), QColor(0x00, 0xFF, 0x00));
+    // Yellow label text below the plot under 1 kHz.
+    bool yellowLabel = false;
+    const QRect lr = plot.XLabelRect();
+    for (int y = lr.top(); y <= lr.bottom() && !yellowLabel; ++y)
+        for (int x = m0.x() - 20; x <= m0.x() + 20; ++x)
+            if (QColor(img.pixel(x, y)) == QColor(0xFF, 0xFF, 0x00)) yellowLabel = true;
+    QVERIFY(yellowLabel);
+}
+
+QTEST_MAIN(TestFFTDraw)
+#include "test_fftdraw.moc"
