@@ -312,6 +312,31 @@ private slots:
         QTRY_COMPARE(link->sock.state(), QAbstractSocket::UnconnectedState);
     }
 
+    void unsavableSettingsAreReportedNotHidden() {
+        // Both folders lie below a plain file, so no settings file can be made anywhere.
+        const QString blocker = QDir(dir.path()).filePath("blocker");
+        {
+            QFile f(blocker);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        ConnectionSettings stuck(blocker + "/bin", blocker + "/cfg", [] { return kLocal; });
+        TFremote dlg(*link, stuck);
+        dlg.setMessageHandler([this](const QString& text) { messages << text; });
+        QObject::connect(&link->sock, &QTcpSocket::connected, &dlg, [&dlg] { dlg.OnConnected(); });
+        auto* error = dlg.findChild<QLabel*>("stbPanel4");
+        QVERIFY(!error->text().isEmpty());
+
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        dlg.show();
+        dlg.findChild<TIPInput*>()->SetAddress("127.0.0.1");
+        dlg.findChild<QLineEdit*>("edport")->setText(QString::number(server.serverPort()));
+        QTest::mouseClick(dlg.findChild<QPushButton*>("btncon"), Qt::LeftButton);
+        QTRY_VERIFY(!dlg.isVisible());
+        QCOMPARE(link->calls.filter("config.ini not saved: ").size(), 1);
+        QVERIFY(!QFile::exists(blocker + "/bin/config.ini"));
+    }
+
     void connectedStepWithoutConnectionStoresNothing() {
         QVERIFY(settings->writePort(4001));
         dialog->show();
