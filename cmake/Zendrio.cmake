@@ -29,6 +29,12 @@ endfunction()
 
 function(zendrio_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+    # GCC 12 at -O2 reports false array-bounds / stringop warnings inside std::vector
+    # insert and copy (GCC bugs 105651, 107852). The sanitizer build checks real bounds.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+        target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow
+                                                 -Wno-stringop-overread -Wno-restrict)
+    endif()
     if(ZENDRIO_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
     endif()
