@@ -12,9 +12,8 @@ namespace {
 void readFiles(LXover& m, const QByteArray& bytes) {
     const PresetFiles::SingleRead s = PresetFiles::ParseSingleFile(bytes, bytes.size());
     if (s.ok)
-        m.ApplySingleImage(s.image, 1, [](const SingleImageStep& step) {
-            (void)step.command.ToFrame();
-        });
+        m.ApplySingleImage(s.image, 1,
+                           [](const SingleImageStep& step) { (void)step.command.ToFrame(); });
     const PresetFiles::AllRead a = PresetFiles::ParseAllPresetsFile(bytes, bytes.size());
     if (a.ok) PresetFiles::TakeAllPresets(m, a.images);
 }
@@ -41,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         m.TakeUploadedBlock(payload);
         m.ApplyPresetFlagsPage(payload);
     }
-    for (int k = 0; k < LXover::kSlotCount; ++k) (void)m.SlotBlock(k, k % 10);
+    for (int k = 0; k < LXover::kSlotCount; ++k)
+        (void)m.SlotBlock(k, k % 10);
     (void)PresetFiles::SingleFileBytes(m);
     (void)PresetFiles::AllPresetsFileBytes(m);
     return 0;

@@ -84,7 +84,9 @@ constexpr uint8_t kFactoryThreshold = 180;
 constexpr uint8_t kStoredEntry = 255;
 constexpr int kPageEntries = 40;
 
-bool inRange(int i, int count) { return i >= 0 && i < count; }
+bool inRange(int i, int count) {
+    return i >= 0 && i < count;
+}
 
 template <std::size_t N> void writePadded(std::array<char, N>& field, const QString& text) {
     const QByteArray bytes = text.toLatin1();
@@ -183,7 +185,9 @@ XoverParams LXover::GetXover(int output) const {
     return inRange(output, kOutputs) ? xover[std::size_t(output)] : XoverParams{};
 }
 
-void LXover::SetPresetName(const QString& text) { writePadded(presetName, text); }
+void LXover::SetPresetName(const QString& text) {
+    writePadded(presetName, text);
+}
 
 QByteArray LXover::GetPresetName() const {
     return QByteArray(presetName.data(), kPresetNameLength);
@@ -198,8 +202,10 @@ QString LXover::GetChannelName(int channel) const {
     const auto& n = channelName[std::size_t(channel)];
     int first = 0;
     int last = kChannelNameLength;
-    while (first < last && n[std::size_t(first)] == ' ') ++first;
-    while (last > first && n[std::size_t(last - 1)] == ' ') --last;
+    while (first < last && n[std::size_t(first)] == ' ')
+        ++first;
+    while (last > first && n[std::size_t(last - 1)] == ' ')
+        --last;
     return QString::fromLatin1(n.data() + first, last - first);
 }
 
@@ -223,7 +229,8 @@ void LXover::LoadFactoryPreset(int t) {
 
     mixSource = tpl.sources;
     for (auto& bands : inPeq)
-        for (std::size_t k = 0; k < bands.size(); ++k) bands[k] = flatBand(kInputBandSteps[k]);
+        for (std::size_t k = 0; k < bands.size(); ++k)
+            bands[k] = flatBand(kInputBandSteps[k]);
     for (int i = 0; i < kInputs; ++i) {
         gain[std::size_t(i)] = kZeroDbGain;
         inDelay[std::size_t(i)] = 0;
@@ -254,7 +261,8 @@ void LXover::ApplyPresetFlagsPage(const std::vector<uint8_t>& page) {
 }
 
 void LXover::ClearPresetImages() {
-    for (auto& slot : presetImages) slot.fill(kEmptySlotByte);
+    for (auto& slot : presetImages)
+        slot.fill(kEmptySlotByte);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -304,7 +312,9 @@ void put16(uint8_t* p, int32_t v) {
     p[0] = uint8_t((v >> 8) & 0xFF);
     p[1] = uint8_t(v & 0xFF);
 }
-int32_t get16(const uint8_t* p) { return int32_t(p[0]) * 256 + p[1]; }
+int32_t get16(const uint8_t* p) {
+    return int32_t(p[0]) * 256 + p[1];
+}
 
 // Band entry: gain step, frequency step high, low, Q index, type (and bypass in files).
 void putBand(uint8_t* p, const PeqBand& b, bool withBypass) {
@@ -327,7 +337,8 @@ uint8_t bypassBits(const PeqBand* bands, std::size_t count) {
 
 void putSources(uint8_t* p, const std::array<uint8_t, LXover::kOutputs>& mix) {
     for (std::size_t o = 0; o < mix.size(); ++o)
-        for (std::size_t s = 0; s < 4; ++s) p[4 * o + s] = mix[o] == s ? kMarker : 0;
+        for (std::size_t s = 0; s < 4; ++s)
+            p[4 * o + s] = mix[o] == s ? kMarker : 0;
 }
 // Each output's source is the highest s whose byte is non-zero; all zero leaves it.
 void takeSources(const uint8_t* p, std::array<uint8_t, LXover::kOutputs>& mix) {
@@ -355,13 +366,13 @@ void putTail(uint8_t* p, const LXover& m, std::size_t o, bool fileRelease) {
 void takeTail(const uint8_t* p, LXover& m, std::size_t o, bool fileRelease) {
     m.gain[LXover::kInputs + o] = p[tail::kGain];
     m.outDelay[o] = get16(p + tail::kDelay);
-    m.xover[o] = XoverParams{get16(p + tail::kHpFreq), get16(p + tail::kLpFreq),
-                             p[tail::kHpSlope], p[tail::kLpSlope]};
+    m.xover[o] = XoverParams{get16(p + tail::kHpFreq), get16(p + tail::kLpFreq), p[tail::kHpSlope],
+                             p[tail::kLpSlope]};
     const int32_t release = get16(p + tail::kRelease);
-    m.limiter[o] = LimiterParams{
-        p[tail::kRatio], p[tail::kAttack],
-        fileRelease && release == kReleaseFileAlias ? kReleaseAliased : release,
-        p[tail::kThreshold]};
+    m.limiter[o] =
+        LimiterParams{p[tail::kRatio], p[tail::kAttack],
+                      fileRelease && release == kReleaseFileAlias ? kReleaseAliased : release,
+                      p[tail::kThreshold]};
     m.polarity[o] = p[tail::kPolarity] != 0 ? 1 : 0;
 }
 
@@ -537,8 +548,7 @@ void LXover::DecodeSingleImage(const std::vector<uint8_t>& bytes) {
 namespace {
 LCmd bandCommand(uint8_t unit, std::size_t channel, std::size_t band, const PeqBand& b) {
     return CM_MCS_CHG_PEQ(unit, uint8_t(channel), uint8_t(band), uint8_t(b.gainIndex),
-                          uint16_t(b.freqIndex), uint8_t(b.qIndex), b.type,
-                          b.bypass ? 1 : 0);
+                          uint16_t(b.freqIndex), uint8_t(b.qIndex), b.type, b.bypass ? 1 : 0);
 }
 } // namespace
 
@@ -576,5 +586,6 @@ void LXover::ApplySingleImage(const std::vector<uint8_t>& bytes, uint8_t unit,
                               const std::function<void(const SingleImageStep&)>& send) {
     DecodeSingleImage(bytes);
     if (!send) return;
-    for (const SingleImageStep& step : SingleImageCommands(unit)) send(step);
+    for (const SingleImageStep& step : SingleImageCommands(unit))
+        send(step);
 }

@@ -71,7 +71,7 @@ struct XoverParams {
 // Channel numbers: 0 Input A, 1 Input B, 2..7 Output 1..6. Output-only fields take the output
 // number 0..5; per-side fields take 0 for the inputs and 1 for the outputs.
 class LXover {
-public:
+  public:
     static constexpr int kChannels = 8;
     static constexpr int kInputs = 2;
     static constexpr int kOutputs = 6;
@@ -94,9 +94,9 @@ public:
     LXover();
 
     // Fields, in the unit's encodings.
-    int32_t presetNumber = 0; // 0..9 factory F00..F09, 10..69 user U00..U59
-    int32_t storedCount = 0;  // user presets known to hold data on the unit
-    std::array<uint8_t, 2> delayUnit{}; // [0] inputs, [1] outputs: 0 ms, 1 m, 2 ft
+    int32_t presetNumber = 0;              // 0..9 factory F00..F09, 10..69 user U00..U59
+    int32_t storedCount = 0;               // user presets known to hold data on the unit
+    std::array<uint8_t, 2> delayUnit{};    // [0] inputs, [1] outputs: 0 ms, 1 m, 2 ft
     std::array<int32_t, kChannels> gain{}; // 0..104, dB = (step - 80) * 0.5
     uint8_t bypassAll = 0;
     std::array<uint8_t, kOutputs> mute{};
@@ -202,6 +202,6 @@ public:
     void ApplySingleImage(const std::vector<uint8_t>& bytes, uint8_t unit,
                           const std::function<void(const SingleImageStep&)>& send);
 
-private:
+  private:
     void TakeStateImage(bool live);
 };

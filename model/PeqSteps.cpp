@@ -59,7 +59,9 @@ double FormatDoublePre(int n, double x) {
     return x < 0.0 ? -r : r;
 }
 
-QString duplStr(int n) { return QStringLiteral("0.") + QString(qMax(n, 0), QLatin1Char('0')); }
+QString duplStr(int n) {
+    return QStringLiteral("0.") + QString(qMax(n, 0), QLatin1Char('0'));
+}
 
 QString FormatDoublePreToStr(int n, double x) {
     double v = FormatDoublePre(n, x);
@@ -90,11 +92,17 @@ int convered_freqs_To_Index(int part, double value) {
     return -1;
 }
 
-int QToIndex(double q) { return nearestIndex(PeqQTable, q); }
+int QToIndex(double q) {
+    return nearestIndex(PeqQTable, q);
+}
 
-int GainToIndex(double gainDb) { return nearestIndex(PeqGainTable, gainDb); }
+int GainToIndex(double gainDb) {
+    return nearestIndex(PeqGainTable, gainDb);
+}
 
-int NearestQIndex(double x) { return nearestIndex(PeqQTable, x); }
+int NearestQIndex(double x) {
+    return nearestIndex(PeqQTable, x);
+}
 
 bool IsDigits(const QString& text) {
     for (const QChar c : text)
@@ -110,6 +118,10 @@ int SnapFrequencyIndex(double f) {
     return convered_freqs_To_Index(0, Get_LOW_NearFreq(FormatDoublePre(1, f)));
 }
 
-QString QValueText(double q) { return shortestText(q); }
+QString QValueText(double q) {
+    return shortestText(q);
+}
 
-QString GainValueText(double gainDb) { return shortestText(gainDb) + QStringLiteral("dB"); }
+QString GainValueText(double gainDb) {
+    return shortestText(gainDb) + QStringLiteral("dB");
+}

@@ -8,8 +8,7 @@
 
 const char* const PresetFiles::kSingleHeader = "****XOV418File**";
 const char* const PresetFiles::kAllHeader = "***XOV418File***";
-const char* const PresetFiles::kMsgNotSingle =
-    " The file can not be loaded as a single preset!! ";
+const char* const PresetFiles::kMsgNotSingle = " The file can not be loaded as a single preset!! ";
 const char* const PresetFiles::kMsgCannotOpen = "The file cannot be opened";
 const char* const PresetFiles::kMsgNotAll = " The file can not be loaded all presets !! ";
 const char* const PresetFiles::kMsgNotMachine = " The file not match the machine !! ";
@@ -22,8 +21,7 @@ const QString kSingleSuffix = QStringLiteral(".single");
 const QString kAllSuffix = QStringLiteral(".total");
 
 // Opens path for reading; on failure fills message and detail.
-template <typename Result>
-bool openForReading(QFile& file, Result& result, const char* message) {
+template <typename Result> bool openForReading(QFile& file, Result& result, const char* message) {
     if (file.open(QIODevice::ReadOnly)) return true;
     result.message = QString::fromLatin1(message);
     result.detail = file.errorString();
@@ -32,8 +30,7 @@ bool openForReading(QFile& file, Result& result, const char* message) {
 
 } // namespace
 
-PresetFiles::SingleRead PresetFiles::ParseSingleFile(const QByteArray& leading,
-                                                     qint64 fileLength) {
+PresetFiles::SingleRead PresetFiles::ParseSingleFile(const QByteArray& leading, qint64 fileLength) {
     SingleRead r;
     if (fileLength >= kSingleTooLong) {
         r.message = QString::fromLatin1(kMsgNotSingle);
@@ -65,7 +62,8 @@ PresetFiles::SingleRead PresetFiles::ReadSingleFile(const QString& path) {
 PresetFiles::AllRead PresetFiles::ParseAllPresetsFile(const QByteArray& leading,
                                                       qint64 fileLength) {
     AllRead r;
-    for (auto& slot : r.images) slot.fill(LXover::kEmptySlotByte);
+    for (auto& slot : r.images)
+        slot.fill(LXover::kEmptySlotByte);
     if (fileLength < kAllTooShort) {
         r.message = QString::fromLatin1(kMsgNotAll);
         return r;
@@ -135,8 +133,7 @@ QByteArray PresetFiles::AllPresetsFileBytes(const LXover& model) {
     return out;
 }
 
-PresetFiles::SaveResult PresetFiles::WriteWholeFile(const QString& path,
-                                                    const QByteArray& bytes) {
+PresetFiles::SaveResult PresetFiles::WriteWholeFile(const QString& path, const QByteArray& bytes) {
     SaveResult r;
     r.path = path;
     r.outcome = SaveOutcome::Failed;

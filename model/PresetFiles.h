@@ -14,9 +14,9 @@
 #include <vector>
 
 class PresetFiles {
-public:
+  public:
     static constexpr int kHeaderSize = 16;
-    static constexpr int kSingleFileSize = 494;  // header, 476-byte image, CR LF
+    static constexpr int kSingleFileSize = 494;   // header, 476-byte image, CR LF
     static constexpr int kSingleBufferSize = 500; // what a load hands to ApplySingleImage
     static constexpr int kSingleTooLong = 501;    // this length or more is refused
     static constexpr int kAllLineSize = 502;      // one slot and CR LF
@@ -24,9 +24,9 @@ public:
     static constexpr int kAllFileSize = kHeaderSize + kAllSlots * kAllLineSize; // 30136
     static constexpr int kAllTooShort = 500; // a shorter file is refused
 
-    static const char* const kSingleHeader; // "****XOV418File**"
-    static const char* const kAllHeader;    // "***XOV418File***"
-    static const char* const kMsgNotSingle; // file too long for a single preset
+    static const char* const kSingleHeader;  // "****XOV418File**"
+    static const char* const kAllHeader;     // "***XOV418File***"
+    static const char* const kMsgNotSingle;  // file too long for a single preset
     static const char* const kMsgCannotOpen; // wrong header of a single-preset file
     static const char* const kMsgNotAll;     // file too short for all presets
     static const char* const kMsgNotMachine; // wrong header of an all-presets file

@@ -16,8 +16,8 @@ constexpr int inDelay[2] = {1000, 65280};
 constexpr int outDelay[6] = {258, 513, 1027, 2055, 4111, 8223};
 constexpr int delayUnit[2] = {2, 1};
 constexpr char presetName[] = "Stage Left 7";
-const char* const channelNames[8] = {"Vox", "Guitar", "Sub L", "Sub R",
-                                     "Mid L", "Mid R", "HiFreqL", "Hi R"};
+const char* const channelNames[8] = {"Vox",   "Guitar", "Sub L",   "Sub R",
+                                     "Mid L", "Mid R",  "HiFreqL", "Hi R"};
 
 inline PeqBand inBand(int i, int b) {
     return PeqBand{5 + 17 * b + 140 * i, 2 + 3 * b + i, 40 + 7 * b + i, uint8_t((b + i) % 3),
@@ -42,14 +42,16 @@ inline LXover model() {
     m.presetFlags[3] = 1;
     m.bypassAll = 1;
     m.SetPresetName(presetName);
-    for (int s = 0; s < 2; ++s) m.SetDelayUnit(s, delayUnit[s]);
+    for (int s = 0; s < 2; ++s)
+        m.SetDelayUnit(s, delayUnit[s]);
     for (int ch = 0; ch < 8; ++ch) {
         m.SetGain(ch, gains[ch]);
         m.SetChannelName(ch, channelNames[ch]);
     }
     for (int i = 0; i < 2; ++i) {
         m.SetDelay(0, i, inDelay[i]);
-        for (int b = 0; b < 8; ++b) m.SetPeq(0, i, b, inBand(i, b));
+        for (int b = 0; b < 8; ++b)
+            m.SetPeq(0, i, b, inBand(i, b));
     }
     for (int o = 0; o < 6; ++o) {
         m.SetMixSource(o, mix[o]);
@@ -58,7 +60,8 @@ inline LXover model() {
         m.SetDelay(1, o, outDelay[o]);
         m.SetLimiter(o, limiter(o));
         m.SetXover(o, xover(o));
-        for (int b = 0; b < 5; ++b) m.SetPeq(1, o, b, outBand(o, b));
+        for (int b = 0; b < 5; ++b)
+            m.SetPeq(1, o, b, outBand(o, b));
     }
     return m;
 }

@@ -6,7 +6,7 @@
 
 class TestLXover : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void constructionDefaults();
     void accessorsStoreWhatTheyAreGiven();
     void sidesOutsideTheirRangeChangeNothing();
@@ -42,18 +42,22 @@ void TestLXover::constructionDefaults() {
         QCOMPARE(m.GetMute(o), 0);
         QCOMPARE(m.GetPolarity(o), 0);
         QCOMPARE(m.GetDelay(1, o), 0);
-        for (int b = 0; b < 5; ++b) QCOMPARE(m.GetPeq(1, o, b), PeqBand{});
+        for (int b = 0; b < 5; ++b)
+            QCOMPARE(m.GetPeq(1, o, b), PeqBand{});
     }
-    for (int ch = 0; ch < 8; ++ch) QCOMPARE(m.GetGain(ch), 0);
+    for (int ch = 0; ch < 8; ++ch)
+        QCOMPARE(m.GetGain(ch), 0);
     for (int i = 0; i < 2; ++i) {
         QCOMPARE(m.GetDelay(0, i), 0);
         QCOMPARE(m.GetDelayUnit(i), 0);
-        for (int b = 0; b < 8; ++b) QCOMPARE(m.GetPeq(0, i, b), PeqBand{});
+        for (int b = 0; b < 8; ++b)
+            QCOMPARE(m.GetPeq(0, i, b), PeqBand{});
     }
     QCOMPARE(m.presetNumber, 0);
     QCOMPARE(m.storedCount, 0);
     QCOMPARE(int(m.bypassAll), 0);
-    for (auto f : m.presetFlags) QCOMPARE(int(f), 0);
+    for (auto f : m.presetFlags)
+        QCOMPARE(int(f), 0);
 }
 
 void TestLXover::accessorsStoreWhatTheyAreGiven() {
@@ -212,7 +216,8 @@ void TestLXover::factoryCrossovers() {
 
 void TestLXover::factoryBandsGainsLimiters() {
     LXover m;
-    for (int ch = 0; ch < 8; ++ch) m.SetGain(ch, 3);
+    for (int ch = 0; ch < 8; ++ch)
+        m.SetGain(ch, 3);
     m.SetDelay(0, 0, 11);
     m.SetDelay(0, 1, 12);
     for (int o = 0; o < 6; ++o) {
@@ -221,14 +226,16 @@ void TestLXover::factoryBandsGainsLimiters() {
         m.SetLimiter(o, LimiterParams{5, 6, 7, 8});
     }
     for (int i = 0; i < 2; ++i)
-        for (int b = 0; b < 8; ++b) m.SetPeq(0, i, b, PeqBand{1, 2, 3, 2, 1});
+        for (int b = 0; b < 8; ++b)
+            m.SetPeq(0, i, b, PeqBand{1, 2, 3, 2, 1});
     m.LoadFactoryPreset(3);
     const int inSteps[8] = {21, 71, 101, 170, 199, 240, 265, 274};
     const int outSteps[5] = {72, 101, 170, 199, 240};
     for (int i = 0; i < 2; ++i) {
         QCOMPARE(m.GetGain(i), 80);
         QCOMPARE(m.GetDelay(0, i), 0);
-        for (int b = 0; b < 8; ++b) QCOMPARE(m.GetPeq(0, i, b), (PeqBand{inSteps[b], 24, 35, 0, 0}));
+        for (int b = 0; b < 8; ++b)
+            QCOMPARE(m.GetPeq(0, i, b), (PeqBand{inSteps[b], 24, 35, 0, 0}));
     }
     for (int o = 0; o < 6; ++o) {
         QCOMPARE(m.GetGain(o + 2), 80);
@@ -285,12 +292,16 @@ void TestLXover::presetFlagsPageOne() {
     LXover m;
     std::vector<uint8_t> page(41, 0);
     page[0] = 1;
-    for (int i = 1; i <= 20; ++i) page[std::size_t(i)] = 255;
-    for (int i = 21; i <= 40; ++i) page[std::size_t(i)] = 255; // indexes 60..79: no preset
+    for (int i = 1; i <= 20; ++i)
+        page[std::size_t(i)] = 255;
+    for (int i = 21; i <= 40; ++i)
+        page[std::size_t(i)] = 255; // indexes 60..79: no preset
     const LXover before = m;
     m.ApplyPresetFlagsPage(page);
-    for (int n = 0; n < 40; ++n) QCOMPARE(int(m.presetFlags[std::size_t(n)]), 0);
-    for (int n = 40; n < 60; ++n) QCOMPARE(int(m.presetFlags[std::size_t(n)]), 1);
+    for (int n = 0; n < 40; ++n)
+        QCOMPARE(int(m.presetFlags[std::size_t(n)]), 0);
+    for (int n = 40; n < 60; ++n)
+        QCOMPARE(int(m.presetFlags[std::size_t(n)]), 1);
     QCOMPARE(m.storedCount, 20);
     // Nothing after the flag table moves.
     QCOMPARE(m.presetName, before.presetName);
@@ -341,7 +352,8 @@ void TestLXover::clearPresetImages() {
     m.presetImages[79][499] = 7;
     m.ClearPresetImages();
     for (const auto& slot : m.presetImages)
-        for (auto b : slot) QCOMPARE(int(b), 0x30);
+        for (auto b : slot)
+            QCOMPARE(int(b), 0x30);
 }
 
 QTEST_GUILESS_MAIN(TestLXover)

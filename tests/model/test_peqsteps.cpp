@@ -7,7 +7,7 @@
 
 class TestPeqSteps : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void tableShapes();
     void tableEntries_data();
     void tableEntries();
@@ -41,7 +41,8 @@ void TestPeqSteps::tableShapes() {
         QVERIFY2(PeqFreqTable[i] > PeqFreqTable[i - 1], qPrintable(QString::number(i)));
     for (std::size_t i = 1; i < PeqQTable.size(); ++i)
         QVERIFY2(PeqQTable[i] > PeqQTable[i - 1], qPrintable(QString::number(i)));
-    for (std::size_t i = 0; i < 170; ++i) QCOMPARE(PeqLowFreqTable[i], PeqFreqTable[i]);
+    for (std::size_t i = 0; i < 170; ++i)
+        QCOMPARE(PeqLowFreqTable[i], PeqFreqTable[i]);
     for (std::size_t k = 0; k < 131; ++k)
         QVERIFY(std::fabs(PeqHighFreqTable[k] * 1000.0 - PeqFreqTable[170 + k]) < 1e-9);
 }
@@ -98,8 +99,7 @@ void TestPeqSteps::lowStepsFollowTheOctaveRule() {
 
 void TestPeqSteps::frequencyStepGivesEveryEntryItsOwnIndex() {
     for (int i = 0; i <= 300; ++i)
-        QVERIFY2(frequencyStep(PeqFreqTable[std::size_t(i)]) == i,
-                 qPrintable(QString::number(i)));
+        QVERIFY2(frequencyStep(PeqFreqTable[std::size_t(i)]) == i, qPrintable(QString::number(i)));
 }
 
 void TestPeqSteps::frequencyStepClamps_data() {

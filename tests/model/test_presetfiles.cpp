@@ -35,7 +35,7 @@ QByteArray header(const char* h, int totalLength, char fillByte) {
 
 class TestPresetFiles : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void init() { QVERIFY(dir.isValid()); }
     void singleRoundTripKeepsEveryByte();
     void allRoundTripKeepsEveryByte();
@@ -54,7 +54,7 @@ private slots:
     void allNames();
     void saveToMissingFolderFails();
 
-private:
+  private:
     QString at(const QString& name) const { return dir.filePath(name); }
     QTemporaryDir dir;
 };
@@ -83,12 +83,15 @@ void TestPresetFiles::singleRoundTripKeepsEveryByte() {
     const PresetFiles::SingleRead read = PresetFiles::ReadSingleFile(saved.path);
     QVERIFY(read.ok);
     QCOMPARE(read.image.size(), std::size_t(500));
-    for (std::size_t j = 0; j < 476; ++j) QCOMPARE(read.image[j], image[j]);
-    for (std::size_t j = 476; j < 500; ++j) QCOMPARE(int(read.image[j]), 0);
+    for (std::size_t j = 0; j < 476; ++j)
+        QCOMPARE(read.image[j], image[j]);
+    for (std::size_t j = 476; j < 500; ++j)
+        QCOMPARE(int(read.image[j]), 0);
 
     LXover dst;
     dst.DecodeSingleImage(read.image);
-    for (int ch = 0; ch < 8; ++ch) QCOMPARE(dst.GetGain(ch), src.GetGain(ch));
+    for (int ch = 0; ch < 8; ++ch)
+        QCOMPARE(dst.GetGain(ch), src.GetGain(ch));
     QCOMPARE(dst.GetDelay(1, 0), 13 * 256 + 10);
     QCOMPARE(dst.GetDelay(1, 1), 26 * 256 + 255);
     QVERIFY(dst.inPeq == src.inPeq);
@@ -123,8 +126,10 @@ void TestPresetFiles::allRoundTripKeepsEveryByte() {
     for (int k = 0; k < 60; ++k)
         QVERIFY2(dst.presetImages[std::size_t(k)] == src.presetImages[std::size_t(k)],
                  qPrintable(QString::number(k)));
-    for (auto b : dst.presetImages[60]) QCOMPARE(int(b), 1);
-    for (auto b : dst.presetImages[79]) QCOMPARE(int(b), 2);
+    for (auto b : dst.presetImages[60])
+        QCOMPARE(int(b), 1);
+    for (auto b : dst.presetImages[79])
+        QCOMPARE(int(b), 2);
 }
 
 void TestPresetFiles::singleLength_data() {
@@ -140,7 +145,8 @@ void TestPresetFiles::singleLength() {
     QFETCH(int, length);
     QFETCH(bool, ok);
     QByteArray bytes("****XOV418File**");
-    for (int j = 16; j < length; ++j) bytes.append(char(j % 251));
+    for (int j = 16; j < length; ++j)
+        bytes.append(char(j % 251));
     const QString path = at(QStringLiteral("len%1.single").arg(length));
     QVERIFY(writeRaw(path, bytes));
     const PresetFiles::SingleRead read = PresetFiles::ReadSingleFile(path);
@@ -153,7 +159,8 @@ void TestPresetFiles::singleLength() {
     // The file without header and its last two bytes.
     for (int j = 0; j < length - 18; ++j)
         QCOMPARE(int(read.image[std::size_t(j)]), (j + 16) % 251);
-    for (int j = length - 18; j < 500; ++j) QCOMPARE(int(read.image[std::size_t(j)]), 0);
+    for (int j = length - 18; j < 500; ++j)
+        QCOMPARE(int(read.image[std::size_t(j)]), 0);
 }
 
 void TestPresetFiles::allTooShort_data() {
@@ -238,9 +245,11 @@ void TestPresetFiles::shortAllFileLeavesEmptySlots() {
     QVERIFY(read.images[1] == pattern.presetImages[1]);
     for (int j = 0; j < 100; ++j)
         QCOMPARE(read.images[2][std::size_t(j)], pattern.presetImages[2][std::size_t(j)]);
-    for (int j = 100; j < 500; ++j) QCOMPARE(int(read.images[2][std::size_t(j)]), '0');
+    for (int j = 100; j < 500; ++j)
+        QCOMPARE(int(read.images[2][std::size_t(j)]), '0');
     for (int k = 3; k < 60; ++k)
-        for (auto b : read.images[std::size_t(k)]) QCOMPARE(int(b), '0');
+        for (auto b : read.images[std::size_t(k)])
+            QCOMPARE(int(b), '0');
 }
 
 void TestPresetFiles::longAllFileFillsSixtySlots() {
@@ -251,12 +260,14 @@ void TestPresetFiles::longAllFileFillsSixtySlots() {
     const PresetFiles::AllRead read = PresetFiles::ReadAllPresetsFile(path);
     QVERIFY(read.ok);
     const LXover pattern = modelWithSlotPattern();
-    for (int k = 0; k < 60; ++k) QVERIFY(read.images[std::size_t(k)] == pattern.presetImages[std::size_t(k)]);
+    for (int k = 0; k < 60; ++k)
+        QVERIFY(read.images[std::size_t(k)] == pattern.presetImages[std::size_t(k)]);
     LXover dst;
     dst.ClearPresetImages();
     PresetFiles::TakeAllPresets(dst, read.images);
     for (int k = 60; k < 80; ++k)
-        for (auto b : dst.presetImages[std::size_t(k)]) QCOMPARE(int(b), '0');
+        for (auto b : dst.presetImages[std::size_t(k)])
+            QCOMPARE(int(b), '0');
 }
 
 void TestPresetFiles::singleNames_data() {
@@ -264,8 +275,8 @@ void TestPresetFiles::singleNames_data() {
     QTest::addColumn<bool>("exists");
     QTest::addColumn<QString>("written"); // empty: nothing written
     QTest::newRow("new live") << "live" << false << "live.single";
-    QTest::newRow("new live.single gets no second suffix") << "live.single" << false
-                                                          << "live.single";
+    QTest::newRow("new live.single gets no second suffix")
+        << "live.single" << false << "live.single";
     QTest::newRow("existing file overwritten") << "mine.cfg" << true << "mine.cfg";
     QTest::newRow("existing .single") << "old.single" << true << "old.single";
     QTest::newRow("new with other dot") << "show.v2" << false << "show.v2.single";
@@ -292,12 +303,18 @@ void TestPresetFiles::singleNames() {
 void TestPresetFiles::allNames_data() {
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("written");
-    QTest::newRow("backup.dat") << "backup.dat" << "backup.total";
-    QTest::newRow("backup") << "backup" << "backup.total";
-    QTest::newRow("backup.total") << "backup.total" << "backup.total";
-    QTest::newRow("dot in folder, none in name") << "my.shows/backup" << "my.shows/backup.total";
-    QTest::newRow("dot in folder and name") << "my.shows/backup.dat" << "my.shows/backup.total";
-    QTest::newRow("several dots cut at the last") << "tour.2026.dat" << "tour.2026.total";
+    QTest::newRow("backup.dat") << "backup.dat"
+                                << "backup.total";
+    QTest::newRow("backup") << "backup"
+                            << "backup.total";
+    QTest::newRow("backup.total") << "backup.total"
+                                  << "backup.total";
+    QTest::newRow("dot in folder, none in name") << "my.shows/backup"
+                                                 << "my.shows/backup.total";
+    QTest::newRow("dot in folder and name") << "my.shows/backup.dat"
+                                            << "my.shows/backup.total";
+    QTest::newRow("several dots cut at the last") << "tour.2026.dat"
+                                                  << "tour.2026.total";
 }
 
 void TestPresetFiles::allNames() {

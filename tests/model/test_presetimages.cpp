@@ -24,10 +24,12 @@ void feedState(LXover& m, const std::array<uint8_t, 400>& img, int preset, bool 
 
 // The parameters both images carry, compared field by field against the fill.
 void compareSignalChain(const LXover& m) {
-    for (int ch = 0; ch < 8; ++ch) QCOMPARE(m.GetGain(ch), fill::gains[ch]);
+    for (int ch = 0; ch < 8; ++ch)
+        QCOMPARE(m.GetGain(ch), fill::gains[ch]);
     for (int i = 0; i < 2; ++i) {
         QCOMPARE(m.GetDelay(0, i), fill::inDelay[i]);
-        for (int b = 0; b < 8; ++b) QCOMPARE(m.GetPeq(0, i, b), fill::inBand(i, b));
+        for (int b = 0; b < 8; ++b)
+            QCOMPARE(m.GetPeq(0, i, b), fill::inBand(i, b));
     }
     for (int o = 0; o < 6; ++o) {
         QCOMPARE(m.GetMixSource(o), fill::mix[o]);
@@ -35,7 +37,8 @@ void compareSignalChain(const LXover& m) {
         QCOMPARE(m.GetDelay(1, o), fill::outDelay[o]);
         QCOMPARE(m.GetLimiter(o), fill::limiter(o));
         QCOMPARE(m.GetXover(o), fill::xover(o));
-        for (int b = 0; b < 5; ++b) QCOMPARE(m.GetPeq(1, o, b), fill::outBand(o, b));
+        for (int b = 0; b < 5; ++b)
+            QCOMPARE(m.GetPeq(1, o, b), fill::outBand(o, b));
     }
 }
 
@@ -49,12 +52,16 @@ bool sameModel(const LXover& a, const LXover& b) {
            a.xover == b.xover && a.presetImages == b.presetImages && a.rxImage == b.rxImage;
 }
 
-uint8_t hi(int v) { return uint8_t(v >> 8); }
-uint8_t lo(int v) { return uint8_t(v & 0xFF); }
+uint8_t hi(int v) {
+    return uint8_t(v >> 8);
+}
+uint8_t lo(int v) {
+    return uint8_t(v & 0xFF);
+}
 
 void addBandRows(const char* what, int offset, const PeqBand& b, bool withBypass) {
     const uint8_t v[6] = {uint8_t(b.gainIndex), hi(b.freqIndex), lo(b.freqIndex),
-                          uint8_t(b.qIndex), b.type, b.bypass};
+                          uint8_t(b.qIndex),    b.type,          b.bypass};
     for (int j = 0; j < (withBypass ? 6 : 5); ++j)
         QTest::addRow("%s byte %d", what, j) << offset + j << int(v[j]);
 }
@@ -63,7 +70,7 @@ void addBandRows(const char* what, int offset, const PeqBand& b, bool withBypass
 
 class TestPresetImages : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void stateLayout_data();
     void stateLayout();
     void blocksAreSlicesOfTheImage();
@@ -109,7 +116,8 @@ void TestPresetImages::stateLayout_data() {
             addBandRows(what.constData(), inBase[i] + 5 * b, fill::inBand(i, b), false);
         }
         int bits = 0;
-        for (int b = 0; b < 8; ++b) bits |= fill::inBand(i, b).bypass << b;
+        for (int b = 0; b < 8; ++b)
+            bits |= fill::inBand(i, b).bypass << b;
         QTest::addRow("input %d gain", i) << inBase[i] + 40 << fill::gains[i];
         QTest::addRow("input %d delay hi", i) << inBase[i] + 41 << int(hi(fill::inDelay[i]));
         QTest::addRow("input %d delay lo", i) << inBase[i] + 42 << int(lo(fill::inDelay[i]));
@@ -121,13 +129,15 @@ void TestPresetImages::stateLayout_data() {
     for (int o = 0; o < 6; ++o) {
         const int g = outBase[o];
         for (int b = 0; b < 5; ++b) {
-            const QByteArray what = QStringLiteral("out %1 band %2").arg(o + 1).arg(b + 1).toLatin1();
+            const QByteArray what =
+                QStringLiteral("out %1 band %2").arg(o + 1).arg(b + 1).toLatin1();
             addBandRows(what.constData(), g + 5 * b, fill::outBand(o, b), false);
         }
         const XoverParams x = fill::xover(o);
         const LimiterParams l = fill::limiter(o);
         int bits = 0;
-        for (int b = 0; b < 5; ++b) bits |= fill::outBand(o, b).bypass << b;
+        for (int b = 0; b < 5; ++b)
+            bits |= fill::outBand(o, b).bypass << b;
         QTest::addRow("out %d gain", o + 1) << g + 25 << fill::gains[o + 2];
         QTest::addRow("out %d delay hi", o + 1) << g + 26 << int(hi(fill::outDelay[o]));
         QTest::addRow("out %d delay lo", o + 1) << g + 27 << int(lo(fill::outDelay[o]));
@@ -150,7 +160,8 @@ void TestPresetImages::stateLayout_data() {
     QTest::newRow("mute byte of a stored preset") << 360 << 255;
     for (int c = 0; c < 12; ++c)
         QTest::addRow("name %d", c) << 361 + c << int(fill::presetName[c]);
-    for (int z = 373; z < 400; ++z) QTest::addRow("zero %d", z) << z << 0;
+    for (int z = 373; z < 400; ++z)
+        QTest::addRow("zero %d", z) << z << 0;
 }
 
 void TestPresetImages::stateLayout() {
@@ -172,7 +183,8 @@ void TestPresetImages::blocksAreSlicesOfTheImage() {
     QCOMPARE(int(b9[0]), 255);
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(b9.data()) + 1, 12),
              QByteArray(fill::presetName));
-    for (int j = 13; j < 40; ++j) QCOMPARE(int(b9[std::size_t(j)]), 0);
+    for (int j = 13; j < 40; ++j)
+        QCOMPARE(int(b9[std::size_t(j)]), 0);
     QVERIFY(m.BuildBlock(10).empty());
     QVERIFY(m.BuildBlock(-1).empty());
 }
@@ -186,7 +198,8 @@ void TestPresetImages::stateRoundTripLive() {
     QCOMPARE(dst.GetPresetName(), QByteArray(fill::presetName));
     // A stored-preset image carries bypass off, mute byte 255 and no delay units.
     QCOMPARE(int(dst.bypassAll), 0);
-    for (int o = 0; o < 6; ++o) QCOMPARE(dst.GetMute(o), 1);
+    for (int o = 0; o < 6; ++o)
+        QCOMPARE(dst.GetMute(o), 1);
     QCOMPARE(dst.GetDelayUnit(0), 0);
     QCOMPARE(dst.GetDelayUnit(1), 0);
     // Not in the image at all.
@@ -245,14 +258,16 @@ void TestPresetImages::sourceGroups() {
     LXover src;
     src.LoadFactoryPreset(0);
     auto img = src.BuildStateImage();
-    for (int s = 0; s < 4; ++s) img[std::size_t(8 + s)] = uint8_t(group[s]); // Output 3
+    for (int s = 0; s < 4; ++s)
+        img[std::size_t(8 + s)] = uint8_t(group[s]); // Output 3
     LXover dst;
     dst.SetMixSource(2, before);
     feedState(dst, img, 20, true);
     QCOMPARE(dst.GetMixSource(2), after);
     // The same rule holds for the file image.
     std::vector<uint8_t> file = src.BuildSingleImage();
-    for (int s = 0; s < 4; ++s) file[std::size_t(8 + s)] = uint8_t(group[s]);
+    for (int s = 0; s < 4; ++s)
+        file[std::size_t(8 + s)] = uint8_t(group[s]);
     LXover dst2;
     dst2.SetMixSource(2, before);
     dst2.DecodeSingleImage(file);
@@ -268,7 +283,8 @@ void TestPresetImages::muteBitsLive() {
     LXover dst;
     feedState(dst, img, 11, true);
     const int muted[6] = {1, 0, 1, 0, 0, 1};
-    for (int o = 0; o < 6; ++o) QCOMPARE(dst.GetMute(o), muted[o]);
+    for (int o = 0; o < 6; ++o)
+        QCOMPARE(dst.GetMute(o), muted[o]);
     QCOMPARE(int(dst.bypassAll), 1);
     QCOMPARE(dst.GetDelayUnit(0), 1);
     QCOMPARE(dst.GetDelayUnit(1), 2);
@@ -337,15 +353,19 @@ void TestPresetImages::uploadedBlocksFillSlots() {
                  k < 9 ? BlockIntake::Taken : BlockIntake::Completed);
     const auto& slot = m.presetImages[13];
     QCOMPARE(int(slot[0]), 23);
-    for (int j = 0; j < 400; ++j) QCOMPARE(slot[std::size_t(1 + j)], img[std::size_t(j)]);
-    for (int j = 401; j < 500; ++j) QCOMPARE(int(slot[std::size_t(j)]), '0');
+    for (int j = 0; j < 400; ++j)
+        QCOMPARE(slot[std::size_t(1 + j)], img[std::size_t(j)]);
+    for (int j = 401; j < 500; ++j)
+        QCOMPARE(int(slot[std::size_t(j)]), '0');
     QCOMPARE(m.presetNumber, 3);
     QVERIFY(m.SlotHoldsData(13));
     QVERIFY(!m.SlotHoldsData(12));
     QCOMPARE(m.SlotBlock(13, 9), Bytes(img.begin() + 360, img.end()));
     // Neighbouring slots untouched.
-    for (auto b : m.presetImages[12]) QCOMPARE(int(b), '0');
-    for (auto b : m.presetImages[14]) QCOMPARE(int(b), '0');
+    for (auto b : m.presetImages[12])
+        QCOMPARE(int(b), '0');
+    for (auto b : m.presetImages[14])
+        QCOMPARE(int(b), '0');
 }
 
 void TestPresetImages::uploadedEmptyPresetKeepsZeroCharacters() {
@@ -358,7 +378,8 @@ void TestPresetImages::uploadedEmptyPresetKeepsZeroCharacters() {
             blockReply(30, k, Bytes(img.begin() + 40 * k, img.begin() + 40 * k + 40)));
     const auto& slot = m.presetImages[20];
     QCOMPARE(int(slot[0]), 30);
-    for (int j = 1; j < 500; ++j) QCOMPARE(int(slot[std::size_t(j)]), '0');
+    for (int j = 1; j < 500; ++j)
+        QCOMPARE(int(slot[std::size_t(j)]), '0');
     QVERIFY(!m.SlotHoldsData(20));
 }
 
@@ -473,7 +494,8 @@ void TestPresetImages::fileLayout_data() {
     for (int o = 0; o < 6; ++o) {
         const int g = outBase[o];
         for (int b = 0; b < 5; ++b) {
-            const QByteArray what = QStringLiteral("out %1 band %2").arg(o + 1).arg(b + 1).toLatin1();
+            const QByteArray what =
+                QStringLiteral("out %1 band %2").arg(o + 1).arg(b + 1).toLatin1();
             addBandRows(what.constData(), g + 6 * b, fill::outBand(o, b), true);
         }
         const XoverParams x = fill::xover(o);
@@ -581,23 +603,34 @@ void TestPresetImages::applySingleImageSequence() {
         bool progress;
     };
     std::vector<Expected> want;
-    for (int o = 0; o < 6; ++o) want.push_back({0x14, {uint8_t(o), uint8_t(fill::mix[o])}, false, true});
+    for (int o = 0; o < 6; ++o)
+        want.push_back({0x14, {uint8_t(o), uint8_t(fill::mix[o])}, false, true});
     auto band = [](int ch, int b, const PeqBand& p) {
-        return Bytes{uint8_t(ch), uint8_t(b), uint8_t(p.gainIndex), hi(p.freqIndex),
-                     lo(p.freqIndex), uint8_t(p.qIndex), p.type, p.bypass};
+        return Bytes{uint8_t(ch),     uint8_t(b),      uint8_t(p.gainIndex),
+                     hi(p.freqIndex), lo(p.freqIndex), uint8_t(p.qIndex),
+                     p.type,          p.bypass};
     };
     for (int b = 0; b < 8; ++b)
-        for (int i = 0; i < 2; ++i) want.push_back({0x08, band(i, b, fill::inBand(i, b)), false, true});
+        for (int i = 0; i < 2; ++i)
+            want.push_back({0x08, band(i, b, fill::inBand(i, b)), false, true});
     for (int i = 0; i < 2; ++i)
-        want.push_back({0x0C, {uint8_t(i), hi(fill::inDelay[i]), lo(fill::inDelay[i])}, false, true});
+        want.push_back(
+            {0x0C, {uint8_t(i), hi(fill::inDelay[i]), lo(fill::inDelay[i])}, false, true});
     for (int o = 0; o < 6; ++o) {
-        for (int b = 0; b < 5; ++b) want.push_back({0x08, band(o + 2, b, fill::outBand(o, b)), false, false});
-        want.push_back({0x0C, {uint8_t(o + 2), hi(fill::outDelay[o]), lo(fill::outDelay[o])}, false, false});
+        for (int b = 0; b < 5; ++b)
+            want.push_back({0x08, band(o + 2, b, fill::outBand(o, b)), false, false});
+        want.push_back(
+            {0x0C, {uint8_t(o + 2), hi(fill::outDelay[o]), lo(fill::outDelay[o])}, false, false});
         const XoverParams x = fill::xover(o);
-        want.push_back({0x0D, {uint8_t(o), hi(x.hpFreqIndex), lo(x.hpFreqIndex), x.hpSlope}, false, false});
-        want.push_back({0x11, {uint8_t(o), hi(x.lpFreqIndex), lo(x.lpFreqIndex), x.lpSlope}, false, false});
+        want.push_back(
+            {0x0D, {uint8_t(o), hi(x.hpFreqIndex), lo(x.hpFreqIndex), x.hpSlope}, false, false});
+        want.push_back(
+            {0x11, {uint8_t(o), hi(x.lpFreqIndex), lo(x.lpFreqIndex), x.lpSlope}, false, false});
         const LimiterParams l = fill::limiter(o);
-        want.push_back({0x09, {uint8_t(o), l.ratio, l.attack, hi(l.release), lo(l.release), l.threshold}, true, false});
+        want.push_back({0x09,
+                        {uint8_t(o), l.ratio, l.attack, hi(l.release), lo(l.release), l.threshold},
+                        true,
+                        false});
         want.push_back({0x10, {uint8_t(o), uint8_t(fill::polarity[o] ? 255 : 0)}, false, true});
     }
     for (int ch = 0; ch < 8; ++ch)
