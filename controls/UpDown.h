@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QWidget>
+
+class QToolButton;
+
+// An up/down stepper: two arrow buttons over a position in a range. A click moves the
+// position by one within the range and reports which button was clicked.
+class LUpDown : public QWidget {
+    Q_OBJECT
+public:
+    explicit LUpDown(QWidget* parent = nullptr);
+
+    int Position() const { return position; }
+    // Sets the position (clamped to the range) without reporting a click.
+    void SetPosition(int p);
+    void SetRange(int min, int max);
+    int Min() const { return minimum; }
+    int Max() const { return maximum; }
+    int tag = 0;
+
+    // Does what a click on one of the buttons does.
+    void Step(bool up);
+
+    QToolButton* UpButton() const { return upButton; }
+    QToolButton* DownButton() const { return downButton; }
+
+signals:
+    void Click(bool up);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QToolButton* upButton;
+    QToolButton* downButton;
+    int position = 0;
+    int minimum = 0;
+    int maximum = 100;
+};
