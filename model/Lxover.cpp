@@ -552,6 +552,11 @@ LCmd bandCommand(uint8_t unit, std::size_t channel, std::size_t band, const PeqB
 }
 } // namespace
 
+LCmd LXover::LimiterCommand(int output, uint8_t unit) const {
+    const LimiterParams l = GetLimiter(output);
+    return CM_MCS_LIMIT(unit, uint8_t(output), l.ratio, l.attack, uint16_t(l.release), l.threshold);
+}
+
 std::vector<SingleImageStep> LXover::SingleImageCommands(uint8_t unit) const {
     std::vector<SingleImageStep> steps;
     auto add = [&steps](LCmd cmd, bool progress, bool limiter = false) {
@@ -572,9 +577,7 @@ std::vector<SingleImageStep> LXover::SingleImageCommands(uint8_t unit) const {
         const XoverParams& x = xover[o];
         add(CM_MCS_HIGH_PASS(unit, uint8_t(o), uint16_t(x.hpFreqIndex), x.hpSlope), false);
         add(CM_MCS_LOW_PASS(unit, uint8_t(o), uint16_t(x.lpFreqIndex), x.lpSlope), false);
-        const LimiterParams& l = limiter[o];
-        add(CM_MCS_LIMIT(unit, uint8_t(o), l.ratio, l.attack, uint16_t(l.release), l.threshold),
-            false, true);
+        add(LimiterCommand(int(o), unit), false, true);
         add(CM_MCS_POLARITY(unit, uint8_t(o), polarity[o] != 0), true); // output done
     }
     for (std::size_t ch = 0; ch < std::size_t(kChannels); ++ch)

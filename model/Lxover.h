@@ -189,6 +189,10 @@ class LXover {
     // The 40 state-image bytes of block j of slot k; empty when k or j is out of range.
     std::vector<uint8_t> SlotBlock(int k, int j) const;
 
+    // The CM_MCS_LIMIT that carries the limiter of output 0..5 to unit (what the limiter
+    // sender sends): output, ratio, attack, release high, release low, threshold.
+    LCmd LimiterCommand(int output, uint8_t unit) const;
+
     // The 476-byte file image of the current model.
     std::vector<uint8_t> BuildSingleImage() const;
     // Reads bytes 0..395 of a file image into the model (missing bytes read as 0). Names,

@@ -99,6 +99,7 @@ class TestPresetImages : public QObject {
     void fileRoundTrip();
     void shortFileImageReadsZeros();
     void applySingleImageSequence();
+    void limiterCommand();
 };
 
 // Offsets written from the state image tables.
@@ -646,6 +647,15 @@ void TestPresetImages::applySingleImageSequence() {
         QVERIFY2(steps[k].viaSendLimiter == want[k].limiter, where);
         QVERIFY2(steps[k].advancesProgress == want[k].progress, where);
     }
+}
+
+void TestPresetImages::limiterCommand() {
+    LXover m;
+    m.SetLimiter(5, LimiterParams{99, 199, 999, 180});
+    const LCmd c = m.LimiterCommand(5, 2);
+    QCOMPARE(int(c.deviceId), 2);
+    QCOMPARE(int(c.code), 0x09);
+    QCOMPARE(c.payload, (Bytes{5, 99, 199, 3, 231, 180}));
 }
 
 QTEST_GUILESS_MAIN(TestPresetImages)
