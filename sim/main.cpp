@@ -7,6 +7,7 @@
 #include <QTextStream>
 
 #include <csignal>
+#include <memory>
 #include <cstdio>
 #include <unistd.h>
 
@@ -59,7 +60,8 @@ int main(int argc, char* argv[]) {
                        "port, so the editor can connect without hardware."));
     parser.addHelpOption();
     parser.addOptions({
-        {"host", "Address to listen on (default 127.0.0.1).", "address", "127.0.0.1"},
+        {"host", "IPv4/IPv6 address to listen on, or localhost (default 127.0.0.1).", "address",
+         "127.0.0.1"},
         {"port", "TCP port (default 5000; 0 picks a free port). The port is printed on the "
                  "first line of standard output.",
          "port", "5000"},
@@ -89,7 +91,10 @@ int main(int argc, char* argv[]) {
     }
     opts.address = uint8_t(address);
     QHostAddress host;
-    if (!host.setAddress(parser.value("host"))) {
+    const QString hostText = parser.value("host");
+    if (hostText == QLatin1String("localhost"))
+        host = QHostAddress(QHostAddress::LocalHost);
+    else if (!host.setAddress(hostText)) {
         err << "zendrio-sim: --host is not an IP address\n";
         return 2;
     }
@@ -116,12 +121,14 @@ int main(int argc, char* argv[]) {
         << emulator.serverPort() << "\n";
     err.flush();
 
+    std::unique_ptr<QSocketNotifier> quitNotifier;
     if (::pipe(quitPipe) == 0) {
+        quitNotifier = std::make_unique<QSocketNotifier>(quitPipe[0], QSocketNotifier::Read);
+        QObject::connect(quitNotifier.get(), &QSocketNotifier::activated, &app,
+                         &QCoreApplication::quit);
         std::signal(SIGTERM, onTerminate);
         std::signal(SIGINT, onTerminate);
     }
-    QSocketNotifier quitNotifier(quitPipe[0], QSocketNotifier::Read);
-    QObject::connect(&quitNotifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
 
     const int rc = app.exec();
     if (!emulator.saveState()) {
