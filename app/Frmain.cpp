@@ -9,6 +9,7 @@
 #include "FSingleProcess.h"
 #include "FStoreName.h"
 #include "FXoverM418.h"
+#include "Fchannelmodify.h"
 #include "FconRemote.h"
 #include "Formupdown.h"
 #include "Fprocess.h"
@@ -185,6 +186,7 @@ void TFrmain::buildMenus() {
     });
     connect(About1, &QAction::triggered, this, &TFrmain::showAbout);
     connect(config1, &QAction::triggered, this, &TFrmain::config1Click);
+    connect(ChannelModify1, &QAction::triggered, this, &TFrmain::showChannelModify);
 }
 
 void TFrmain::buildToolBar() {
@@ -273,6 +275,7 @@ void TFrmain::createWindows() {
         config1->setEnabled(true);
     };
     QZM418Device->setHooks(std::move(hooks));
+    fmXover418Form->setModel(&QZM418Device->model());
     QZM418Device->applyToEditorHook = [this] {
         fmXover418Form->FinishLoad();
         session.presetTransferActive = false;
@@ -301,7 +304,22 @@ void TFrmain::wireSession() {
     connect(&session, &DeviceSession::socketError, Fremote, &TFremote::OnSocketError);
     connect(&session, &DeviceSession::newEnabledChanged, bnNew, &QToolButton::setEnabled);
 
+    // The replies fill the model the overview window owns; after FreeModel they are ignored.
     ReplyHandler::ModelHooks modelHooks;
+    auto withModel = [this](auto&& f) {
+        if (QZM418Device->hasModel())
+            f(QZM418Device->model());
+    };
+    modelHooks.clearStoredCount = [withModel] { withModel([](LXover& m) { m.storedCount = 0; }); };
+    modelHooks.applyPresetFlagsPage = [withModel](const std::vector<uint8_t>& page) {
+        withModel([&page](LXover& m) { m.ApplyPresetFlagsPage(page); });
+    };
+    modelHooks.setPresetNumber = [withModel](int n) {
+        withModel([n](LXover& m) { m.presetNumber = n; });
+    };
+    modelHooks.takeStateBlock = [withModel](const std::vector<uint8_t>& payload) {
+        withModel([&payload](LXover& m) { m.TakeStateBlock(payload, true); });
+    };
     ReplyHandler::ShellHooks shell;
     shell.updateMeters = [this](const std::vector<uint8_t>& b) {
         fmXover418Form->UpdateMeters(b);
@@ -477,6 +495,23 @@ void TFrmain::newUnitChosen(const QString& name, int number) {
     btnOnLine->setEnabled(true);
 }
 
+void TFrmain::showChannelModify() {
+    auto source = [this](int channel) {
+        return QZM418Device->hasModel() ? QZM418Device->model().GetChannelName(channel)
+                                        : QString();
+    };
+    auto sink = [this](int channel, const QString& name) {
+        if (channel == 0)
+            fmXover418Form->SetInputAName(name);
+        else if (channel == 1)
+            fmXover418Form->SetInputBName(name);
+        else
+            fmXover418Form->SetOutputName(channel - 2, name);
+    };
+    TChannelMod dialog(source, sink, this);
+    dialog.exec();
+}
+
 void TFrmain::showAbout() {
     TfmAbout box(mainCaption(), this);
     box.exec();
@@ -512,6 +547,8 @@ void TFrmain::shutdown() {
     session.GoOffline();
     session.SuspendPolling();
     session.TimerPolling.stop();
+    fmXover418Form->setModel(nullptr);
+    QZM418Device->FreeModel();
 }
 
 void TFrmain::closeEvent(QCloseEvent* event) {

@@ -1,5 +1,7 @@
 #include "FXoverM418.h"
 
+#include "Lxover.h"
+
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -31,4 +33,19 @@ void TfmXover418Form::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     suppressSend = false;
     firstFillPending = false;
+}
+
+void TfmXover418Form::setChannelName(int channel, const QString& text) {
+    if (text.trimmed().isEmpty() || xover == nullptr)
+        return;
+    xover->SetChannelName(channel, text);
+}
+
+void TfmXover418Form::SetInputAName(const QString& text) { setChannelName(0, text); }
+
+void TfmXover418Form::SetInputBName(const QString& text) { setChannelName(1, text); }
+
+void TfmXover418Form::SetOutputName(int output, const QString& text) {
+    if (output >= 0 && output < 6)
+        setChannelName(output + 2, text);
 }

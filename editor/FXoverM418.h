@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+class LXover;
 class QTabWidget;
 
 // The editor window of one unit. Created once at start-up; closing only hides it.
@@ -16,6 +17,15 @@ public:
 
     // Ends a load from the model: the editor may send again.
     void FinishLoad();
+    // The model of the unit (owned by the device overview window).
+    void setModel(LXover* model) { xover = model; }
+
+    // Channel names: a name that is empty once trimmed changes nothing; otherwise the text
+    // is stored for the channel (input A 0, input B 1, outputs 0..5 as channels 2..7).
+    void SetInputAName(const QString& text);
+    void SetInputBName(const QString& text);
+    void SetOutputName(int output, const QString& text);
+
     // The unit's level, limit and clip indicators from a meter reply.
     void UpdateMeters(const std::vector<uint8_t>& bytes);
     const std::vector<uint8_t>& lastMeters() const { return meters; }
@@ -30,6 +40,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void setChannelName(int channel, const QString& text);
+
+    LXover* xover = nullptr;
     QTabWidget* pageControl = nullptr;
     std::vector<uint8_t> meters;
 };

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "Lxover.h"
+
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QLabel;
 
@@ -25,6 +28,13 @@ public:
     explicit TQZM418Device(QWidget* parent = nullptr);
 
     void setHooks(Hooks hooks);
+
+    // The one model of the unit, for every window. Valid until FreeModel.
+    LXover& model() { return *xover; }
+    bool hasModel() const { return xover != nullptr; }
+    // Destroys the model; the main window calls it once, when the program ends.
+    void FreeModel() { xover.reset(); }
+
     // Shows the online (true) or offline picture.
     void setOnlinePicture(bool online);
     bool onlinePicture() const { return online; }
@@ -40,6 +50,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    std::unique_ptr<LXover> xover = std::make_unique<LXover>();
     QLabel* picture = nullptr;
     bool online = false;
     Hooks hooks;

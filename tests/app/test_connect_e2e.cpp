@@ -1,0 +1,234 @@
+// The program against the unit emulator on a free loopback port: the operator connects
+// through the connection dialog, the connect sequence fills the model, the OnLine button
+// goes off and on line, a silent unit is dropped by the watchdog, and closing the main
+// window releases the unit.
+#include "FQZm418.h"
+#include "FakeClock.h"
+#include "FconRemote.h"
+#include "Frmain.h"
+#include "Ipinput.h"
+#include "SimProcess.h"
+#include "UnitCore.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Frames = std::vector<Bytes>;
+
+// A frame the PC sends: 10 02 00 <dest> <L> <code> <payload> 10 03 <xor of all before>.
+Bytes frameOf(uint8_t dest, uint8_t code, const Bytes& payload = {}) {
+    Bytes f = {0x10, 0x02, 0x00, dest, static_cast<uint8_t>(payload.size() + 1), code};
+    f.insert(f.end(), payload.begin(), payload.end());
+    f.push_back(0x10);
+    f.push_back(0x03);
+    uint8_t x = 0;
+    for (uint8_t b : f)
+        x ^= b;
+    f.push_back(x);
+    return f;
+}
+
+// The requests of one whole connect sequence, in order.
+Frames connectSequence() {
+    Frames f = {frameOf(1, 0x05), frameOf(1, 0x12), frameOf(1, 0x13, {0x00}),
+                frameOf(1, 0x13, {0x01}), frameOf(1, 0x03)};
+    for (uint8_t block = 0; block <= 9; ++block)
+        f.push_back(frameOf(1, 0x0E, {block}));
+    return f;
+}
+
+Frames tail(const Frames& all, size_t from) {
+    return from >= all.size() ? Frames{} : Frames(all.begin() + static_cast<long>(from), all.end());
+}
+
+} // namespace
+
+class TestConnectE2E : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<FakeClock> clock;
+    std::unique_ptr<SimProcess> sim;
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<TFrmain> w;
+    QStringList messages;
+
+    void startAll(const QStringList& simArgs = {}) {
+        clock = std::make_unique<FakeClock>();
+        sim = std::make_unique<SimProcess>(simArgs);
+        QVERIFY2(sim->start(), qPrintable(sim->errorString()));
+        dir = std::make_unique<QTemporaryDir>();
+        w = std::make_unique<TFrmain>(nullptr, dir->path());
+        w->session.setManualTicks(true); // the test drives the poll
+        w->showMessage = [this](const QString& text) { messages << text; };
+        w->show();
+    }
+
+    // Types the emulator's address and port into the connection dialog and presses Connect.
+    void connectThroughDialog() {
+        w->config1->trigger();
+        TFremote* dlg = w->Fremote;
+        QVERIFY(dlg->isVisible());
+        auto* ip = dlg->findChild<TIPInput*>();
+        QVERIFY(ip);
+        const QStringList parts = sim->host().split(QLatin1Char('.'));
+        for (int i = 0; i < 4; ++i) {
+            ip->field(i)->clear();
+            QTest::keyClicks(ip->field(i), parts[i]);
+        }
+        auto* edport = dlg->findChild<QLineEdit*>(QStringLiteral("edport"));
+        QVERIFY(edport);
+        edport->clear();
+        QTest::keyClicks(edport, QString::number(sim->port()));
+        QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("btncon")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(w->session.isOnline, 10000);
+    }
+
+    // Waits until the emulator has logged at least n received frames.
+    bool waitReceived(size_t n) {
+        QTRY_VERIFY_WITH_TIMEOUT(sim->receivedFrames().size() >= n, 10000);
+        return true;
+    }
+
+private slots:
+    void cleanup() {
+        w.reset();
+        sim.reset();
+        dir.reset();
+        clock.reset();
+    }
+
+    void connectRunsTheWholeSequenceAndFillsTheModel() {
+        startAll();
+        connectThroughDialog();
+        QCOMPARE(sim->receivedFrames(), connectSequence());
+
+        // The online look.
+        QCOMPARE(w->panelText(3), QStringLiteral("OnLine"));
+        QCOMPARE(w->statusBarColour(), QColor(Qt::red));
+        QVERIFY(w->QZM418Device->isVisible());
+        QCOMPARE(w->QZM418Device->windowTitle(), QStringLiteral("<1>Device 1"));
+        QVERIFY(w->QZM418Device->onlinePicture());
+        QVERIFY(w->Upload1->isVisible() && w->Download1->isVisible());
+        QVERIFY(w->bnOpen->isEnabled() && w->bnSave->isEnabled());
+        QVERIFY(!w->bnNew->isEnabled());
+        QVERIFY(!w->Fremote->isVisible()); // the dialog closed itself on connecting
+        QVERIFY(w->session.pollActive && w->session.rxEnabled);
+        QCOMPARE(w->session.currentUnit, 1);
+
+        // The log of the sequence.
+        const QStringList log = w->logLines();
+        QVERIFY(log.contains(QStringLiteral("connect port is ") + QString::number(sim->port())));
+        QVERIFY(log.contains(QStringLiteral("saveflag cmd send over")));
+        QVERIFY(log.contains(QStringLiteral("send save flag 01 over")));
+        QCOMPARE(log.count(QStringLiteral("send MCS_PRESET_NUMBER")), 2);
+        QVERIFY(log.contains(QStringLiteral("send mcs nowpreset 0")));
+        QVERIFY(log.contains(QStringLiteral("receive iSegment is 9")));
+        QVERIFY(log.contains(QStringLiteral("send nowerprest segment is :8")));
+        QCOMPARE(log.last(), QStringLiteral("finish over to read from device"));
+
+        // The model now equals the emulator's live state and preset list.
+        UnitCore unit;
+        unit.seedDemoPresets();
+        const LXover& want = unit.live();
+        const LXover& got = w->QZM418Device->model();
+        QCOMPARE(got.presetNumber, want.presetNumber);
+        QVERIFY(got.gain == want.gain);
+        QVERIFY(got.mute == want.mute);
+        QVERIFY(got.polarity == want.polarity);
+        QVERIFY(got.mixSource == want.mixSource);
+        QVERIFY(got.inPeq == want.inPeq);
+        QVERIFY(got.outPeq == want.outPeq);
+        QVERIFY(got.limiter == want.limiter);
+        QVERIFY(got.inDelay == want.inDelay);
+        QVERIFY(got.outDelay == want.outDelay);
+        QVERIFY(got.xover == want.xover);
+        QCOMPARE(got.GetPresetName(), want.GetPresetName());
+        int stored = 0;
+        for (int n = 10; n <= 69; ++n) {
+            QCOMPARE(got.presetFlags[static_cast<size_t>(n - 10)] != 0, unit.isStored(n));
+            stored += unit.isStored(n) ? 1 : 0;
+        }
+        QVERIFY(stored > 0);
+        QCOMPARE(got.storedCount, stored);
+
+        // The settings file holds the address and port that worked.
+        QSettings ini(dir->path() + QStringLiteral("/config.ini"), QSettings::IniFormat);
+        QCOMPARE(ini.value(QStringLiteral("config/Server---IP")).toString(), sim->host());
+        QCOMPARE(ini.value(QStringLiteral("config/Server-Port")).toInt(), int(sim->port()));
+    }
+
+    void onLineButtonGoesOfflineKeepingTheSocketAndBackOnline() {
+        startAll();
+        connectThroughDialog();
+        const size_t before = sim->receivedFrames().size();
+
+        w->bnOnLine->click();
+        QVERIFY(!w->session.isOnline);
+        QVERIFY(w->session.isConnected());
+        QVERIFY(w->session.pollSuspended);
+        QCOMPARE(w->panelText(3), QStringLiteral("OffLine"));
+        QVERIFY(!w->QZM418Device->isVisible());
+        QCOMPARE(w->session.currentUnit, 1);
+        // Suspended polling: a tick sends nothing.
+        w->session.TimerPollingTimer();
+        w->session.TimerPollingTimer();
+
+        w->bnOnLine->click();
+        QTRY_VERIFY_WITH_TIMEOUT(w->session.isOnline, 10000);
+        QCOMPARE(tail(sim->receivedFrames(), before), connectSequence());
+        QCOMPARE(w->panelText(3), QStringLiteral("OnLine"));
+        QVERIFY(w->QZM418Device->isVisible());
+        QVERIFY(messages.isEmpty());
+    }
+
+    void pollWhileOnlineAndSilentUnitDroppedOnFourteenthTick() {
+        // The emulator answers the fifteen requests of the connect sequence and one poll,
+        // then goes silent.
+        startAll({QStringLiteral("--silent-after"), QStringLiteral("16")});
+        connectThroughDialog();
+        const size_t before = sim->receivedFrames().size();
+        w->session.TimerPollingTimer(); // answered: the count starts again at 14
+        QVERIFY(waitReceived(before + 1));
+        QTRY_COMPARE(w->session.rxWatchdog, DeviceSession::WatchdogTicks);
+        QCOMPARE(tail(sim->receivedFrames(), before), Frames{frameOf(1, 0x06)});
+
+        for (int tick = 1; tick <= 13; ++tick)
+            w->session.TimerPollingTimer();
+        QVERIFY(w->session.isOnline);
+        QVERIFY(!w->logLines().contains(QStringLiteral("gooff now..")));
+        w->session.TimerPollingTimer();
+        QCOMPARE(w->logLines().last(), QStringLiteral("gooff now.."));
+        QVERIFY(!w->session.isOnline);
+        QVERIFY(!w->session.isConnected());
+        QCOMPARE(w->panelText(3), QStringLiteral("OffLine"));
+        QVERIFY(waitReceived(before + 16));
+        QCOMPARE(sim->receivedFrames().back(), frameOf(0xFF, 0x19));
+        QTRY_VERIFY(!w->QZM418Device->isVisible()); // closed with the link
+        QVERIFY(w->bnNew->isEnabled());
+    }
+
+    void closingTheMainWindowReleasesTheUnit() {
+        startAll();
+        connectThroughDialog();
+        const size_t before = sim->receivedFrames().size();
+        w->close();
+        QVERIFY(waitReceived(before + 1));
+        QCOMPARE(tail(sim->receivedFrames(), before), Frames{frameOf(0xFF, 0x19)});
+        QVERIFY(!w->session.isConnected());
+        QVERIFY(!w->QZM418Device->isVisible());
+    }
+};
+
+QTEST_MAIN(TestConnectE2E)
+#include "test_connect_e2e.moc"
