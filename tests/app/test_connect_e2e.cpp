@@ -96,8 +96,9 @@ private:
 
     // Waits until the emulator has logged at least n received frames.
     bool waitReceived(size_t n) {
-        QTRY_VERIFY_WITH_TIMEOUT(sim->receivedFrames().size() >= n, 10000);
-        return true;
+        for (int i = 0; i < 200 && sim->receivedFrames().size() < n; ++i)
+            QTest::qWait(50); // socket I/O to the emulator and its log file
+        return sim->receivedFrames().size() >= n;
     }
 
 private slots:
@@ -173,7 +174,7 @@ private slots:
         connectThroughDialog();
         const size_t before = sim->receivedFrames().size();
 
-        w->bnOnLine->click();
+        w->btnOnLine->trigger(); // the OnLine menu command
         QVERIFY(!w->session.isOnline);
         QVERIFY(w->session.isConnected());
         QVERIFY(w->session.pollSuspended);
@@ -184,7 +185,7 @@ private slots:
         w->session.TimerPollingTimer();
         w->session.TimerPollingTimer();
 
-        w->bnOnLine->click();
+        w->btnOnLine->trigger(); // the OnLine menu command
         QTRY_VERIFY_WITH_TIMEOUT(w->session.isOnline, 10000);
         QCOMPARE(tail(sim->receivedFrames(), before), connectSequence());
         QCOMPARE(w->panelText(3), QStringLiteral("OnLine"));
