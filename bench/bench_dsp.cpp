@@ -42,7 +42,8 @@ BENCHMARK(BM_DesignCrossoverSteepest)->Arg(19)->Arg(20);
 
 void BM_ChannelSum60(benchmark::State& state) {
     Channel channel(60, 255);
-    for (auto _ : state) benchmark::DoNotOptimize(channel.Sum().data());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(channel.Sum().data());
 }
 BENCHMARK(BM_ChannelSum60);
 

@@ -17,10 +17,10 @@
 
 namespace {
 
-const std::array<QColor, 8> globalColours = {
-    QColor(0x00, 0xFF, 0x00), QColor(0xFF, 0xFF, 0xE1), QColor(0xFF, 0x00, 0xFF),
-    QColor(0xA6, 0xCA, 0xF0), QColor(0x00, 0xFF, 0xFF), QColor(0xC0, 0xDC, 0xC0),
-    QColor(0xFF, 0x00, 0x00), QColor(0xFF, 0xFF, 0x00)};
+const std::array<QColor, 8> globalColours = {QColor(0x00, 0xFF, 0x00), QColor(0xFF, 0xFF, 0xE1),
+                                             QColor(0xFF, 0x00, 0xFF), QColor(0xA6, 0xCA, 0xF0),
+                                             QColor(0x00, 0xFF, 0xFF), QColor(0xC0, 0xDC, 0xC0),
+                                             QColor(0xFF, 0x00, 0x00), QColor(0xFF, 0xFF, 0x00)};
 
 // Eight channels with bands and crossovers, as the editor holds them.
 std::vector<std::unique_ptr<Channel>> makeChannels() {
@@ -46,8 +46,7 @@ void fillGlobal(LFFt& plot, std::vector<std::unique_ptr<Channel>>& chans) {
         plot.FFTDraw(chans[static_cast<std::size_t>(c)]->Summed().data(), FEQ::Points, c,
                      globalColours[static_cast<std::size_t>(c)], Line);
     for (int m = 0; m < LFFt::MarkerSlots; ++m)
-        plot.DrawBlock(-12.0 + 1.5 * m, 300 + 45.0 * m, Qt::red, Qt::black, Qt::white, m,
-                       m % 5);
+        plot.DrawBlock(-12.0 + 1.5 * m, 300 + 45.0 * m, Qt::red, Qt::black, Qt::white, m, m % 5);
 }
 
 // Redraw every page and compose the control (pages and markers) into an image.

@@ -5,7 +5,9 @@
 #include "Feq.h"
 #include "Mroutine.h"
 
-QColor ColorFromBgr(int bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
+QColor ColorFromBgr(int bgr) {
+    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+}
 
 void ConfigureChannelPlot(LFFt& plot) {
     plot.SetGridColor(QColor(0x00, 0x80, 0x00));

@@ -14,7 +14,9 @@ TColorTrackBar::TColorTrackBar(QWidget* parent) : QSlider(Qt::Vertical, parent) 
     setValue((maximum() + minimum()) / 2);
 }
 
-QSize TColorTrackBar::sizeHint() const { return {thumbLength + 16, 150}; }
+QSize TColorTrackBar::sizeHint() const {
+    return {thumbLength + 16, 150};
+}
 
 void TColorTrackBar::SetThumbColor(const QColor& c) {
     if (c == thumbColor) return;
@@ -40,7 +42,9 @@ TColorTrackBar::ThumbLine TColorTrackBar::ThumbLineFor(int length) {
     return {13, 4};
 }
 
-int TColorTrackBar::thumbAlong() const { return std::max(11, thumbLength / 2); }
+int TColorTrackBar::thumbAlong() const {
+    return std::max(11, thumbLength / 2);
+}
 
 QRect TColorTrackBar::ThumbRect() const {
     const int along = thumbAlong();
@@ -78,7 +82,8 @@ void TColorTrackBar::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(thumbColor);
     p.fillRect(QRect(QPoint(L + 1, T + 1), QPoint(R - 2, B - 3)), thumbColor);
-    p.drawPolygon(QPolygon({QPoint(L + 1, B - 2), QPoint(R - 2, B - 2), QPoint((L + R) / 2, B - 3)}));
+    p.drawPolygon(
+        QPolygon({QPoint(L + 1, B - 2), QPoint(R - 2, B - 2), QPoint((L + R) / 2, B - 3)}));
     const ThumbLine line = ThumbLineFor(thumbLength);
     p.setPen(QPen(Qt::black, 1));
     const int y = B - line.rowsAboveBottom;

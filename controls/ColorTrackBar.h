@@ -8,7 +8,7 @@
 // The minimum is at the top, as the editor's gain and delay bars expect.
 class TColorTrackBar : public QSlider {
     Q_OBJECT
-public:
+  public:
     explicit TColorTrackBar(QWidget* parent = nullptr);
 
     QColor ThumbColor() const { return thumbColor; }
@@ -31,13 +31,13 @@ public:
 
     QSize sizeHint() const override;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
-private:
+  private:
     int thumbAlong() const;
     int valueAt(int y) const;
 

@@ -20,14 +20,15 @@ int toPixel(double v) {
 
 QString stripZeros(QString s) {
     if (!s.contains(QLatin1Char('.'))) return s;
-    while (s.endsWith(QLatin1Char('0'))) s.chop(1);
+    while (s.endsWith(QLatin1Char('0')))
+        s.chop(1);
     if (s.endsWith(QLatin1Char('.'))) s.chop(1);
     return s;
 }
 
 QString exponentText(int e, bool plusSign, int minDigits) {
-    QString digits = QString::number(std::abs(e)).rightJustified(std::clamp(minDigits, 0, 4),
-                                                                  QLatin1Char('0'));
+    QString digits =
+        QString::number(std::abs(e)).rightJustified(std::clamp(minDigits, 0, 4), QLatin1Char('0'));
     if (e < 0) return QStringLiteral("E-") + digits;
     return (plusSign ? QStringLiteral("E+") : QStringLiteral("E")) + digits;
 }
@@ -48,11 +49,15 @@ void fitImage(TPaintPage& page, const QRect& r) {
     if (page.image.size() != r.size()) page.image = QImage(r.size(), QImage::Format_RGB32);
 }
 
-QRect ltrb(int l, int t, int r, int b) { return QRect(QPoint(l, t), QSize(r - l, b - t)); }
+QRect ltrb(int l, int t, int r, int b) {
+    return QRect(QPoint(l, t), QSize(r - l, b - t));
+}
 
 } // namespace
 
-LFFt::Props LFFt::defaultProps() { return Props{}; }
+LFFt::Props LFFt::defaultProps() {
+    return Props{};
+}
 
 LFFt::LFFt(QWidget* parent) : QWidget(parent) {
     const LFFtFont lime{font(), QColor(0x00, 0xFF, 0x00)};
@@ -65,10 +70,16 @@ LFFt::LFFt(QWidget* parent) : QWidget(parent) {
 
 LFFt::~LFFt() = default;
 
-void LFFt::Change() { emit OnChange(); }
+void LFFt::Change() {
+    emit OnChange();
+}
 
-double LFFt::binScale() const { return (static_cast<int>(props.fftNumber) + 1) * 256.0; }
-double LFFt::nyquist() const { return 24000.0 * (static_cast<int>(props.sampleRate) + 1); }
+double LFFt::binScale() const {
+    return (static_cast<int>(props.fftNumber) + 1) * 256.0;
+}
+double LFFt::nyquist() const {
+    return 24000.0 * (static_cast<int>(props.sampleRate) + 1);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Scaling
@@ -161,7 +172,8 @@ void LFFt::logSwitch(bool xAxis) {
 
 double LFFt::ScreenX(double x) const {
     const double wp = GetPlotWidth();
-    if (props.xFormat == TAxisFormat::Linear) return wp * (x - props.xMin) / (props.xMax - props.xMin);
+    if (props.xFormat == TAxisFormat::Linear)
+        return wp * (x - props.xMin) / (props.xMax - props.xMin);
     const double e = x > 0 ? std::log10(x) : std::log10(0.1 * props.xMin);
     return wp * (e - logXMin) / (logXMax - logXMin);
 }
@@ -223,7 +235,8 @@ bool LFFt::FFTDraw(const double* x, const double* y, int count, int id, const QC
 bool LFFt::FFTDraw(const double* y, int count, int id, const QColor& color, int style) {
     const int n = y ? std::max(count, 0) : 0;
     std::vector<double> xs(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) xs[static_cast<std::size_t>(i)] = i;
+    for (int i = 0; i < n; ++i)
+        xs[static_cast<std::size_t>(i)] = i;
     return addOrReplace(std::move(xs), std::vector<double>(y, y + n), id, color, style);
 }
 
@@ -233,7 +246,8 @@ bool LFFt::FFTDraw(const double* y, int count, double xStart, double xEnd, int i
     std::vector<double> xs(static_cast<std::size_t>(n));
     // A single point sits at xStart (the spacing would divide by zero).
     const double step = n > 1 ? (xEnd - xStart) / (n - 1) : 0.0;
-    for (int i = 0; i < n; ++i) xs[static_cast<std::size_t>(i)] = xStart + i * step;
+    for (int i = 0; i < n; ++i)
+        xs[static_cast<std::size_t>(i)] = xStart + i * step;
     return addOrReplace(std::move(xs), std::vector<double>(y, y + n), id, color, style);
 }
 
@@ -307,7 +321,8 @@ bool LFFt::GetPlotY(std::vector<double>& dest, int id) const {
 
 std::vector<int> LFFt::PlotIds() const {
     std::vector<int> ids;
-    for (const TPlotListMember& p : plots) ids.push_back(p.id);
+    for (const TPlotListMember& p : plots)
+        ids.push_back(p.id);
     return ids;
 }
 
@@ -361,7 +376,9 @@ void LFFt::SetYAxisFormat(TAxisFormat f) {
 }
 
 namespace {
-bool usableLimit(double v) { return std::isfinite(v); }
+bool usableLimit(double v) {
+    return std::isfinite(v);
+}
 } // namespace
 
 void LFFt::SetXMax(double v) {
@@ -468,9 +485,15 @@ void LFFt::SetYLabelDigits(int d) {
     SetShowYLabel(props.showYLabel);
 }
 
-void LFFt::SetShowCoordinates(bool on) { props.showCoordinates = on; }
-void LFFt::SetMouseControl(bool on) { props.mouseControl = on; }
-void LFFt::SetMouseCoordFont(const LFFtFont& f) { props.mouseCoordFont = f; }
+void LFFt::SetShowCoordinates(bool on) {
+    props.showCoordinates = on;
+}
+void LFFt::SetMouseControl(bool on) {
+    props.mouseControl = on;
+}
+void LFFt::SetMouseCoordFont(const LFFtFont& f) {
+    props.mouseCoordFont = f;
+}
 
 void LFFt::SetShowHorzGrid(bool on) {
     props.showHorzGrid = on;
@@ -612,7 +635,8 @@ bool LFFt::layoutOnce() {
         const int digits = std::max(props.xLabelDigits, props.yLabelDigits);
         int widest = 0;
         for (int k = -100; k <= 100; ++k) {
-            const QString t = FormatLabel(M_PI * std::pow(10.0, k), props.xLabelFormat, prec, digits);
+            const QString t =
+                FormatLabel(M_PI * std::pow(10.0, k), props.xLabelFormat, prec, digits);
             widest = std::max(widest, labelMetrics.horizontalAdvance(t));
         }
         left += 4 + widest;
@@ -655,13 +679,15 @@ std::vector<double> LFFt::horzGridValues() const {
     std::vector<double> v;
     const int n = props.numHorzGrid;
     if (props.yFormat == TAxisFormat::Linear) {
-        for (int i = 1; i <= n; ++i) v.push_back(props.yMin + i * (props.yMax - props.yMin) / (n + 1));
+        for (int i = 1; i <= n; ++i)
+            v.push_back(props.yMin + i * (props.yMax - props.yMin) / (n + 1));
         return v;
     }
     for (double k = std::floor(logYMin); k < logYMax; ++k) {
         const double lo = std::pow(10.0, k), hi = std::pow(10.0, k + 1);
         v.push_back(lo);
-        for (int i = 1; i <= n; ++i) v.push_back(lo + i * (hi - lo) / (n + 1));
+        for (int i = 1; i <= n; ++i)
+            v.push_back(lo + i * (hi - lo) / (n + 1));
     }
     return v;
 }
@@ -672,14 +698,16 @@ std::vector<double> LFFt::vertGridValues() const {
         // The fixed log-frequency grid: 10, 20, ... 100, 200, ... Hz as bins.
         const double perDecade = binScale() / std::log10(nyquist());
         for (int i = 1; i <= 14; ++i)
-            for (int j = 1; j <= 10; ++j) v.push_back((std::log10(j) + i) * perDecade);
+            for (int j = 1; j <= 10; ++j)
+                v.push_back((std::log10(j) + i) * perDecade);
         return v;
     }
     const int n = props.numVertGrid;
     for (double k = std::floor(logXMin); k < logXMax; ++k) {
         const double lo = std::pow(10.0, k), hi = std::pow(10.0, k + 1);
         v.push_back(lo);
-        for (int i = 1; i <= n; ++i) v.push_back(lo + i * (hi - lo) / (n + 1));
+        for (int i = 1; i <= n; ++i)
+            v.push_back(lo + i * (hi - lo) / (n + 1));
     }
     return v;
 }
@@ -787,7 +815,8 @@ void LFFt::drawPlotPage() {
     p.fillRect(plotPage.image.rect(), props.background);
     drawGrid(p);
     drawAxis(p);
-    for (const TPlotListMember& plot : plots) drawPlot(p, plot);
+    for (const TPlotListMember& plot : plots)
+        drawPlot(p, plot);
 }
 
 void LFFt::drawXLabels() {
@@ -843,7 +872,8 @@ void LFFt::drawYLabels() {
     if (props.yFormat == TAxisFormat::Linear) {
         put(text(props.yMax), 0);
         put(text(props.yMin), GetPlotHeight() - fm.height());
-        for (double v : horzGridValues()) put(text(v), toPixel(ScreenY(v)) - fm.height() / 2);
+        for (double v : horzGridValues())
+            put(text(v), toPixel(ScreenY(v)) - fm.height() / 2);
         return;
     }
     for (double k = std::floor(logYMin) + 1; k < logYMax; ++k) {
@@ -871,7 +901,8 @@ void LFFt::drawTitles() {
     };
     if (props.showPlotTitle) {
         const QFontMetrics fm(props.plotTitleFont.font);
-        const int x = plotPage.rect.left() + (GetPlotWidth() - fm.horizontalAdvance(props.plotTitle)) / 2;
+        const int x =
+            plotPage.rect.left() + (GetPlotWidth() - fm.horizontalAdvance(props.plotTitle)) / 2;
         write(plotTitlePage, props.plotTitleFont, x, fm.height() / 2, props.plotTitle);
     }
     if (props.showXTitle) {
@@ -920,7 +951,9 @@ void LFFt::ClearPlot() {
     fill(plotTitlePage, props.showPlotTitle);
 }
 
-void LFFt::copyToScreen() { update(); }
+void LFFt::copyToScreen() {
+    update();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Markers and text
@@ -1058,7 +1091,8 @@ void LFFt::paintEvent(QPaintEvent*) {
 void LFFt::AssignPlotProperties(const LFFt& other) {
     props = other.props;
     props.fwaveType = 0;
-    for (Marker& m : markers) m.shape = 2;
+    for (Marker& m : markers)
+        m.shape = 2;
     logXMin = other.logXMin;
     logXMax = other.logXMax;
     logYMin = other.logYMin;

@@ -46,7 +46,7 @@ struct TPaintPage {
 // moves and releases reach the owner as ordinary mouse events (install an event filter).
 class LFFt : public QWidget {
     Q_OBJECT
-public:
+  public:
     static constexpr int MarkerSlots = 15;
 
     explicit LFFt(QWidget* parent = nullptr);
@@ -215,18 +215,17 @@ public:
     // The x label texts whose centre lies on the plot's width, left to right.
     QStringList VisibleXLabels() const;
     // Texts of the labels and of the widest-label measure.
-    static QString FormatLabel(double value, TStringFloatFormat format, int precision,
-                               int digits);
+    static QString FormatLabel(double value, TStringFloatFormat format, int precision, int digits);
 
     QSize sizeHint() const override { return {300, 250}; }
 
-signals:
+  signals:
     void OnChange();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     struct Props {
         bool autoRedraw = true;
         QColor axisColor{0x00, 0xFF, 0x00};
@@ -298,8 +297,8 @@ private:
     double logXMin = 0, logXMax = 3, logYMin = 0, logYMax = 1;
     std::vector<TPlotListMember> plots; // newest first
     std::array<Marker, MarkerSlots> markers{};
-    TPaintPage plotPage, xLabelPage, yLabelPage, xTitlePage, yTitlePage, cornerPage,
-        rightStripPage, plotTitlePage;
+    TPaintPage plotPage, xLabelPage, yLabelPage, xTitlePage, yTitlePage, cornerPage, rightStripPage,
+        plotTitlePage;
     QSize lastSize{-1, -1};
     bool pagesStale = true;
 };

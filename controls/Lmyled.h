@@ -7,7 +7,7 @@
 // onColor when on and offColor when off.
 class LMyLed : public QWidget {
     Q_OBJECT
-public:
+  public:
     static constexpr int LedWidth = 30;
     static constexpr int LedHeight = 20;
 
@@ -24,10 +24,10 @@ public:
 
     QSize sizeHint() const override { return {LedWidth, LedHeight}; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QColor onColor;
     QColor offColor;
     QColor shapeColor;

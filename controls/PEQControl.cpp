@@ -29,30 +29,41 @@ const std::array<const char*, LMyPeq::Kinds> kindStems = {"peqFreq", "peqQ", "pe
 // Step count of each kind's table.
 int stepCount(int kind) {
     switch (kind) {
-    case 0: return static_cast<int>(PeqFreqTable.size());
-    case 1: return static_cast<int>(PeqQTable.size());
-    default: return static_cast<int>(PeqGainTable.size());
+    case 0:
+        return static_cast<int>(PeqFreqTable.size());
+    case 1:
+        return static_cast<int>(PeqQTable.size());
+    default:
+        return static_cast<int>(PeqGainTable.size());
     }
 }
 
 double stepTable(int kind, int index) {
     const auto i = static_cast<std::size_t>(index);
     switch (kind) {
-    case 0: return PeqFreqTable[i];
-    case 1: return PeqQTable[i];
-    default: return PeqGainTable[i];
+    case 0:
+        return PeqFreqTable[i];
+    case 1:
+        return PeqQTable[i];
+    default:
+        return PeqGainTable[i];
     }
 }
 
 QString boxText(int kind, double v) {
     switch (kind) {
-    case 0: return Covert_freQ_to_EQFreqs(v);
-    case 1: return QValueText(v);
-    default: return GainValueText(v);
+    case 0:
+        return Covert_freQ_to_EQFreqs(v);
+    case 1:
+        return QValueText(v);
+    default:
+        return GainValueText(v);
     }
 }
 
-QFont arial() { return QFont(QStringLiteral("Arial")); }
+QFont arial() {
+    return QFont(QStringLiteral("Arial"));
+}
 
 } // namespace
 
@@ -154,7 +165,9 @@ void LMyPeq::showEvent(QShowEvent* e) {
     QGroupBox::showEvent(e);
 }
 
-void LMyPeq::Change() { emit OnChange(); }
+void LMyPeq::Change() {
+    emit OnChange();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Stepping
@@ -247,8 +260,12 @@ bool LMyPeq::GetBypassValue(int band) const {
     return validBand(band) && rows[static_cast<std::size_t>(band)].bypass->isChecked();
 }
 
-int LMyPeq::QToIndex(double q) { return ::QToIndex(q); }
-int LMyPeq::GainToIndex(double dB) { return ::GainToIndex(dB); }
+int LMyPeq::QToIndex(double q) {
+    return ::QToIndex(q);
+}
+int LMyPeq::GainToIndex(double dB) {
+    return ::GainToIndex(dB);
+}
 
 void LMyPeq::setLabelColor(int band, const QColor& c) {
     if (!validBand(band)) return;
@@ -281,12 +298,15 @@ void LMyPeq::RePaint() {
         c->setGeometry(left, top, std::max(width, 0), std::max(height, 0));
     };
     place(headers[0], 8, 15, 20, h);
-    for (int j = 1; j <= 4; ++j) place(headers[static_cast<std::size_t>(j)], 28 + 5 * j + w * (j - 1), 15, w, h);
+    for (int j = 1; j <= 4; ++j)
+        place(headers[static_cast<std::size_t>(j)], 28 + 5 * j + w * (j - 1), 15, w, h);
     for (int r = 0; r < MaxBands; ++r) {
         Row& row = rows[static_cast<std::size_t>(r)];
         const bool shown = r < N;
         QList<QWidget*> controls{row.label, row.type, row.bypass};
-        for (int k = 0; k < Kinds; ++k) controls << row.box[static_cast<std::size_t>(k)] << row.step[static_cast<std::size_t>(k)];
+        for (int k = 0; k < Kinds; ++k)
+            controls << row.box[static_cast<std::size_t>(k)]
+                     << row.step[static_cast<std::size_t>(k)];
         if (!shown) {
             for (QWidget* c : controls) {
                 c->hide();
@@ -304,7 +324,8 @@ void LMyPeq::RePaint() {
         const int typeLeft = 33 + 2 * (w + 5) + w + 7;
         place(row.type, typeLeft, labelTop - 1, w - 5, h - 4);
         place(row.bypass, typeLeft + (w - 5) + 8, labelTop - 1, 68, h - 2);
-        for (QWidget* c : controls) c->setVisible(c != row.type || loaded);
+        for (QWidget* c : controls)
+            c->setVisible(c != row.type || loaded);
         row.step[0]->raise();
         row.step[1]->raise();
         row.step[2]->raise();

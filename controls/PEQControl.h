@@ -16,7 +16,7 @@ class QLineEdit;
 // and a by-pass box. Bands are numbered from 0.
 class LMyPeq : public QGroupBox {
     Q_OBJECT
-public:
+  public:
     static constexpr int MaxBands = 8;
     static constexpr int Kinds = 3; // 0 frequency, 1 Q, 2 gain
 
@@ -68,15 +68,15 @@ public:
     QLabel* BandLabel(int band) const;
     QLabel* HeaderLabel(int column) const;
 
-signals:
+  signals:
     void OnChange();
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     struct Row {
         QLabel* label = nullptr;
         std::array<QLineEdit*, Kinds> box{};

@@ -7,7 +7,7 @@
 // A label that opens its address when clicked: blue, underlined, with a hand cursor.
 class TUnlURLLabel : public QLabel {
     Q_OBJECT
-public:
+  public:
     using OpenAction = std::function<void(const QString& url)>;
 
     explicit TUnlURLLabel(QWidget* parent = nullptr);
@@ -19,15 +19,15 @@ public:
     // The system's "open" action for an address; replaceable (tests record the address).
     void SetOpenAction(OpenAction action) { open = std::move(action); }
 
-signals:
+  signals:
     // The owner's click handling; runs before the address is opened.
     void clicked();
 
-protected:
+  protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     void activate();
 
     QString url;

@@ -19,7 +19,9 @@ LUpDown::LUpDown(QWidget* parent)
     connect(downButton, &QToolButton::clicked, this, [this] { Step(false); });
 }
 
-void LUpDown::SetPosition(int p) { position = std::clamp(p, minimum, maximum); }
+void LUpDown::SetPosition(int p) {
+    position = std::clamp(p, minimum, maximum);
+}
 
 void LUpDown::SetRange(int min, int max) {
     minimum = min;

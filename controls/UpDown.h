@@ -8,7 +8,7 @@ class QToolButton;
 // position by one within the range and reports which button was clicked.
 class LUpDown : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit LUpDown(QWidget* parent = nullptr);
 
     int Position() const { return position; }
@@ -25,13 +25,13 @@ public:
     QToolButton* UpButton() const { return upButton; }
     QToolButton* DownButton() const { return downButton; }
 
-signals:
+  signals:
     void Click(bool up);
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     QToolButton* upButton;
     QToolButton* downButton;
     int position = 0;

@@ -9,7 +9,8 @@ const FEQ::Curve& Channel::Sum() {
     summed.fill(0.0);
     for (const FEQ& s : sections) {
         const FEQ::Curve& c = s.curve();
-        for (int i = 0; i < FEQ::Points; ++i) summed[i] += c[i];
+        for (int i = 0; i < FEQ::Points; ++i)
+            summed[i] += c[i];
     }
     return summed;
 }

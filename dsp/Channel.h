@@ -7,7 +7,7 @@
 
 // The sections of one plot (one channel or the global page) and their summed curve.
 class Channel {
-public:
+  public:
     static constexpr int MaxSections = 60;
 
     // n sections (clamped to 0..60), each flat with alpha and beta 0. colour is the curve
@@ -26,7 +26,7 @@ public:
     const FEQ::Curve& Sum();
     const FEQ::Curve& Summed() const { return summed; }
 
-private:
+  private:
     std::vector<FEQ> sections;
     int colour;
     FEQ::Curve summed{};

@@ -27,7 +27,9 @@ const GridTrig& gridTrig() {
     return trig;
 }
 
-bool usable(double x) { return std::isfinite(x) && x != 0.0; }
+bool usable(double x) {
+    return std::isfinite(x) && x != 0.0;
+}
 
 Biquad normalised(double b0, double b1, double b2, double a1, double a2, double p) {
     return {b0 / p, b1 / p, b2 / p, a1 / p, a2 / p};
@@ -38,7 +40,8 @@ bool peaking(const FEQParams& f, double K, double V, Biquad& c) {
     const double Kq = K / f.q, K2 = K * K;
     if (f.gain >= 0) {
         const double P = 1 + Kq + K2;
-        c = normalised(1 + V * Kq + K2, 2 * (K2 - 1), 1 - V * Kq + K2, 2 * (K2 - 1), 1 - Kq + K2, P);
+        c = normalised(1 + V * Kq + K2, 2 * (K2 - 1), 1 - V * Kq + K2, 2 * (K2 - 1), 1 - Kq + K2,
+                       P);
     } else {
         const double P = 1 + V * Kq + K2;
         c = normalised(1 + Kq + K2, 2 * (K2 - 1), 1 - Kq + K2, 2 * (K2 - 1), 1 - V * Kq + K2, P);
@@ -138,10 +141,18 @@ bool FEQ::Coefficients(const FEQParams& f, Biquad& out) {
     Biquad c;
     bool ok = false;
     switch (f.type) {
-    case FEQ_PEAK: ok = peaking(f, K, V, c); break;
-    case FEQ_LOW_SHELF: ok = lowShelf(f, K, V, c); break;
-    case FEQ_HIGH_SHELF: ok = highShelf(f, K, V, c); break;
-    default: ok = prototype(f, K, c); break;
+    case FEQ_PEAK:
+        ok = peaking(f, K, V, c);
+        break;
+    case FEQ_LOW_SHELF:
+        ok = lowShelf(f, K, V, c);
+        break;
+    case FEQ_HIGH_SHELF:
+        ok = highShelf(f, K, V, c);
+        break;
+    default:
+        ok = prototype(f, K, c);
+        break;
     }
     // A denominator that vanishes (a section at a corner it cannot reach) has no curve either.
     if (!ok || !std::isfinite(c.b0) || !std::isfinite(c.b1) || !std::isfinite(c.b2) ||
@@ -156,7 +167,7 @@ void FEQ::Response(const Biquad& c, Curve& out) {
     // 20 log10(|N|/|D|) = 10/ln(10) * ln(|N|^2/|D|^2). The ratio is floored so that a zero of
     // the numerator gives a very low but finite level instead of minus infinity.
     constexpr double dBPerNeper = 4.3429448190325182765; // 10 / ln(10)
-    constexpr double floorRatio = 1e-30;                  // -300 dB
+    constexpr double floorRatio = 1e-30;                 // -300 dB
     for (int i = 0; i < Points; ++i) {
         const double nr = c.b0 + c.b1 * t.c1[i] + c.b2 * t.c2[i];
         const double ni = c.b1 * t.s1[i] + c.b2 * t.s2[i];

@@ -35,7 +35,7 @@ struct Biquad {
 // One filter section: its parameters, its biquad at 48 kHz and its magnitude in dB at the
 // 1024 points of the logarithmic frequency grid 1 Hz .. 24 kHz.
 class FEQ {
-public:
+  public:
     static constexpr int Points = 1024;
     static constexpr double SampleRate = 48000.0;
     static constexpr double Nyquist = 24000.0;
@@ -65,7 +65,7 @@ public:
     // Horizontal plot position of a frequency: 1024 log10(f) / log10(24000).
     static double PlotX(double freq);
 
-private:
+  private:
     FEQParams p;
     Curve values{};
 };

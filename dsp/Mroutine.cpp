@@ -7,8 +7,8 @@
 namespace {
 
 // Slope code -> design, in the order of the editor's slope lists.
-constexpr std::array<int, SlopeCodeCount> slopeDesign = {
-    0, 1, 9, 2, 10, 17, 3, 11, 4, 12, 18, 5, 13, 6, 14, 19, 7, 15, 8, 16, 20};
+constexpr std::array<int, SlopeCodeCount> slopeDesign = {0, 1,  9, 2,  10, 17, 3,  11, 4,  12, 18,
+                                                         5, 13, 6, 14, 19, 7,  15, 8,  16, 20};
 
 using F = CrossoverFamily;
 using S = CrossoverSection;
@@ -86,7 +86,8 @@ bool DesignCrossover(bool highPass, int slopeCode, double fc, int slot, Channel&
         scratch.SetFilter(CrossoverSectionType(design.family, s, highPass), 0.0, fc, crossoverQ,
                           s.alpha, s.beta);
         const FEQ::Curve& c = scratch.curve();
-        for (int i = 0; i < FEQ::Points; ++i) sum[i] += c[i];
+        for (int i = 0; i < FEQ::Points; ++i)
+            sum[i] += c[i];
     }
     target.params().freq = fc;
     target.params().gain = 0.0;

@@ -36,24 +36,23 @@ struct Band {
 };
 
 // Colours of the band markers (the band-number label colours) and of the global curves.
-const std::array<QColor, 8> bandColours = {
-    QColor(0xFF, 0x00, 0x00), QColor(0xFF, 0xFF, 0x00), QColor(0xFF, 0x00, 0xFF),
-    QColor(0x00, 0xFF, 0xFF), QColor(0x00, 0xFF, 0x00), QColor(0x00, 0x00, 0xFF),
-    QColor(0xA6, 0xCA, 0xF0), QColor(0x80, 0x00, 0x80)};
-const std::array<QColor, 8> globalColours = {
-    QColor(0x00, 0xFF, 0x00), QColor(0xFF, 0xFF, 0xE1), QColor(0xFF, 0x00, 0xFF),
-    QColor(0xA6, 0xCA, 0xF0), QColor(0x00, 0xFF, 0xFF), QColor(0xC0, 0xDC, 0xC0),
-    QColor(0xFF, 0x00, 0x00), QColor(0xFF, 0xFF, 0x00)};
+const std::array<QColor, 8> bandColours = {QColor(0xFF, 0x00, 0x00), QColor(0xFF, 0xFF, 0x00),
+                                           QColor(0xFF, 0x00, 0xFF), QColor(0x00, 0xFF, 0xFF),
+                                           QColor(0x00, 0xFF, 0x00), QColor(0x00, 0x00, 0xFF),
+                                           QColor(0xA6, 0xCA, 0xF0), QColor(0x80, 0x00, 0x80)};
+const std::array<QColor, 8> globalColours = {QColor(0x00, 0xFF, 0x00), QColor(0xFF, 0xFF, 0xE1),
+                                             QColor(0xFF, 0x00, 0xFF), QColor(0xA6, 0xCA, 0xF0),
+                                             QColor(0x00, 0xFF, 0xFF), QColor(0xC0, 0xDC, 0xC0),
+                                             QColor(0xFF, 0x00, 0x00), QColor(0xFF, 0xFF, 0x00)};
 
 const std::vector<Band> outputBands = {{120.0, 1.4, -3.0, 0},
                                        {400.0, 2.8, 2.5, 0},
                                        {1000.0, 1.0, 6.0, 0},
                                        {3180.0, 4.0, -4.5, 0},
                                        {8010.0, 1.0, 3.0, 2}};
-const std::vector<Band> inputBands = {{39.4, 1.0, 4.0, 1},  {99.2, 3.0, -2.0, 0},
-                                      {250.0, 1.4, 1.5, 0}, {630.0, 5.0, -6.0, 0},
-                                      {1590.0, 2.0, 2.0, 0}, {4010.0, 8.0, -3.5, 0},
-                                      {10080.0, 1.0, 1.0, 0}, {16000.0, 0.7, -2.0, 2}};
+const std::vector<Band> inputBands = {
+    {39.4, 1.0, 4.0, 1},   {99.2, 3.0, -2.0, 0},   {250.0, 1.4, 1.5, 0},   {630.0, 5.0, -6.0, 0},
+    {1590.0, 2.0, 2.0, 0}, {4010.0, 8.0, -3.5, 0}, {10080.0, 1.0, 1.0, 0}, {16000.0, 0.7, -2.0, 2}};
 
 // Fills a band control and a channel's sections from a list of bands (slot = band + first).
 void applyBands(const std::vector<Band>& bands, LMyPeq* peq, Channel& ch, int first) {
@@ -71,8 +70,8 @@ void applyBands(const std::vector<Band>& bands, LMyPeq* peq, Channel& ch, int fi
 
 void drawBandMarkers(const Channel& ch, LFFt& plot, int first, int count) {
     for (int k = 0; k < count; ++k)
-        DrawMarker(ch.Section(first + k), plot, bandColours[static_cast<std::size_t>(k)],
-                   Qt::black, Qt::white, first + k, 0);
+        DrawMarker(ch.Section(first + k), plot, bandColours[static_cast<std::size_t>(k)], Qt::black,
+                   Qt::white, first + k, 0);
 }
 
 QWidget* titled(const QString& title, QWidget* content, bool stretch = false) {
@@ -152,8 +151,10 @@ QWidget* makeGlobalPlot(std::vector<std::unique_ptr<Channel>>& keep) {
         auto ch = std::make_unique<Channel>(c < 2 ? 8 : 7, 255);
         if (c < 2) {
             applyBands(inputBands, nullptr, *ch, 0);
-            for (int s = 0; s < 8; ++s) ch->Section(s).params().gain *= c ? -0.5 : 0.5;
-            for (int s = 0; s < 8; ++s) ch->Section(s).CalcResponse();
+            for (int s = 0; s < 8; ++s)
+                ch->Section(s).params().gain *= c ? -0.5 : 0.5;
+            for (int s = 0; s < 8; ++s)
+                ch->Section(s).CalcResponse();
         } else {
             ch->Section(3).SetFilter(FEQ_PEAK, 1.0 + c * 0.4, 500.0 * c, 2.0, 0, 0);
             const bool low = c % 2 == 0;
@@ -161,8 +162,8 @@ QWidget* makeGlobalPlot(std::vector<std::unique_ptr<Channel>>& keep) {
             DesignCrossover(false, low ? 20 : 13, low ? 1600.0 : 18000.0, 6, *ch);
         }
         ch->Sum();
-        plot->FFTDraw(ch->Summed().data(), FEQ::Points, c, globalColours[static_cast<std::size_t>(c)],
-                      Line);
+        plot->FFTDraw(ch->Summed().data(), FEQ::Points, c,
+                      globalColours[static_cast<std::size_t>(c)], Line);
         keep.push_back(std::move(ch));
     }
     // No markers are placed: the unused slots sit at data (0, 0), left of the plot area.
@@ -183,8 +184,9 @@ QWidget* makeSmallControls() {
         bar->SetThumbColor(i == 0 ? Qt::blue : i == 1 ? Qt::red : QColor(0x00, 0x80, 0x00));
         bar->setFixedSize(50, 220);
         grid->addWidget(bar, 0, i, Qt::AlignHCenter);
-        grid->addWidget(new QLabel(QStringLiteral("%1dB").arg(-gains[static_cast<std::size_t>(i)] * 0.5)),
-                        1, i, Qt::AlignHCenter);
+        grid->addWidget(
+            new QLabel(QStringLiteral("%1dB").arg(-gains[static_cast<std::size_t>(i)] * 0.5)), 1, i,
+            Qt::AlignHCenter);
     }
     auto* delay = new TColorTrackBar;
     delay->setAccessibleName(QStringLiteral("Delay bar"));
@@ -208,7 +210,8 @@ QWidget* makeSmallControls() {
         host->setFixedSize(90, 46);
         auto* led = new LMyLed(host, QColor(0x00, 0xFF, 0x00), QColor(0x00, 0x55, 0x00));
         led->SetOn(i == 0);
-        auto* text = new QLabel(led->IsOn() ? QStringLiteral(" On ") : QStringLiteral(" Off "), host);
+        auto* text =
+            new QLabel(led->IsOn() ? QStringLiteral(" On ") : QStringLiteral(" Off "), host);
         text->move(30, 24);
         grid->addWidget(host, 2, i * 2, 1, 2, Qt::AlignLeft);
     }

@@ -13,7 +13,7 @@ Q_DECLARE_METATYPE(TStringFloatFormat)
 
 class TestFFTDraw : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void constructionDefaults();
     void limitCheck_data();
     void limitCheck();
@@ -242,7 +242,8 @@ void TestFFTDraw::markerSlotsOutOfRangeAreIgnored() {
     plot.DrawBlock(1, 2, Qt::red, Qt::black, Qt::white, 15, 0);
     plot.DrawBlock(1, 2, Qt::red, Qt::black, Qt::white, -1, 0);
     plot.drawTextA(10, 0, 0, Qt::white, QStringLiteral("x"), 99);
-    for (int s = 0; s < LFFt::MarkerSlots; ++s) QCOMPARE(plot.GetBlockPos(s), QPoint(0, 0));
+    for (int s = 0; s < LFFt::MarkerSlots; ++s)
+        QCOMPARE(plot.GetBlockPos(s), QPoint(0, 0));
     QCOMPARE(plot.GetBlockPos(15), QPoint(0, 0));
 }
 
@@ -250,8 +251,8 @@ void TestFFTDraw::visibleXLabelsWithEditorSettings() {
     LFFt plot;
     plot.resize(759, 388);
     ConfigureChannelPlot(plot);
-    QCOMPARE(plot.VisibleXLabels(),
-             (QStringList{QStringLiteral("100HZ"), QStringLiteral("1KHZ"), QStringLiteral("10KHZ")}));
+    QCOMPARE(plot.VisibleXLabels(), (QStringList{QStringLiteral("100HZ"), QStringLiteral("1KHZ"),
+                                                 QStringLiteral("10KHZ")}));
 }
 
 void TestFFTDraw::labelPrecisionKeepsShowXLabel_data() {
@@ -321,11 +322,26 @@ void TestFFTDraw::clampedSetters() {
     QFETCH(int, stored);
     LFFt plot;
     switch (which) {
-    case 0: plot.SetPointSize(value); QCOMPARE(plot.PointSize(), stored); break;
-    case 1: plot.SetVertTickLength(value); QCOMPARE(plot.VertTickLength(), stored); break;
-    case 2: plot.SetHorzTickLength(value); QCOMPARE(plot.HorzTickLength(), stored); break;
-    case 3: plot.SetNumHorzGrid(value); QCOMPARE(plot.NumHorzGrid(), stored); break;
-    case 4: plot.SetNumVertGrid(value); QCOMPARE(plot.NumVertGrid(), stored); break;
+    case 0:
+        plot.SetPointSize(value);
+        QCOMPARE(plot.PointSize(), stored);
+        break;
+    case 1:
+        plot.SetVertTickLength(value);
+        QCOMPARE(plot.VertTickLength(), stored);
+        break;
+    case 2:
+        plot.SetHorzTickLength(value);
+        QCOMPARE(plot.HorzTickLength(), stored);
+        break;
+    case 3:
+        plot.SetNumHorzGrid(value);
+        QCOMPARE(plot.NumHorzGrid(), stored);
+        break;
+    case 4:
+        plot.SetNumVertGrid(value);
+        QCOMPARE(plot.NumVertGrid(), stored);
+        break;
     }
 }
 

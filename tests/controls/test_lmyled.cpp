@@ -6,7 +6,7 @@
 
 class TestLMyLed : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void createdOffOnHost();
     void setOn_data();
     void setOn();

@@ -11,7 +11,7 @@
 
 class TestPeqControl : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void construction();
     void stepperAtEnds_data();
     void stepperAtEnds();
@@ -45,7 +45,8 @@ void TestPeqControl::construction() {
     QCOMPARE(peq.GetNowIndex(), 0);
     QCOMPARE(peq.title(), QString());
     const QStringList headers{"EQ", "Frequency", "Q", "Gain", "Type"};
-    for (int j = 0; j < 5; ++j) QCOMPARE(peq.HeaderLabel(j)->text(), headers[j]);
+    for (int j = 0; j < 5; ++j)
+        QCOMPARE(peq.HeaderLabel(j)->text(), headers[j]);
     for (int b = 0; b < 8; ++b) {
         QCOMPARE(peq.GetFreqValue(b), 19.7);
         QCOMPARE(peq.GetQValue(b), 3.0);
@@ -404,7 +405,8 @@ void TestPeqControl::outOfRangeBandsChangeNothing() {
     QCOMPARE(spy.count(), 0);
     QCOMPARE(peq.GetFreqValue(8), 0.0);
     QCOMPARE(peq.GetTypeIndex(8), 0);
-    for (int b = 0; b < 8; ++b) QCOMPARE(peq.GetFreqValue(b), 19.7);
+    for (int b = 0; b < 8; ++b)
+        QCOMPARE(peq.GetFreqValue(b), 19.7);
 }
 
 QTEST_MAIN(TestPeqControl)

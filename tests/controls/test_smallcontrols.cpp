@@ -17,7 +17,7 @@ struct PaintCounter : QObject {
 
 class TestSmallControls : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void trackBarDefaults();
     void thumbLine_data();
     void thumbLine();

@@ -6,11 +6,14 @@
 
 namespace {
 
-double gridHz(int i) { return std::pow(24000.0, i / 1024.0); }
+double gridHz(int i) {
+    return std::pow(24000.0, i / 1024.0);
+}
 
 double maxAbs(const FEQ::Curve& c) {
     double m = 0;
-    for (double v : c) m = std::max(m, std::fabs(v));
+    for (double v : c)
+        m = std::max(m, std::fabs(v));
     return m;
 }
 
@@ -47,7 +50,9 @@ const SlopeRow slopeRows[] = {
 };
 
 // Bessel designs above first order have no fixed level at the corner.
-bool cornerLevelKnown(const SlopeRow& r) { return r.family != CrossoverFamily::Bessel || r.order == 1; }
+bool cornerLevelKnown(const SlopeRow& r) {
+    return r.family != CrossoverFamily::Bessel || r.order == 1;
+}
 
 void addSlopeRows(bool withHighPass, bool cornerKnownOnly = false) {
     QTest::addColumn<int>("code");
@@ -59,8 +64,10 @@ void addSlopeRows(bool withHighPass, bool cornerKnownOnly = false) {
         const SlopeRow& r = slopeRows[code];
         if (cornerKnownOnly && !cornerLevelKnown(r)) continue;
         for (int hp = withHighPass ? 0 : 1; hp < 2; ++hp) {
-            const QByteArray name = QByteArray::number(code) + " " + r.text + (hp ? " high-pass" : " low-pass");
-            QTest::newRow(name.constData()) << code << int(r.family) << r.order << r.design << bool(hp);
+            const QByteArray name =
+                QByteArray::number(code) + " " + r.text + (hp ? " high-pass" : " low-pass");
+            QTest::newRow(name.constData())
+                << code << int(r.family) << r.order << r.design << bool(hp);
         }
     }
 }
@@ -69,7 +76,7 @@ void addSlopeRows(bool withHighPass, bool cornerKnownOnly = false) {
 
 class TestCrossover : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void slopeTable_data();
     void slopeTable();
     void cornerLevel_data();
@@ -83,7 +90,9 @@ private slots:
     void badArgumentsChangeNothing();
 };
 
-void TestCrossover::slopeTable_data() { addSlopeRows(false); }
+void TestCrossover::slopeTable_data() {
+    addSlopeRows(false);
+}
 
 void TestCrossover::slopeTable() {
     QFETCH(int, code);
@@ -95,11 +104,14 @@ void TestCrossover::slopeTable() {
     QCOMPARE(int(d.family), family);
     QCOMPARE(d.order, order);
     int sectionOrders = 0;
-    for (const CrossoverSection& s : d.sections) sectionOrders += s.order;
+    for (const CrossoverSection& s : d.sections)
+        sectionOrders += s.order;
     QCOMPARE(sectionOrders, order);
 }
 
-void TestCrossover::cornerLevel_data() { addSlopeRows(true, true); }
+void TestCrossover::cornerLevel_data() {
+    addSlopeRows(true, true);
+}
 
 // Butterworth designs are 3.01 dB down at the corner, Linkwitz-Riley designs 6.02 dB (the
 // square of a Butterworth); the first-order Bessel is the same single section.
@@ -109,7 +121,8 @@ void TestCrossover::cornerLevel() {
     QFETCH(int, code);
     QFETCH(bool, highPass);
     double expected = 0;
-    if (family == int(CrossoverFamily::Butterworth) || (family == int(CrossoverFamily::Bessel) && order == 1))
+    if (family == int(CrossoverFamily::Butterworth) ||
+        (family == int(CrossoverFamily::Bessel) && order == 1))
         expected = -10 * std::log10(2.0);
     else if (family == int(CrossoverFamily::LinkwitzRiley))
         expected = -20 * std::log10(2.0);
@@ -120,7 +133,9 @@ void TestCrossover::cornerLevel() {
     QVERIFY2(std::fabs(got - expected) <= 0.05, qPrintable(QString::number(got)));
 }
 
-void TestCrossover::slopeFarBelowHighPass_data() { addSlopeRows(false); }
+void TestCrossover::slopeFarBelowHighPass_data() {
+    addSlopeRows(false);
+}
 
 // Two octave-apart points around 20 Hz, far below a 2 kHz high-pass: each order adds about
 // 6.02 dB per octave (20 log10 of the frequency ratio).

@@ -13,7 +13,8 @@ int nearestGridPoint(double f) {
 
 double maxAbs(const FEQ::Curve& c) {
     double m = 0;
-    for (double v : c) m = std::max(m, std::fabs(v));
+    for (double v : c)
+        m = std::max(m, std::fabs(v));
     return m;
 }
 
@@ -21,7 +22,7 @@ double maxAbs(const FEQ::Curve& c) {
 
 class TestFeq : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void grid_data();
     void grid();
     void newSectionIsFlat();
@@ -45,7 +46,8 @@ void TestFeq::grid_data() {
     QTest::addColumn<double>("hz");
     QTest::newRow("first point is 1 Hz") << 0 << 1.0;
     QTest::newRow("middle is sqrt(24000)") << 512 << std::sqrt(24000.0);
-    QTest::newRow("last point just below 24 kHz") << 1023 << 24000.0 / std::pow(24000.0, 1.0 / 1024);
+    QTest::newRow("last point just below 24 kHz")
+        << 1023 << 24000.0 / std::pow(24000.0, 1.0 / 1024);
 }
 
 void TestFeq::grid() {
@@ -105,10 +107,14 @@ void TestFeq::shelves_data() {
     QTest::addColumn<double>("highHz");
     QTest::addColumn<double>("highDb");
     // A shelf reaches its gain far on its own side and stays near 0 dB far on the other.
-    QTest::newRow("low shelf -10 dB at 100 Hz") << 2 << -10.0 << 100.0 << 1.0 << -10.0 << 10000.0 << 0.0;
-    QTest::newRow("low shelf +10 dB at 100 Hz") << 2 << 10.0 << 100.0 << 1.0 << 10.0 << 10000.0 << 0.0;
-    QTest::newRow("high shelf +8 dB at 1 kHz") << 3 << 8.0 << 1000.0 << 10.0 << 0.0 << 23000.0 << 8.0;
-    QTest::newRow("high shelf -8 dB at 1 kHz") << 3 << -8.0 << 1000.0 << 10.0 << 0.0 << 23000.0 << -8.0;
+    QTest::newRow("low shelf -10 dB at 100 Hz")
+        << 2 << -10.0 << 100.0 << 1.0 << -10.0 << 10000.0 << 0.0;
+    QTest::newRow("low shelf +10 dB at 100 Hz")
+        << 2 << 10.0 << 100.0 << 1.0 << 10.0 << 10000.0 << 0.0;
+    QTest::newRow("high shelf +8 dB at 1 kHz")
+        << 3 << 8.0 << 1000.0 << 10.0 << 0.0 << 23000.0 << 8.0;
+    QTest::newRow("high shelf -8 dB at 1 kHz")
+        << 3 << -8.0 << 1000.0 << 10.0 << 0.0 << 23000.0 << -8.0;
 }
 
 void TestFeq::shelves() {
