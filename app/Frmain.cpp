@@ -115,7 +115,7 @@ QString TFrmain::mainCaption() {
     return QStringLiteral("QZ418i  ") + QStringLiteral("Ver1.9.7");
 }
 
-QString TFrmain::offlineNotice() { return QStringLiteral("Not connected to a unit"); }
+QString TFrmain::offlineNotice() { return QStringLiteral("QZ418i remote control"); }
 
 QAction* TFrmain::menuItem(QMenu* menu, const char* name, const QString& caption) {
     QAction* a = menu->addAction(caption);

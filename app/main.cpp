@@ -1,9 +1,13 @@
+#include "FQZm418.h"
+#include "FconRemote.h"
 #include "Frmain.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
+
+#include <memory>
 
 #include <exception>
 
@@ -14,23 +18,39 @@ void showFatal(const QString& text) {
     QMessageBox::critical(nullptr, QApplication::applicationDisplayName(), text);
 }
 
-// Test mode: with ZENDRIO_SCREENSHOT set to a path, the program saves a picture of the
-// screen there after ZENDRIO_SCREENSHOT_DELAY milliseconds (default 3000) and ends.
-void scheduleScreenshot(TFrmain& main) {
-    const QString path = qEnvironmentVariable("ZENDRIO_SCREENSHOT");
-    if (path.isEmpty())
-        return;
-    bool ok = false;
-    int delay = qEnvironmentVariableIntValue("ZENDRIO_SCREENSHOT_DELAY", &ok);
-    if (!ok)
-        delay = 3000;
-    QTimer::singleShot(delay, &main, [&main, path] {
-        QScreen* screen = main.screen();
-        if (screen && screen->grabWindow(0).save(path))
+// Test mode for the documentation: with ZENDRIO_SCREENSHOT set to a file path, the program
+// connects with the stored address and port, shows the connection dialog again beside the
+// device overview, saves a picture of the whole screen to that path and ends (exit code 2
+// when the unit could not be reached or the picture not saved).
+void runScreenshot(TFrmain& main, const QString& path) {
+    const QRect screen = main.screen()->availableGeometry();
+    main.setGeometry(screen);
+    main.config1Click();
+    main.Fremote->btnconClick();
+
+    auto* poll = new QTimer(&main);
+    auto waited = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, &main, [&main, poll, waited, path, screen] {
+        *waited += 100;
+        if (!main.session.isOnline) {
+            if (*waited > 15000) {
+                poll->stop();
+                QApplication::exit(2);
+            }
+            return;
+        }
+        poll->stop();
+        main.QZM418Device->move(screen.left() + 40, screen.top() + 110);
+        main.config1->setEnabled(true);
+        main.Fremote->show();
+        main.Fremote->move(screen.left() + 780, screen.top() + 130);
+        QTimer::singleShot(1500, &main, [&main, path] {
+            const bool saved = main.screen()->grabWindow(0).save(path);
             main.close();
-        else
-            QApplication::exit(2);
+            QApplication::exit(saved ? 0 : 2);
+        });
     });
+    poll->start(100);
 }
 
 } // namespace
@@ -41,7 +61,9 @@ int main(int argc, char* argv[]) {
     try {
         TFrmain main;
         main.showMaximized();
-        scheduleScreenshot(main);
+        const QString shot = qEnvironmentVariable("ZENDRIO_SCREENSHOT");
+        if (!shot.isEmpty())
+            QTimer::singleShot(500, &main, [&main, shot] { runScreenshot(main, shot); });
         return QApplication::exec();
     } catch (const std::exception& e) {
         showFatal(QString::fromLocal8Bit(e.what()));

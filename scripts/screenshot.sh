@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Takes the picture of the main window connected to the unit emulator, with the connection
+# dialog and the device overview window, and saves it as docs/screenshots/main-window.png.
+# Runs the program under a virtual X server (xvfb-run).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh xvfb xauth
+build=${ZENDRIO_BUILD_DIR:-build}
+[ -f "$build/CMakeCache.txt" ] ||
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+cmake --build "$build" --target zendrio zendrio-sim
+
+out=docs/screenshots/main-window.png
+mkdir -p "$(dirname "$out")"
+work=$(mktemp -d)
+config=$build/app/config.ini
+saved=""
+if [ -f "$config" ]; then
+    saved="$work/config.ini.saved"
+    cp "$config" "$saved"
+fi
+
+"$build/sim/zendrio-sim" --host 127.0.0.1 --port 0 > "$work/port" 2> "$work/sim.err" &
+sim=$!
+cleanup() {
+    kill "$sim" 2>/dev/null || true
+    if [ -n "$saved" ]; then cp "$saved" "$config"; else rm -f "$config"; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+for _ in $(seq 50); do
+    [ -s "$work/port" ] && break
+    sleep 0.1 # waiting for the emulator process to print its port
+done
+port=$(head -n 1 "$work/port")
+[ -n "$port" ] || { echo "the emulator did not start:" >&2; cat "$work/sim.err" >&2; exit 1; }
+
+# The program connects with the stored address and port.
+printf '[config]\r\nServer---IP=127.0.0.1\r\nServer-Port=%s\r\n' "$port" > "$config"
+
+ZENDRIO_SCREENSHOT="$PWD/$out" xvfb-run -a -s "-screen 0 1280x800x24" "$build/app/zendrio"
+echo "saved $out"
