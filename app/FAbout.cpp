@@ -1,15 +1,13 @@
 #include "FAbout.h"
 
-#include <QDesktopServices>
-#include <QEvent>
+#include "UnlURLLabel.h"
+
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
-#include <QUrl>
 
 namespace {
 
@@ -80,18 +78,17 @@ TfmAbout::TfmAbout(const QString& mainCaption, QWidget* parent)
                              QRect(100, 64, 215, 36), panel);
     notice->setWordWrap(true);
 
-    // The link label: blue, underlined, hand cursor; a click opens its own text.
-    m_link = boldLabel(QStringLiteral("UnlURLLabel1"), linkAddress(),
-                       QRect(100, 110, 215, 20), panel);
+    // The link label (blue, underlined, hand cursor) shows the web address; its click
+    // handler makes the caption the address, so the click opens what the operator reads.
+    m_link = new TUnlURLLabel(panel);
+    m_link->setObjectName(QStringLiteral("UnlURLLabel1"));
+    m_link->setText(linkAddress());
     m_link->setAccessibleName(QStringLiteral("Web address"));
     QFont lf = m_link->font();
-    lf.setUnderline(true);
+    lf.setBold(true);
     m_link->setFont(lf);
-    QPalette lp = m_link->palette();
-    lp.setColor(QPalette::WindowText, Qt::blue);
-    m_link->setPalette(lp);
-    m_link->setCursor(Qt::PointingHandCursor);
-    m_link->installEventFilter(this);
+    m_link->setGeometry(100, 110, 215, 20);
+    connect(m_link, &TUnlURLLabel::clicked, this, [this] { m_link->SetURL(m_link->text()); });
 }
 
 TfmAbout::~TfmAbout() = default;
@@ -106,13 +103,4 @@ void TfmAbout::showEvent(QShowEvent* event) {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     QDialog::showEvent(event);
-}
-
-bool TfmAbout::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_link && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        QDesktopServices::openUrl(QUrl(m_link->text()));
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
 }

@@ -4,6 +4,7 @@
 #include <QString>
 
 class QLabel;
+class TUnlURLLabel;
 
 // The About box: product name, version "Ver1.9.7", a notice and a link label whose click
 // opens its own text as a web address with the desktop's default handler.
@@ -17,17 +18,16 @@ public:
     // The version label (its text becomes "Ver1.9.7" before the box is shown).
     QLabel* versionLabel() const { return m_version; }
     // The link label; its text is the address opened on a click.
-    QLabel* linkLabel() const { return m_link; }
+    TUnlURLLabel* linkLabel() const { return m_link; }
 
     // The web address the link label shows and opens.
     static QString linkAddress();
 
 protected:
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QString m_mainCaption;
     QLabel* m_version = nullptr;
-    QLabel* m_link = nullptr;
+    TUnlURLLabel* m_link = nullptr;
 };

@@ -2,6 +2,7 @@
 #include "FDevChMSGForm.h"
 #include "FNewUnit.h"
 #include "Fchannelmodify.h"
+#include "UnlURLLabel.h"
 
 #include <QDesktopServices>
 #include <QLabel>
@@ -238,7 +239,8 @@ private slots:
         QDesktopServices::setUrlHandler("https", &recorder, "open");
         TfmAbout about(QStringLiteral("QZ418i  Ver1.9.7"));
         about.show();
-        QLabel* link = about.linkLabel();
+        TUnlURLLabel* link = about.linkLabel();
+        QCOMPARE(link->URL(), QString());
         QCOMPARE(link->palette().color(QPalette::WindowText), QColor(Qt::blue));
         QVERIFY(link->font().underline());
         QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
@@ -246,6 +248,7 @@ private slots:
         QDesktopServices::unsetUrlHandler("http");
         QDesktopServices::unsetUrlHandler("https");
         QCOMPARE(recorder.urls, QList<QUrl>{QUrl(link->text())});
+        QCOMPARE(link->URL(), link->text());
     }
 
     // ---- message window
