@@ -245,6 +245,34 @@ private slots:
         QVERIFY(!w->session.rxEnabled);
     }
 
+    void channelNamesReachTheModel_data() {
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("changes");
+        QTest::newRow("input A") << 0 << "Bass1" << true;
+        QTest::newRow("input B") << 1 << "Mid" << true;
+        QTest::newRow("output 1") << 2 << "Sub" << true;
+        QTest::newRow("output 6") << 7 << "Top6" << true;
+        QTest::newRow("empty name changes nothing") << 3 << "" << false;
+        QTest::newRow("spaces only change nothing") << 4 << "   " << false;
+    }
+    void channelNamesReachTheModel() {
+        QFETCH(int, channel);
+        QFETCH(QString, text);
+        QFETCH(bool, changes);
+        LXover& model = w->QZM418Device->model();
+        const QString before = model.GetChannelName(channel);
+        QVERIFY(before != text);
+        TfmXover418Form* editor = w->fmXover418Form;
+        if (channel == 0)
+            editor->SetInputAName(text);
+        else if (channel == 1)
+            editor->SetInputBName(text);
+        else
+            editor->SetOutputName(channel - 2, text);
+        QCOMPARE(model.GetChannelName(channel), changes ? text : before);
+    }
+
     void closingMainWindowHidesEveryWindow() {
         w->show();
         w->QZM418Device->show();
