@@ -1,6 +1,7 @@
 #include "PEQControl.h"
 #include "UpDown.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -31,6 +32,7 @@ class TestPeqControl : public QObject {
     void setTypeValue_data();
     void setTypeValue();
     void typeListTakesNoTypedKeys();
+    void userPicksTypeFromList();
     void chNumber_data();
     void chNumber();
     void layout_data();
@@ -322,6 +324,23 @@ void TestPeqControl::typeListTakesNoTypedKeys() {
     QTest::keyClick(peq.TypeList(1), Qt::Key_H);
     QCOMPARE(peq.GetTypeIndex(1), 1);
     QCOMPARE(spy.count(), 0);
+}
+
+void TestPeqControl::userPicksTypeFromList() {
+    LMyPeq peq;
+    peq.resize(600, 300);
+    peq.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&peq));
+    QSignalSpy spy(&peq, &LMyPeq::OnChange);
+    QComboBox* list = peq.TypeList(4);
+    list->showPopup();
+    QAbstractItemView* view = list->view();
+    QTest::keyClick(view, Qt::Key_Down);
+    QTest::keyClick(view, Qt::Key_Down);
+    QTest::keyClick(view, Qt::Key_Return);
+    QCOMPARE(peq.GetTypeIndex(4), 3);
+    QCOMPARE(peq.GetNowIndex(), 4);
+    QCOMPARE(spy.count(), 1);
 }
 
 void TestPeqControl::chNumber_data() {
