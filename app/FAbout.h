@@ -10,7 +10,7 @@ class TUnlURLLabel;
 // opens its own text as a web address with the desktop's default handler.
 class TfmAbout : public QDialog {
     Q_OBJECT
-public:
+  public:
     // mainCaption becomes the box's caption (the main window's caption).
     explicit TfmAbout(const QString& mainCaption, QWidget* parent = nullptr);
     ~TfmAbout() override;
@@ -23,10 +23,10 @@ public:
     // The web address the link label shows and opens.
     static QString linkAddress();
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     QString m_mainCaption;
     QLabel* m_version = nullptr;
     TUnlURLLabel* m_link = nullptr;

@@ -6,10 +6,10 @@
 // the program; a mouse press on it closes it.
 class TDevChMSGForm : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TDevChMSGForm(QWidget* parent = nullptr);
     ~TDevChMSGForm() override;
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override;
 };

@@ -14,8 +14,7 @@ const QString kRangeError = QStringLiteral("The device must be between 1~32 !!")
 
 bool onlyDigits(const QString& text) {
     for (const QChar c : text)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
     return true;
 }
 

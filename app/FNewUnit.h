@@ -13,7 +13,7 @@ class QPushButton;
 // window opens the device overview for it.
 class TNewUnit : public QDialog {
     Q_OBJECT
-public:
+  public:
     // Shows an error to the operator; the default is a modal error box with an OK button.
     using MessageFn = std::function<void(const QString& text)>;
 
@@ -32,25 +32,25 @@ public:
     // Routes the error message elsewhere, e.g. to a test recorder.
     void setMessageHandler(MessageFn handler);
 
-signals:
+  signals:
     // The dialog was closed (OK, Cancel or the system menu): the main window enables
     // itself, its "&File" menu, "&New" and bnNew again.
     void closed();
     // "OK" accepted a unit: the main window applies its unit-chosen steps.
     void unitChosen(const QString& name, int number);
 
-protected:
+  protected:
     void hideEvent(QHideEvent* event) override;
 
-private:
+  private:
     MessageFn m_message;
     QString m_unitName;
     int m_unitNumber = 0;
 
-    QLabel* Label1 = nullptr;       // "Device Name :"
-    QLineEdit* edName = nullptr;    // "Device1"
-    QLabel* Label2 = nullptr;       // "Device ID:"
-    QLineEdit* edID = nullptr;      // "1", disabled and read-only
-    QPushButton* btnOK = nullptr;   // "OK"
+    QLabel* Label1 = nullptr;         // "Device Name :"
+    QLineEdit* edName = nullptr;      // "Device1"
+    QLabel* Label2 = nullptr;         // "Device ID:"
+    QLineEdit* edID = nullptr;        // "1", disabled and read-only
+    QPushButton* btnOK = nullptr;     // "OK"
     QPushButton* btnCancle = nullptr; // "Cancel"
 };

@@ -107,8 +107,7 @@ bool TChannelMod::eventFilter(QObject* watched, QEvent* event) {
         std::find(m_edits.begin(), m_edits.end(), watched) != m_edits.end()) {
         // Letters A-Z, a-z and digits only; space, period and all punctuation are dropped.
         const QString text = static_cast<QKeyEvent*>(event)->text();
-        if (!text.isEmpty() && text.at(0).isPrint() && !asciiLetterOrDigit(text.at(0)))
-            return true;
+        if (!text.isEmpty() && text.at(0).isPrint() && !asciiLetterOrDigit(text.at(0))) return true;
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -117,7 +116,6 @@ void TChannelMod::btnmodifyClick() {
     for (size_t ch = 0; ch < m_edits.size(); ++ch) {
         const QString name = m_edits[ch]->text().trimmed();
         // An emptied box leaves that channel's name as it is.
-        if (!name.isEmpty() && m_sink)
-            m_sink(static_cast<int>(ch), name);
+        if (!name.isEmpty() && m_sink) m_sink(static_cast<int>(ch), name);
     }
 }

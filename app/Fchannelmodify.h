@@ -14,7 +14,7 @@ class QGroupBox;
 // from the model when shown; "Modify" hands each non-empty trimmed name on.
 class TChannelMod : public QDialog {
     Q_OBJECT
-public:
+  public:
     // Reads the model's name of channel 0..7 (GetChannelName of the model).
     using NameSource = std::function<QString(int channel)>;
     // Applies a non-empty name to channel 0..7: the editor puts it on all labels of that
@@ -29,11 +29,11 @@ public:
     // The name box of channel 0..7 (edinputA, edinputB, edoput1 .. edoput6).
     QLineEdit* nameEdit(int channel) const { return m_edits.at(static_cast<size_t>(channel)); }
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     NameSource m_source;
     NameSink m_sink;
     std::array<QLineEdit*, 8> m_edits{};

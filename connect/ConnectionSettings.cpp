@@ -21,8 +21,7 @@ constexpr int kPortWhenFileMissing = 23;
 
 // True when a new file can be made in dir (tried for real, so it also holds for root).
 bool folderWritable(const QString& dir) {
-    if (dir.isEmpty() || !QDir(dir).exists())
-        return false;
+    if (dir.isEmpty() || !QDir(dir).exists()) return false;
     QTemporaryFile probe(QDir(dir).filePath(QStringLiteral(".config-probe-XXXXXX")));
     return probe.open();
 }
@@ -30,15 +29,12 @@ bool folderWritable(const QString& dir) {
 // The lines of the file, without line ends; empty when it cannot be read.
 QStringList readLines(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
+    if (!file.open(QIODevice::ReadOnly)) return {};
     const QString text = QString::fromLatin1(file.readAll());
     QStringList lines = text.split(QLatin1Char('\n'));
     for (QString& line : lines)
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
+        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
     return lines;
 }
 
@@ -64,23 +60,17 @@ int findKey(const QStringList& lines, const QString& section, const QString& key
     for (int i = 0; i < lines.size(); ++i) {
         const QString name = sectionName(lines[i]);
         if (!name.isNull()) {
-            if (inSection)
-                break;
+            if (inSection) break;
             inSection = sameName(name, section);
-            if (inSection)
-                end = i + 1;
+            if (inSection) end = i + 1;
             continue;
         }
-        if (!inSection)
-            continue;
-        if (!lines[i].trimmed().isEmpty())
-            end = i + 1;
+        if (!inSection) continue;
+        if (!lines[i].trimmed().isEmpty()) end = i + 1;
         const int eq = lines[i].indexOf(QLatin1Char('='));
-        if (found < 0 && eq > 0 && sameName(lines[i].left(eq).trimmed(), key))
-            found = i;
+        if (found < 0 && eq > 0 && sameName(lines[i].left(eq).trimmed(), key)) found = i;
     }
-    if (sectionEnd)
-        *sectionEnd = end;
+    if (sectionEnd) *sectionEnd = end;
     return found;
 }
 
@@ -88,8 +78,7 @@ int findKey(const QStringList& lines, const QString& section, const QString& key
 QString readValue(const QString& path, const QString& key) {
     const QStringList lines = readLines(path);
     const int i = findKey(lines, kSection, key);
-    if (i < 0)
-        return QString();
+    if (i < 0) return QString();
     const QString& line = lines[i];
     return line.mid(line.indexOf(QLatin1Char('=')) + 1).trimmed();
 }
@@ -97,16 +86,14 @@ QString readValue(const QString& path, const QString& key) {
 bool writeLines(const QString& path, const QStringList& lines, QString* error) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
+        if (error) *error = file.errorString();
         return false;
     }
     QByteArray bytes;
     for (const QString& line : lines)
         bytes += line.toLatin1() + "\r\n";
     if (file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
+        if (error) *error = file.errorString();
         return false;
     }
     return true;
@@ -153,8 +140,7 @@ QString ConnectionSettings::systemLocalAddress() {
 }
 
 bool ConnectionSettings::ensureFile(QString* error) const {
-    if (QFile::exists(m_path))
-        return true;
+    if (QFile::exists(m_path)) return true;
     const QStringList lines{QLatin1Char('[') + kSection + QLatin1Char(']'),
                             kAddressKey + QLatin1Char('=') + localAddress(),
                             kPortKey + QLatin1Char('=') + QString::number(kDefaultPort)};
@@ -192,8 +178,7 @@ bool ConnectionSettings::writeValue(const QString& key, const QString& value,
                                     QString* error) const {
     // A missing file is made with the defaults first; the value is then stored all the
     // same, so the settings of a working connection are never dropped.
-    if (!ensureFile(error))
-        return false;
+    if (!ensureFile(error)) return false;
     QStringList lines = readLines(m_path);
     int sectionEnd = -1;
     const int i = findKey(lines, kSection, key, &sectionEnd);

@@ -8,7 +8,7 @@
 // "Server---IP" and "Server-Port". The file lives beside the program when that folder is
 // writable and in the user's configuration folder otherwise, so a write is never lost.
 class ConnectionSettings {
-public:
+  public:
     // Returns the PC's local IPv4 address as dotted text.
     using LocalAddressFn = std::function<QString()>;
 
@@ -39,7 +39,7 @@ public:
     // The PC's first up, non-loopback IPv4 address from the network interfaces.
     static QString systemLocalAddress();
 
-private:
+  private:
     bool writeValue(const QString& key, const QString& value, QString* error) const;
 
     QString m_path;

@@ -35,8 +35,7 @@ QLabel* makeLabel(const QString& name, const QString& text, const QRect& rect, Q
 }
 
 // Labels drawn bold, standing in for the shadowed captions of the dialog's look.
-QLabel* makeCaption(const QString& name, const QString& text, const QRect& rect,
-                    QWidget* parent) {
+QLabel* makeCaption(const QString& name, const QString& text, const QRect& rect, QWidget* parent) {
     QLabel* label = makeLabel(name, text, rect, parent);
     QFont font = label->font();
     font.setBold(true);
@@ -52,16 +51,15 @@ bool isAsciiDigit(QChar c) {
 } // namespace
 
 TFremote::TFremote(RemoteLink& link, ConnectionSettings& settings, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      m_link(link), m_settings(settings) {
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_link(link),
+      m_settings(settings) {
     setObjectName(QStringLiteral("Fremote"));
     setWindowTitle(QStringLiteral("Connect to The Remote Device"));
     setFixedSize(kClientWidth, kClientHeight);
     buildControls();
     stbPanels[1]->setText(m_settings.localAddress());
     QString error;
-    if (!m_settings.ensureFile(&error))
-        stbPanels[4]->setText(error);
+    if (!m_settings.ensureFile(&error)) stbPanels[4]->setText(error);
 }
 
 TFremote::~TFremote() = default;
@@ -129,9 +127,8 @@ void TFremote::buildControls() {
     // Local IP caption, local address, Remote caption, link state, and the last socket
     // error, which takes the rest of the width so it can be read.
     const std::array<int, 5> widths{50, 92, 50, 32, 0};
-    const std::array<const char*, 5> names{"Local IP caption", "Local IP address",
-                                           "Remote caption", "Connection state",
-                                           "Connection error"};
+    const std::array<const char*, 5> names{"Local IP caption", "Local IP address", "Remote caption",
+                                           "Connection state", "Connection error"};
     const std::array<const char*, 5> texts{"Local IP:", "", "Remote:", "Off", ""};
     for (size_t i = 0; i < stbPanels.size(); ++i) {
         auto* panel = new QLabel(QString::fromLatin1(texts[i]), stb);
@@ -186,8 +183,7 @@ bool TFremote::eventFilter(QObject* watched, QEvent* event) {
         // Only the digits 0-9 and backspace are taken as typed characters; navigation and
         // editing keys without a printable character pass unchanged.
         const QString text = static_cast<QKeyEvent*>(event)->text();
-        if (!text.isEmpty() && text.at(0).isPrint() && !isAsciiDigit(text.at(0)))
-            return true;
+        if (!text.isEmpty() && text.at(0).isPrint() && !isAsciiDigit(text.at(0))) return true;
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -211,8 +207,7 @@ void TFremote::btnconClick() {
     }
 
     QTcpSocket& socket = m_link.socket();
-    if (socket.state() != QAbstractSocket::UnconnectedState)
-        socket.abort();
+    if (socket.state() != QAbstractSocket::UnconnectedState) socket.abort();
     m_link.SuspendPolling();
     m_link.DisableReception();
     m_link.GoOffline();
@@ -226,8 +221,7 @@ void TFremote::btnconClick() {
         address = ipInput->GetAddress();
     }
     m_link.AddLog(QStringLiteral("connect port is ") + portText);
-    if (portText.isEmpty())
-        portText = QStringLiteral("5000");
+    if (portText.isEmpty()) portText = QStringLiteral("5000");
     const int finalPort = portText.toInt(&ok);
     if (!ok || finalPort < 1 || finalPort > kHighestPort) {
         showMessage(kPortRange);
@@ -254,8 +248,7 @@ void TFremote::OnConnected() {
 
 bool TFremote::storeConnection() {
     // Each step needs the one before; the first that fails ends the storing.
-    if (ipInput->isBlank())
-        return false;
+    if (ipInput->isBlank()) return false;
     QString error;
     if (!m_settings.writeAddress(ipInput->GetAddress(), &error)) {
         m_link.AddLog(QStringLiteral("config.ini not saved: ") + error);
@@ -263,8 +256,7 @@ bool TFremote::storeConnection() {
     }
     bool ok = false;
     const int port = edport->text().trimmed().toInt(&ok);
-    if (!ok)
-        return false;
+    if (!ok) return false;
     if (!m_settings.writePort(port, &error)) {
         m_link.AddLog(QStringLiteral("config.ini not saved: ") + error);
         return false;
@@ -284,16 +276,14 @@ void TFremote::config1Click() {
     if (m_link.hasConnected() && m_connectDialogShown) {
         // Reconnect with the address and port in use; the dialog stays hidden.
         QTcpSocket& socket = m_link.socket();
-        if (socket.state() != QAbstractSocket::UnconnectedState)
-            socket.abort();
+        if (socket.state() != QAbstractSocket::UnconnectedState) socket.abort();
         m_link.SuspendPolling();
         m_link.DisableReception();
         m_link.GoOffline();
         openSocket(m_lastHost, m_lastPort);
         return;
     }
-    if (!isVisible())
-        show();
+    if (!isVisible()) show();
     m_connectDialogShown = true;
     raise();
     activateWindow();

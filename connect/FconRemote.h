@@ -23,7 +23,7 @@ class RemoteLink;
 // The address and port that led to a working connection are kept in "config.ini".
 class TFremote : public QDialog {
     Q_OBJECT
-public:
+  public:
     // Shows a message to the operator; the default is a modal message box.
     using MessageFn = std::function<void(const QString& text)>;
 
@@ -59,11 +59,11 @@ public:
     QString lastHost() const { return m_lastHost; }
     quint16 lastPort() const { return m_lastPort; }
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void buildControls();
     void showMessage(const QString& text);
     void openSocket(const QString& host, quint16 port);
@@ -76,17 +76,17 @@ private:
     QString m_lastHost;
     quint16 m_lastPort = 0;
 
-    QLabel* RxLabel2 = nullptr;   // "Server:"
-    QFrame* svrgp = nullptr;      // host of the address field
-    TIPInput* ipInput = nullptr;  // the four-field address entry
-    QLabel* RxLabel1 = nullptr;   // "Port:"
-    QLineEdit* edport = nullptr;  // the port, digits only
-    QLabel* RxLabel3 = nullptr;   // "Status:"
-    QFrame* stLedP = nullptr;     // host of the LED
-    LMyLed* led = nullptr;        // lit while msock is connected
+    QLabel* RxLabel2 = nullptr;          // "Server:"
+    QFrame* svrgp = nullptr;             // host of the address field
+    TIPInput* ipInput = nullptr;         // the four-field address entry
+    QLabel* RxLabel1 = nullptr;          // "Port:"
+    QLineEdit* edport = nullptr;         // the port, digits only
+    QLabel* RxLabel3 = nullptr;          // "Status:"
+    QFrame* stLedP = nullptr;            // host of the LED
+    LMyLed* led = nullptr;               // lit while msock is connected
     QPushButton* btncon = nullptr;       // "Connect"
     QPushButton* SpeedButton2 = nullptr; // "Exit"
-    QLabel* Label3 = nullptr;     // "Local Area NetWork Scan"
-    QStatusBar* stb = nullptr;    // five panels
+    QLabel* Label3 = nullptr;            // "Local Area NetWork Scan"
+    QStatusBar* stb = nullptr;           // five panels
     std::array<QLabel*, 5> stbPanels{};
 };

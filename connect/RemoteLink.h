@@ -7,7 +7,7 @@ class QTcpSocket;
 // What the connection dialog needs from the device session that owns the socket.
 // The main window implements it; tests hand in a fake. All calls run on the GUI thread.
 class RemoteLink {
-public:
+  public:
     virtual ~RemoteLink() = default;
 
     // The session's one client socket to the unit (msock); the dialog closes and opens it.

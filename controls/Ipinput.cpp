@@ -36,8 +36,8 @@ TIPInput::TIPInput(int x, int y, int width, int height, QWidget* parent) : QFram
     const int fw = frameWidth();
     layout->setContentsMargins(fw + 1, fw, fw + 1, fw);
     layout->setSpacing(0);
-    const auto* validator = new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9]{0,3}")), this);
+    const auto* validator =
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), this);
     for (int i = 0; i < 4; ++i) {
         if (i > 0) {
             auto* dot = new QLabel(QStringLiteral("."), this);
@@ -54,8 +54,7 @@ TIPInput::TIPInput(int x, int y, int width, int height, QWidget* parent) : QFram
         edit->installEventFilter(this);
         connect(edit, &QLineEdit::textEdited, this, [this, i, edit](const QString& text) {
             // A number above 255 is brought back to 255, as the platform's address field does.
-            if (fieldValue(text) > kFieldMax)
-                edit->setText(QString::number(kFieldMax));
+            if (fieldValue(text) > kFieldMax) edit->setText(QString::number(kFieldMax));
             if (edit->text().size() == 3 && edit->cursorPosition() == 3 && i < 3)
                 focusField(i + 1, true);
             emit addressEdited();
@@ -95,29 +94,25 @@ QString TIPInput::GetAddress() const {
 
 bool TIPInput::isBlank() const {
     for (const QLineEdit* edit : m_fields)
-        if (!edit->text().isEmpty())
-            return false;
+        if (!edit->text().isEmpty()) return false;
     return true;
 }
 
 int TIPInput::indexOf(QObject* watched) const {
     for (size_t i = 0; i < m_fields.size(); ++i)
-        if (m_fields[i] == watched)
-            return static_cast<int>(i);
+        if (m_fields[i] == watched) return static_cast<int>(i);
     return -1;
 }
 
 void TIPInput::focusField(int i, bool selectAll) {
     QLineEdit* edit = field(i);
     edit->setFocus(Qt::OtherFocusReason);
-    if (selectAll)
-        edit->selectAll();
+    if (selectAll) edit->selectAll();
 }
 
 bool TIPInput::eventFilter(QObject* watched, QEvent* event) {
     const int i = indexOf(watched);
-    if (i < 0 || event->type() != QEvent::KeyPress)
-        return QFrame::eventFilter(watched, event);
+    if (i < 0 || event->type() != QEvent::KeyPress) return QFrame::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
     QLineEdit* edit = field(i);
     switch (key->key()) {
@@ -125,8 +120,7 @@ bool TIPInput::eventFilter(QObject* watched, QEvent* event) {
     case Qt::Key_Comma:
     case Qt::Key_Space:
         // A separator moves on to the next field when this one holds a number.
-        if (i < 3 && !edit->text().isEmpty())
-            focusField(i + 1, true);
+        if (i < 3 && !edit->text().isEmpty()) focusField(i + 1, true);
         return true;
     case Qt::Key_Backspace:
         if (i > 0 && edit->cursorPosition() == 0 && !edit->hasSelectedText()) {
@@ -156,8 +150,8 @@ bool TIPInput::eventFilter(QObject* watched, QEvent* event) {
     }
     // Any other printable key but a digit is discarded.
     const QString text = key->text();
-    if (!text.isEmpty() && text.at(0).isPrint() && !(text.size() == 1 && text.at(0).isDigit() &&
-                                                     text.at(0).unicode() < 128))
+    if (!text.isEmpty() && text.at(0).isPrint() &&
+        !(text.size() == 1 && text.at(0).isDigit() && text.at(0).unicode() < 128))
         return true;
     return false;
 }

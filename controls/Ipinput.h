@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QString>
 #include <QFrame>
+#include <QString>
 
 #include <array>
 
@@ -11,7 +11,7 @@ class QLineEdit;
 // or a full field moves on to the next field, backspace in an empty field moves back.
 class TIPInput : public QFrame {
     Q_OBJECT
-public:
+  public:
     // Creates the control as a visible child of parent at (x, y), width × height pixels.
     TIPInput(int x, int y, int width, int height, QWidget* parent);
     ~TIPInput() override;
@@ -26,14 +26,14 @@ public:
     // Field i (0..3), for focus handling and tests.
     QLineEdit* field(int i) const { return m_fields.at(static_cast<size_t>(i)); }
 
-signals:
+  signals:
     // Some field's text was changed by the operator.
     void addressEdited();
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     int indexOf(QObject* watched) const;
     void focusField(int i, bool selectAll);
 

@@ -17,9 +17,9 @@
 // Receives the addresses the desktop would open.
 class UrlRecorder : public QObject {
     Q_OBJECT
-public:
+  public:
     QList<QUrl> urls;
-public slots:
+  public slots:
     void open(const QUrl& url) { urls << url; }
 };
 
@@ -31,7 +31,7 @@ class TestDialogs : public QObject {
             QTest::keyClicks(w, QString(c));
     }
 
-private slots:
+  private slots:
     // ---- new-unit dialog
 
     void newUnitControls() {
@@ -87,7 +87,8 @@ private slots:
             QCOMPARE(messages, QStringList());
             QVERIFY(!dlg.isVisible());
             // The dialog's closing step runs before the unit is taken.
-            QCOMPARE(order, (QStringList{"closed", QStringLiteral("chosen Device1 %1").arg(number)}));
+            QCOMPARE(order,
+                     (QStringList{"closed", QStringLiteral("chosen Device1 %1").arg(number)}));
             QCOMPARE(dlg.unitName(), QString("Device1"));
             QCOMPARE(dlg.unitNumber(), number);
         } else {
@@ -165,10 +166,14 @@ private slots:
     void channelKeyFilter_data() {
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("space dropped") << "Bass 1" << "Bass1";
-        QTest::newRow("punctuation dropped") << "Sub.-_,2!" << "Sub2";
-        QTest::newRow("eight characters at most") << "Subwoofer12" << "Subwoofe";
-        QTest::newRow("digits and both cases") << "aZ09" << "aZ09";
+        QTest::newRow("space dropped") << "Bass 1"
+                                       << "Bass1";
+        QTest::newRow("punctuation dropped") << "Sub.-_,2!"
+                                             << "Sub2";
+        QTest::newRow("eight characters at most") << "Subwoofer12"
+                                                  << "Subwoofe";
+        QTest::newRow("digits and both cases") << "aZ09"
+                                               << "aZ09";
     }
 
     void channelKeyFilter() {
@@ -208,8 +213,8 @@ private slots:
                         [&](int ch, const QString& name) { model[ch] = name; });
         dlg.show();
         dlg.nameEdit(0)->setText(" Kick ");
-        dlg.nameEdit(2)->clear();           // emptied: keeps its name
-        dlg.nameEdit(3)->setText("   ");    // only spaces: keeps its name
+        dlg.nameEdit(2)->clear();        // emptied: keeps its name
+        dlg.nameEdit(3)->setText("   "); // only spaces: keeps its name
         dlg.nameEdit(7)->clear();
         typeInto(dlg.nameEdit(7), "Bass 1");
         QTest::mouseClick(dlg.findChild<QPushButton*>("btnmodify"), Qt::LeftButton);

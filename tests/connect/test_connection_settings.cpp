@@ -11,8 +11,7 @@ const QString kLocal = QStringLiteral("192.0.2.7");
 
 QString readText(const QString& path) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QString();
+    if (!f.open(QIODevice::ReadOnly)) return QString();
     return QString::fromLatin1(f.readAll());
 }
 
@@ -34,7 +33,7 @@ class TestConnectionSettings : public QObject {
         return ConnectionSettings(program.path(), fallback.path(), [] { return kLocal; });
     }
 
-private slots:
+  private slots:
     void init() {
         QFile::remove(QDir(program.path()).filePath("config.ini"));
         QFile::remove(QDir(fallback.path()).filePath("config.ini"));
@@ -69,21 +68,23 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<int>("port");
         QTest::addColumn<QString>("address");
-        QTest::newRow("both keys") << QByteArray("[config]\r\nServer---IP=10.0.0.5\r\nServer-Port=4001\r\n")
-                                   << 4001 << "10.0.0.5";
-        QTest::newRow("unix line ends") << QByteArray("[config]\nServer---IP=10.1.2.3\nServer-Port=6001\n")
-                                        << 6001 << "10.1.2.3";
+        QTest::newRow("both keys")
+            << QByteArray("[config]\r\nServer---IP=10.0.0.5\r\nServer-Port=4001\r\n") << 4001
+            << "10.0.0.5";
+        QTest::newRow("unix line ends")
+            << QByteArray("[config]\nServer---IP=10.1.2.3\nServer-Port=6001\n") << 6001
+            << "10.1.2.3";
         QTest::newRow("no keys") << QByteArray("[config]\r\n") << 5000 << kLocal;
         QTest::newRow("empty file") << QByteArray() << 5000 << kLocal;
-        QTest::newRow("port key missing") << QByteArray("[config]\r\nServer---IP=10.0.0.9\r\n")
-                                          << 5000 << "10.0.0.9";
-        QTest::newRow("address key missing") << QByteArray("[config]\r\nServer-Port=4002\r\n")
-                                             << 4002 << kLocal;
+        QTest::newRow("port key missing")
+            << QByteArray("[config]\r\nServer---IP=10.0.0.9\r\n") << 5000 << "10.0.0.9";
+        QTest::newRow("address key missing")
+            << QByteArray("[config]\r\nServer-Port=4002\r\n") << 4002 << kLocal;
         QTest::newRow("keys in another section")
             << QByteArray("[other]\r\nServer---IP=10.9.9.9\r\nServer-Port=4003\r\n") << 5000
             << kLocal;
-        QTest::newRow("port not a number") << QByteArray("[config]\r\nServer-Port=abc\r\n") << 5000
-                                           << kLocal;
+        QTest::newRow("port not a number")
+            << QByteArray("[config]\r\nServer-Port=abc\r\n") << 5000 << kLocal;
         QTest::newRow("letter case of names ignored")
             << QByteArray("[CONFIG]\r\nserver---ip=10.0.0.7\r\nSERVER-PORT=4004\r\n") << 4004
             << "10.0.0.7";
@@ -118,7 +119,8 @@ private slots:
 
     void writeKeepsOtherLines() {
         const ConnectionSettings s = settings();
-        writeText(s.filePath(), "[other]\r\nkeep=1\r\n[config]\r\nServer-Port=4001\r\n[last]\r\nx=y\r\n");
+        writeText(s.filePath(),
+                  "[other]\r\nkeep=1\r\n[config]\r\nServer-Port=4001\r\n[last]\r\nx=y\r\n");
         QVERIFY(s.writeAddress("10.0.0.6"));
         const QString text = readText(s.filePath());
         QVERIFY(text.contains("[other]\r\nkeep=1"));

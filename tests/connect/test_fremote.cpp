@@ -22,7 +22,7 @@ const QString kLocal = QStringLiteral("192.0.2.7");
 
 // The session side as the dialog sees it: a real socket, and a record of the calls.
 class FakeLink final : public RemoteLink {
-public:
+  public:
     QTcpSocket sock;
     QStringList calls;
     bool connectedOnce = false;
@@ -32,8 +32,7 @@ public:
     void DisableReception() override { calls << "DisableReception"; }
     void GoOffline() override {
         calls << "GoOffline";
-        if (sock.state() != QAbstractSocket::UnconnectedState)
-            sock.abort();
+        if (sock.state() != QAbstractSocket::UnconnectedState) sock.abort();
     }
     void AddLog(const QString& line) override { calls << "log " + line; }
     bool hasConnected() const override { return connectedOnce; }
@@ -51,11 +50,9 @@ class TestFremote : public QObject {
     std::unique_ptr<TFremote> dialog;
     QStringList messages;
 
-    template <typename T>
-    T* child(const char* name) const {
+    template <typename T> T* child(const char* name) const {
         T* w = dialog->findChild<T*>(QString::fromLatin1(name));
-        if (!w)
-            qWarning("missing control %s", name);
+        if (!w) qWarning("missing control %s", name);
         return w;
     }
     QLineEdit* edport() const { return child<QLineEdit>("edport"); }
@@ -74,14 +71,13 @@ class TestFremote : public QObject {
     // A loopback port that refuses connections: opened, noted, closed again.
     static quint16 refusingPort() {
         QTcpServer server;
-        if (!server.listen(QHostAddress::LocalHost, 0))
-            return 0;
+        if (!server.listen(QHostAddress::LocalHost, 0)) return 0;
         const quint16 port = server.serverPort();
         server.close();
         return port;
     }
 
-private slots:
+  private slots:
     void init() {
         QFile::remove(iniPath());
         messages.clear();
@@ -123,13 +119,27 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("accessible");
-        QTest::newRow("RxLabel2") << "RxLabel2" << "Server:" << "Server:";
-        QTest::newRow("RxLabel1") << "RxLabel1" << "Port:" << "Port:";
-        QTest::newRow("RxLabel3") << "RxLabel3" << "Status:" << "Status:";
-        QTest::newRow("btncon") << "btncon" << "Connect" << "Connect";
-        QTest::newRow("SpeedButton2") << "SpeedButton2" << "Exit" << "Exit";
-        QTest::newRow("Label3") << "Label3" << "Local Area NetWork Scan" << "Local Area NetWork Scan";
-        QTest::newRow("edport") << "edport" << "" << "Port";
+        QTest::newRow("RxLabel2") << "RxLabel2"
+                                  << "Server:"
+                                  << "Server:";
+        QTest::newRow("RxLabel1") << "RxLabel1"
+                                  << "Port:"
+                                  << "Port:";
+        QTest::newRow("RxLabel3") << "RxLabel3"
+                                  << "Status:"
+                                  << "Status:";
+        QTest::newRow("btncon") << "btncon"
+                                << "Connect"
+                                << "Connect";
+        QTest::newRow("SpeedButton2") << "SpeedButton2"
+                                      << "Exit"
+                                      << "Exit";
+        QTest::newRow("Label3") << "Label3"
+                                << "Local Area NetWork Scan"
+                                << "Local Area NetWork Scan";
+        QTest::newRow("edport") << "edport"
+                                << ""
+                                << "Port";
     }
 
     void controls() {
@@ -178,10 +188,14 @@ private slots:
     void portKeyFilter_data() {
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("letters, period and minus dropped") << "5a0.0-1" << "5001";
-        QTest::newRow("space dropped") << "12 34" << "1234";
-        QTest::newRow("six characters at most") << "12345678" << "123456";
-        QTest::newRow("punctuation dropped") << "+8,0/8*0" << "8080";
+        QTest::newRow("letters, period and minus dropped") << "5a0.0-1"
+                                                           << "5001";
+        QTest::newRow("space dropped") << "12 34"
+                                       << "1234";
+        QTest::newRow("six characters at most") << "12345678"
+                                                << "123456";
+        QTest::newRow("punctuation dropped") << "+8,0/8*0"
+                                             << "8080";
     }
 
     void portKeyFilter() {
@@ -205,13 +219,20 @@ private slots:
     void refusedPorts_data() {
         QTest::addColumn<QString>("port");
         QTest::addColumn<QString>("message");
-        QTest::newRow("empty") << "" << "must be number!";
-        QTest::newRow("spaces only") << "   " << "must be number!";
-        QTest::newRow("letters") << "50a0" << "must be number!";
-        QTest::newRow("23") << "23" << "Client port cannot be set 23!";
-        QTest::newRow("23 with spaces") << " 23 " << "Client port cannot be set 23!";
-        QTest::newRow("above 16 bits") << "70000" << "Port must be between 1 and 65535!";
-        QTest::newRow("zero") << "0" << "Port must be between 1 and 65535!";
+        QTest::newRow("empty") << ""
+                               << "must be number!";
+        QTest::newRow("spaces only") << "   "
+                                     << "must be number!";
+        QTest::newRow("letters") << "50a0"
+                                 << "must be number!";
+        QTest::newRow("23") << "23"
+                            << "Client port cannot be set 23!";
+        QTest::newRow("23 with spaces") << " 23 "
+                                        << "Client port cannot be set 23!";
+        QTest::newRow("above 16 bits") << "70000"
+                                       << "Port must be between 1 and 65535!";
+        QTest::newRow("zero") << "0"
+                              << "Port must be between 1 and 65535!";
     }
 
     void refusedPorts() {

@@ -9,7 +9,7 @@ class TestIPInput : public QObject {
     QWidget host;
     TIPInput* input = nullptr;
 
-private slots:
+  private slots:
     void init() {
         input = new TIPInput(0, 0, 180, 21, &host);
         host.resize(200, 40);
@@ -31,18 +31,24 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<QStringList>("fields");
-        QTest::newRow("plain") << "10.0.0.5" << "10.0.0.5" << QStringList{"10", "0", "0", "5"};
-        QTest::newRow("leading zeros dropped")
-            << "010.000.000.005" << "10.0.0.5" << QStringList{"10", "0", "0", "5"};
-        QTest::newRow("full") << "192.168.100.255" << "192.168.100.255"
-                              << QStringList{"192", "168", "100", "255"};
-        QTest::newRow("spaces around") << " 172.16.0.1 " << "172.16.0.1"
-                                       << QStringList{"172", "16", "0", "1"};
-        QTest::newRow("three numbers") << "10.0.5" << "0.0.0.0" << QStringList{"", "", "", ""};
-        QTest::newRow("number above 255") << "10.0.0.256" << "0.0.0.0" << QStringList{"", "", "", ""};
-        QTest::newRow("not a number") << "host.example" << "0.0.0.0" << QStringList{"", "", "", ""};
-        QTest::newRow("empty") << "" << "0.0.0.0" << QStringList{"", "", "", ""};
-        QTest::newRow("negative") << "10.-1.0.5" << "0.0.0.0" << QStringList{"", "", "", ""};
+        QTest::newRow("plain") << "10.0.0.5"
+                               << "10.0.0.5" << QStringList{"10", "0", "0", "5"};
+        QTest::newRow("leading zeros dropped") << "010.000.000.005"
+                                               << "10.0.0.5" << QStringList{"10", "0", "0", "5"};
+        QTest::newRow("full") << "192.168.100.255"
+                              << "192.168.100.255" << QStringList{"192", "168", "100", "255"};
+        QTest::newRow("spaces around") << " 172.16.0.1 "
+                                       << "172.16.0.1" << QStringList{"172", "16", "0", "1"};
+        QTest::newRow("three numbers") << "10.0.5"
+                                       << "0.0.0.0" << QStringList{"", "", "", ""};
+        QTest::newRow("number above 255") << "10.0.0.256"
+                                          << "0.0.0.0" << QStringList{"", "", "", ""};
+        QTest::newRow("not a number") << "host.example"
+                                      << "0.0.0.0" << QStringList{"", "", "", ""};
+        QTest::newRow("empty") << ""
+                               << "0.0.0.0" << QStringList{"", "", "", ""};
+        QTest::newRow("negative") << "10.-1.0.5"
+                                  << "0.0.0.0" << QStringList{"", "", "", ""};
     }
 
     void setAndGet() {
@@ -59,12 +65,18 @@ private slots:
     void typing_data() {
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("periods move on") << "10.0.0.5" << "10.0.0.5";
-        QTest::newRow("full fields move on") << "192168001020" << "192.168.1.20";
-        QTest::newRow("letters discarded") << "1a0.x0.0.5" << "10.0.0.5";
-        QTest::newRow("above 255 held at 255") << "300.1.2.3" << "255.1.2.3";
-        QTest::newRow("period on empty field stays") << ".10.0.0.5" << "10.0.0.5";
-        QTest::newRow("minus discarded") << "10.-2.0.5" << "10.2.0.5";
+        QTest::newRow("periods move on") << "10.0.0.5"
+                                         << "10.0.0.5";
+        QTest::newRow("full fields move on") << "192168001020"
+                                             << "192.168.1.20";
+        QTest::newRow("letters discarded") << "1a0.x0.0.5"
+                                           << "10.0.0.5";
+        QTest::newRow("above 255 held at 255") << "300.1.2.3"
+                                               << "255.1.2.3";
+        QTest::newRow("period on empty field stays") << ".10.0.0.5"
+                                                     << "10.0.0.5";
+        QTest::newRow("minus discarded") << "10.-2.0.5"
+                                         << "10.2.0.5";
     }
 
     void typing() {
