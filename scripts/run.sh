@@ -15,7 +15,7 @@ fi
 
 mkdir -p "${XDG_DATA_HOME:-$HOME/.local/share}/zendrio"
 build/sim/zendrio-sim --host 127.0.0.1 --port 5000 \
-    --state "${XDG_DATA_HOME:-$HOME/.local/share}/zendrio/emulator-state.ini" &
+    --state "${XDG_DATA_HOME:-$HOME/.local/share}/zendrio/emulator.state" &
 sim=$!
 trap 'kill $sim 2>/dev/null || true' EXIT
 build/app/zendrio
