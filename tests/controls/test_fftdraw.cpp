@@ -40,6 +40,9 @@ class TestFFTDraw : public QObject {
     void changeRaisesOnChange();
     void mouseReachesOwner();
     void renderedChannel();
+    void plotStyles_data();
+    void plotStyles();
+    void logAxesRender();
 };
 
 void TestFFTDraw::constructionDefaults() {
@@ -505,6 +508,87 @@ void TestFFTDraw::renderedChannel() {
         for (int x = m0.x() - 20; x <= m0.x() + 20; ++x)
             if (QColor(img.pixel(x, y)) == QColor(0xFF, 0xFF, 0x00)) yellowLabel = true;
     QVERIFY(yellowLabel);
+}
+
+void TestFFTDraw::plotStyles_data() {
+    QTest::addColumn<int>("style");
+    QTest::addColumn<bool>("lineBetween");
+    QTest::addColumn<bool>("centreFilled");
+    QTest::addColumn<bool>("boxEdge");
+    QTest::newRow("Line") << int(Line) << true << false << false;
+    QTest::newRow("Points") << int(Points) << false << true << true;
+    QTest::newRow("OpenPoints") << int(OpenPoints) << false << false << true;
+    QTest::newRow("LinePoints") << int(LinePoints) << true << true << true;
+}
+
+// Three points on a horizontal row: lines join them for the line styles, squares of PointSize
+// sit on them for the point styles (filled for Points and LinePoints).
+void TestFFTDraw::plotStyles() {
+    QFETCH(int, style);
+    QFETCH(bool, lineBetween);
+    QFETCH(bool, centreFilled);
+    QFETCH(bool, boxEdge);
+    LFFt plot;
+    plot.resize(300, 250);
+    plot.SetAxisStyle(TAxisStyle::None);
+    plot.SetShowHorzGrid(false);
+    plot.SetShowVertGrid(false);
+    plot.SetXAutoScale(false);
+    plot.SetYAutoScale(false);
+    plot.SetXMin(-1);
+    plot.SetXMax(3);
+    plot.SetYMin(-1);
+    plot.SetYMax(1);
+    plot.SetPointSize(4);
+    const double x[] = {0, 1, 2}, y[] = {0.5, 0.5, 0.5};
+    plot.FFTDraw(x, y, 3, 1, Qt::red, style);
+    const QImage img = plot.grab().toImage();
+    const QRect r = plot.PlotRect();
+    auto at = [&](double dx, double dy, int ox = 0, int oy = 0) {
+        return QColor(
+            img.pixel(r.left() + int(plot.ScreenX(dx)) + ox, r.top() + int(plot.ScreenY(dy)) + oy));
+    };
+    const QColor red(Qt::red), black(Qt::black);
+    QCOMPARE(at(0.5, 0.5), lineBetween ? red : black);
+    QCOMPARE(at(1, 0.5, 0, 2), centreFilled ? red : black);
+    QCOMPARE(at(1, 0.5, -4, -2), boxEdge ? red : black);
+    QCOMPARE(at(1, -0.5), black);
+}
+
+void TestFFTDraw::logAxesRender() {
+    LFFt plot;
+    plot.resize(400, 300);
+    plot.SetXAxisFormat(TAxisFormat::Log);
+    plot.SetYAxisFormat(TAxisFormat::Log);
+    plot.SetAxisStyle(TAxisStyle::LB);
+    plot.SetFwaveType(1);
+    const double x[] = {1, 10, 100, 1000, -5}, y[] = {0.1, 1, 10, 100, 0};
+    plot.FFTDraw(x, y, 5, 1, Qt::red, LineOpenPoints);
+    QCOMPARE(plot.XMin(), 0.1 * 1000); // auto-scale -5..1000, then the log minimum
+    QCOMPARE(plot.XMax(), 1000.0);
+    QCOMPARE(plot.YMin(), 0.01 * 100);
+    QCOMPARE(plot.YMax(), 100.0);
+    plot.SetXAutoScale(false);
+    plot.SetYAutoScale(false);
+    plot.SetXMin(1);
+    plot.SetXMax(1000);
+    plot.SetYMin(0.1);
+    plot.SetYMax(100);
+    const double x2[] = {1, 10, 100}, y2[] = {0.1, 1, 100};
+    QVERIFY(plot.FFTDraw(x2, y2, 3, 1, Qt::blue, Line));
+    const QImage img = plot.grab().toImage();
+    const QRect r = plot.PlotRect();
+    // The LB axis: the left column and the bottom row of the plot area.
+    QCOMPARE(QColor(img.pixel(r.left(), r.top() + 10)), QColor(0x00, 0xFF, 0x00));
+    QCOMPARE(QColor(img.pixel(r.left() + 10, r.bottom())), QColor(0x00, 0xFF, 0x00));
+    // The point (100, 100) sits two thirds across the top row; its drop line runs down to the
+    // middle row and no further.
+    const int px = r.left() + plot.GetPlotWidth() * 2 / 3;
+    QCOMPARE(int(plot.ScreenX(100)), plot.GetPlotWidth() * 2 / 3);
+    QCOMPARE(QColor(img.pixel(px, r.top() + plot.GetPlotHeight() / 4)), QColor(Qt::red));
+    // Below the middle row the column shows only the decade grid line at 100.
+    QCOMPARE(QColor(img.pixel(px, r.top() + plot.GetPlotHeight() * 3 / 4)),
+             QColor(0x00, 0x80, 0x00));
 }
 
 QTEST_MAIN(TestFFTDraw)
