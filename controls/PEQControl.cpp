@@ -161,7 +161,12 @@ void LMyPeq::Loaded() {
 }
 
 void LMyPeq::showEvent(QShowEvent* e) {
-    if (!loaded) Loaded();
+    // Shown before the host called Loaded(): the lists (filled at construction) are revealed
+    // as they are, so a type set meanwhile is kept.
+    if (!loaded) {
+        loaded = true;
+        RePaint();
+    }
     QGroupBox::showEvent(e);
 }
 

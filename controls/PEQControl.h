@@ -22,8 +22,8 @@ class LMyPeq : public QGroupBox {
 
     explicit LMyPeq(QWidget* parent = nullptr);
 
-    // Fills and shows the type lists, each set to "Peak"; the host calls it once it is built
-    // (the first showing does it too).
+    // Fills and shows the type lists, each set to "Peak"; the host calls it once it is built.
+    // Showing the control before that reveals the lists without resetting them.
     void Loaded();
 
     void SetFreqValue(int band, double hz);

@@ -33,6 +33,7 @@ class TestPeqControl : public QObject {
     void setTypeValue();
     void typeListTakesNoTypedKeys();
     void userPicksTypeFromList();
+    void showingKeepsTypesSetBefore();
     void chNumber_data();
     void chNumber();
     void layout_data();
@@ -341,6 +342,18 @@ void TestPeqControl::userPicksTypeFromList() {
     QCOMPARE(peq.GetTypeIndex(4), 3);
     QCOMPARE(peq.GetNowIndex(), 4);
     QCOMPARE(spy.count(), 1);
+}
+
+void TestPeqControl::showingKeepsTypesSetBefore() {
+    LMyPeq peq;
+    peq.resize(600, 300);
+    peq.setTypeValue(1, 2);
+    QVERIFY(peq.TypeList(1)->isHidden());
+    peq.show();
+    QVERIFY(!peq.TypeList(1)->isHidden());
+    QCOMPARE(peq.GetTypeIndex(1), 3);
+    peq.Loaded();
+    QCOMPARE(peq.GetTypeIndex(1), 1);
 }
 
 void TestPeqControl::chNumber_data() {
