@@ -9,7 +9,9 @@ TColorTrackBar::TColorTrackBar(QWidget* parent) : QSlider(Qt::Vertical, parent) 
     // The track bar's own defaults: range 0..10, started at the middle of the range.
     setRange(0, 10);
     setTickPosition(QSlider::NoTicks);
+    // Minimum at the top; the Up key and the wheel move the thumb up as well.
     setInvertedAppearance(true);
+    setInvertedControls(true);
     setPageStep(lineLength);
     setValue((maximum() + minimum()) / 2);
 }

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -136,6 +137,8 @@ void LMyPeq::nameControls() {
             row.box[kk]->setAccessibleName(what);
             row.step[kk]->setObjectName(QLatin1String(kindStems[kk]) + QStringLiteral("Step") + n);
             row.step[kk]->setAccessibleName(what + QStringLiteral(" stepper"));
+            row.step[kk]->UpButton()->setAccessibleName(what + QStringLiteral(" up"));
+            row.step[kk]->DownButton()->setAccessibleName(what + QStringLiteral(" down"));
         }
         row.type->setObjectName(QStringLiteral("peqType") + n);
         row.type->setAccessibleName(stem + QStringLiteral(" type"));

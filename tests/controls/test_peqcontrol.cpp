@@ -78,6 +78,8 @@ void TestPeqControl::construction() {
     QCOMPARE(peq.ValueBox(2, 1)->accessibleName(), QStringLiteral("Band 3 Q"));
     peq.SetChannelName(QStringLiteral("Input A"));
     QCOMPARE(peq.ValueBox(1, 0)->accessibleName(), QStringLiteral("Input A band 2 frequency"));
+    QCOMPARE(peq.Stepper(1, 2)->UpButton()->accessibleName(),
+             QStringLiteral("Input A band 2 gain up"));
 }
 
 void TestPeqControl::stepperAtEnds_data() {

@@ -143,6 +143,12 @@ void TestSmallControls::minimumAtTheTop() {
     QCOMPARE(bar.ThumbRect().top(), 0);
     bar.setValue(80);
     QCOMPARE(bar.ThumbRect().bottom(), 299);
+    // The Up key moves the thumb up, toward the minimum.
+    bar.setValue(0);
+    const int top = bar.ThumbRect().top();
+    QTest::keyClick(&bar, Qt::Key_Up);
+    QCOMPARE(bar.value(), -1);
+    QVERIFY(bar.ThumbRect().top() < top);
 }
 
 void TestSmallControls::urlLabel() {
