@@ -52,11 +52,12 @@ void DeviceSession::ArmPollingTimer() {
     pollSuspended = false;
     pollActive = false;
     timerEnabled = true;
-    if (!manualTicks && !TimerPolling.isActive())
-        TimerPolling.start();
+    if (!manualTicks && !TimerPolling.isActive()) TimerPolling.start();
 }
 
-void DeviceSession::WaitMs(int ms) { Clock::instance().waitMs(ms); }
+void DeviceSession::WaitMs(int ms) {
+    Clock::instance().waitMs(ms);
+}
 
 void DeviceSession::setManualTicks(bool manual) {
     manualTicks = manual;
@@ -69,8 +70,7 @@ void DeviceSession::setManualTicks(bool manual) {
 // --- sending ---------------------------------------------------------------------------
 
 DeviceSession::TxResult DeviceSession::transmit(const std::vector<uint8_t>& frame, bool locked) {
-    if (!isConnected() || frame.empty())
-        return TxResult::Skipped;
+    if (!isConnected() || frame.empty()) return TxResult::Skipped;
     txBuffer.fill(0);
     const size_t n = std::min(frame.size(), txBuffer.size());
     std::copy_n(frame.begin(), n, txBuffer.begin());
@@ -85,8 +85,7 @@ DeviceSession::TxResult DeviceSession::transmit(const std::vector<uint8_t>& fram
     } else {
         written = msock.write(bytes);
     }
-    if (written < 0)
-        return TxResult::Failed;
+    if (written < 0) return TxResult::Failed;
     // Push the bytes out now: the pauses that follow block the event loop, and the unit
     // must see each frame before the pause, not all of them after it.
     msock.flush();
@@ -94,8 +93,7 @@ DeviceSession::TxResult DeviceSession::transmit(const std::vector<uint8_t>& fram
 }
 
 void DeviceSession::SendCommand(const LCmd& cmd) {
-    if (transmit(cmd.ToFrame(), false) == TxResult::Failed)
-        txBuffer.fill(0);
+    if (transmit(cmd.ToFrame(), false) == TxResult::Failed) txBuffer.fill(0);
 }
 
 void DeviceSession::SendCommandLocked(const LCmd& cmd, int pauseMs) {
@@ -113,14 +111,12 @@ void DeviceSession::SendCommandLocked(const LCmd& cmd, int pauseMs) {
 }
 
 int DeviceSession::pacedPause(int pauseMs) const {
-    if (presetTransferActive || storingPreset || fullPauseOs)
-        return pauseMs;
+    if (presetTransferActive || storingPreset || fullPauseOs) return pauseMs;
     return pauseMs / 2;
 }
 
 void DeviceSession::SendCommandPaced(const LCmd& cmd, bool useSleep, int pauseMs) {
-    if (transmit(cmd.ToFrame(), false) != TxResult::Sent)
-        return;
+    if (transmit(cmd.ToFrame(), false) != TxResult::Sent) return;
     const int p = pacedPause(pauseMs);
     if (useSleep)
         Clock::instance().sleepMs(p);
@@ -138,12 +134,10 @@ void DeviceSession::sendBare(uint8_t unit, uint8_t code) {
 // --- polling and going off line --------------------------------------------------------
 
 void DeviceSession::TimerPollingTimer() {
-    if (pollSuspended)
-        return;
+    if (pollSuspended) return;
     --rxWatchdog;
     if (isConnected()) {
-        if (pollActive)
-            sendBare(static_cast<uint8_t>(currentUnit), CodePoll);
+        if (pollActive) sendBare(static_cast<uint8_t>(currentUnit), CodePoll);
         if (rxWatchdog == 0 && pollActive) {
             rxWatchdog = WatchdogTicks;
             GoOffline();
@@ -167,8 +161,7 @@ void DeviceSession::GoOffline() {
     presetTransferActive = false;
     isOnline = false;
     emit onlineStateRequested(0);
-    if (isConnected())
-        msock.close();
+    if (isConnected()) msock.close();
     emit configEnabledChanged(true);
 }
 
@@ -193,16 +186,16 @@ void DeviceSession::msockRead() {
     // socket ends the loop.
     while (msock.bytesAvailable() > 0) {
         const QByteArray chunk = msock.read(ReadChunk);
-        if (chunk.isEmpty())
-            break;
-        if (!rxEnabled)
-            continue; // bytes arriving while reception is off are lost
+        if (chunk.isEmpty()) break;
+        if (!rxEnabled) continue; // bytes arriving while reception is off are lost
         for (const char c : chunk)
             assembler.AssembleByte(static_cast<uint8_t>(c));
     }
 }
 
-void DeviceSession::msockDisconnect() { emit socketDisconnected(!pollSuspended); }
+void DeviceSession::msockDisconnect() {
+    emit socketDisconnected(!pollSuspended);
+}
 
 void DeviceSession::msockError(QAbstractSocket::SocketError) {
     // Errors are not raised to the operator; the next poll tick finds the socket closed.
@@ -214,6 +207,5 @@ void DeviceSession::setFrameHandler(std::function<void(const std::vector<uint8_t
 }
 
 void DeviceSession::deliver(const std::vector<uint8_t>& frame) {
-    if (frameHandler)
-        frameHandler(frame);
+    if (frameHandler) frameHandler(frame);
 }

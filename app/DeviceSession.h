@@ -20,7 +20,7 @@
 // which are connected directly and so run before the emitting call returns.
 class DeviceSession : public QObject {
     Q_OBJECT
-public:
+  public:
     static constexpr int WatchdogDisarmed = 999999999;
     static constexpr int WatchdogTicks = 14;
     static constexpr int PollIntervalMs = 1000;
@@ -84,10 +84,10 @@ public:
     int txLength = 0;
     QRecursiveMutex sendLock;
 
-public slots:
+  public slots:
     void TimerPollingTimer();
 
-signals:
+  signals:
     // Apply the online (1) or offline (0) look; flags of the session are already set.
     void onlineStateRequested(int state);
     // The "config" menu command is enabled or disabled.
@@ -103,7 +103,7 @@ signals:
     // The toolbar's New button is enabled or disabled.
     void newEnabledChanged(bool enabled);
 
-private:
+  private:
     void msockConnect();
     void msockRead();
     void msockDisconnect();

@@ -8,10 +8,10 @@ class QProgressBar;
 // transfer runs; this first version holds its caption and its progress bar.
 class Tformupdown : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit Tformupdown(QWidget* parent = nullptr);
     QProgressBar* progress() const { return bar; }
 
-private:
+  private:
     QProgressBar* bar = nullptr;
 };

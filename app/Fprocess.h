@@ -8,10 +8,10 @@ class QProgressBar;
 // transfer runs; this first version holds its caption and its progress bar.
 class TfmProcess : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TfmProcess(QWidget* parent = nullptr);
     QProgressBar* progress() const { return bar; }
 
-private:
+  private:
     QProgressBar* bar = nullptr;
 };

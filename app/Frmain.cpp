@@ -47,7 +47,9 @@ QIcon linkGlyph(int state) {
     return QIcon(pm);
 }
 
-QColor buttonFace() { return QApplication::palette().color(QPalette::Button); }
+QColor buttonFace() {
+    return QApplication::palette().color(QPalette::Button);
+}
 
 } // namespace
 
@@ -90,9 +92,9 @@ TFrmain::TFrmain(QWidget* parent, const QString& settingsDir) : QMainWindow(pare
         QMessageBox::information(this, QApplication::applicationDisplayName(), text);
     };
 
-    settings = settingsDir.isEmpty() ? std::make_unique<ConnectionSettings>()
-                                     : std::make_unique<ConnectionSettings>(settingsDir,
-                                                                            settingsDir);
+    settings = settingsDir.isEmpty()
+                   ? std::make_unique<ConnectionSettings>()
+                   : std::make_unique<ConnectionSettings>(settingsDir, settingsDir);
     createWindows();
     wireSession();
 }
@@ -115,7 +117,9 @@ QString TFrmain::mainCaption() {
     return QStringLiteral("QZ418i  ") + QStringLiteral("Ver1.9.7");
 }
 
-QString TFrmain::offlineNotice() { return QStringLiteral("QZ418i remote control"); }
+QString TFrmain::offlineNotice() {
+    return QStringLiteral("QZ418i remote control");
+}
 
 QAction* TFrmain::menuItem(QMenu* menu, const char* name, const QString& caption) {
     QAction* a = menu->addAction(caption);
@@ -298,8 +302,7 @@ void TFrmain::wireSession() {
     connect(&session, &DeviceSession::connectedStep, Fremote, &TFremote::OnConnected);
     connect(&session, &DeviceSession::socketDisconnected, this, [this](bool closeOverview) {
         Fremote->RefreshState();
-        if (closeOverview)
-            QZM418Device->close();
+        if (closeOverview) QZM418Device->close();
     });
     connect(&session, &DeviceSession::socketError, Fremote, &TFremote::OnSocketError);
     connect(&session, &DeviceSession::newEnabledChanged, bnNew, &QToolButton::setEnabled);
@@ -307,8 +310,7 @@ void TFrmain::wireSession() {
     // The replies fill the model the overview window owns; after FreeModel they are ignored.
     ReplyHandler::ModelHooks modelHooks;
     auto withModel = [this](auto&& f) {
-        if (QZM418Device->hasModel())
-            f(QZM418Device->model());
+        if (QZM418Device->hasModel()) f(QZM418Device->model());
     };
     modelHooks.clearStoredCount = [withModel] { withModel([](LXover& m) { m.storedCount = 0; }); };
     modelHooks.applyPresetFlagsPage = [withModel](const std::vector<uint8_t>& page) {
@@ -321,9 +323,7 @@ void TFrmain::wireSession() {
         withModel([&payload](LXover& m) { m.TakeStateBlock(payload, true); });
     };
     ReplyHandler::ShellHooks shell;
-    shell.updateMeters = [this](const std::vector<uint8_t>& b) {
-        fmXover418Form->UpdateMeters(b);
-    };
+    shell.updateMeters = [this](const std::vector<uint8_t>& b) { fmXover418Form->UpdateMeters(b); };
     shell.showDeviceOnline = [this](int unit) { ShowDeviceOnline(unit); };
     shell.processPendingEvents = [] { QCoreApplication::processEvents(); };
     shell.applyToEditor = [this] { QZM418Device->ApplyToEditor(); };
@@ -336,8 +336,7 @@ void TFrmain::wireSession() {
 
 void TFrmain::AddLog(const QString& line) {
     mm->appendPlainText(line);
-    if (mm->document()->blockCount() >= LogLimit)
-        mm->clear();
+    if (mm->document()->blockCount() >= LogLimit) mm->clear();
 }
 
 QStringList TFrmain::logLines() const {
@@ -349,7 +348,9 @@ void TFrmain::setPanel(int panel, const QString& text) {
     panels[static_cast<size_t>(panel)]->setText(text);
 }
 
-QString TFrmain::panelText(int panel) const { return panels[static_cast<size_t>(panel)]->text(); }
+QString TFrmain::panelText(int panel) const {
+    return panels[static_cast<size_t>(panel)]->text();
+}
 
 QColor TFrmain::statusBarColour() const {
     return statusBar()->palette().color(QPalette::Window);
@@ -386,12 +387,10 @@ void TFrmain::ShowDeviceOnline(int unit) {
     Download1->setEnabled(true);
     Upload1->setEnabled(true);
     setPanel(3, QStringLiteral("OffLine"));
-    if (unit <= 0)
-        return;
+    if (unit <= 0) return;
     const QString n = QString::number(unit);
     QZM418Device->setWindowTitle(QStringLiteral("<") + n + QStringLiteral(">Device ") + n);
-    if (!QZM418Device->isVisible())
-        QZM418Device->show();
+    if (!QZM418Device->isVisible()) QZM418Device->show();
     setPanel(3, QStringLiteral("Waiting....."));
     progress->setRange(0, 10);
     progress->setValue(0);
@@ -434,8 +433,7 @@ void TFrmain::bnOnLineClick() {
         session.DisableReception();
         session.WaitMs(100);
         // Hidden without the close question: that question belongs to closing the unit.
-        if (QZM418Device->isVisible())
-            QZM418Device->hide();
+        if (QZM418Device->isVisible()) QZM418Device->hide();
         bnOnLine->setEnabled(true);
         setEnabled(true);
         ShowOnlineState(0);
@@ -457,18 +455,18 @@ void TFrmain::bnOnLineClick() {
     session.sendBare(static_cast<uint8_t>(session.lastUnit), DeviceSession::CodeConnect);
 }
 
-void TFrmain::config1Click() { Fremote->config1Click(); }
+void TFrmain::config1Click() {
+    Fremote->config1Click();
+}
 
 void TFrmain::LowerOverviewWindow() {
-    if (QZM418Device->isVisible())
-        QZM418Device->lower();
+    if (QZM418Device->isVisible()) QZM418Device->lower();
 }
 
 // --- other commands --------------------------------------------------------------------
 
 void TFrmain::showNewUnit() {
-    if (NewUnit->isVisible())
-        return;
+    if (NewUnit->isVisible()) return;
     NewUnit->show();
 }
 
@@ -490,15 +488,13 @@ void TFrmain::newUnitChosen(const QString& name, int number) {
         Save->setEnabled(false);
         Open->setEnabled(false);
     }
-    if (!QZM418Device->isVisible())
-        QZM418Device->show();
+    if (!QZM418Device->isVisible()) QZM418Device->show();
     btnOnLine->setEnabled(true);
 }
 
 void TFrmain::showChannelModify() {
     auto source = [this](int channel) {
-        return QZM418Device->hasModel() ? QZM418Device->model().GetChannelName(channel)
-                                        : QString();
+        return QZM418Device->hasModel() ? QZM418Device->model().GetChannelName(channel) : QString();
     };
     auto sink = [this](int channel, const QString& name) {
         if (channel == 0)
@@ -528,7 +524,9 @@ void TFrmain::showEvent(QShowEvent* event) {
     }
 }
 
-void TFrmain::systemResumed() { session.GoOffline(); }
+void TFrmain::systemResumed() {
+    session.GoOffline();
+}
 
 bool TFrmain::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
 #ifdef Q_OS_WIN
@@ -541,8 +539,7 @@ bool TFrmain::nativeEvent(const QByteArray& eventType, void* message, qintptr* r
 }
 
 void TFrmain::shutdown() {
-    if (shutDown)
-        return;
+    if (shutDown) return;
     shutDown = true;
     session.GoOffline();
     session.SuspendPolling();
@@ -555,7 +552,6 @@ void TFrmain::closeEvent(QCloseEvent* event) {
     // The close box takes the same orderly path as "&Exit": this program ends, and only it.
     shutdown();
     for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        if (w->isWindow())
-            w->hide();
+        if (w->isWindow()) w->hide();
     event->accept();
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "DeviceSession.h"
-#include "ReplyHandler.h"
 #include "RemoteLink.h"
+#include "ReplyHandler.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -35,7 +35,7 @@ class Tformupdown;
 // until the program ends.
 class TFrmain : public QMainWindow, public RemoteLink {
     Q_OBJECT
-public:
+  public:
     static constexpr int LogLimit = 100;
 
     // settingsDir, when given, holds "config.ini" instead of the program's folder (tests).
@@ -93,12 +93,12 @@ public:
     TfmSingleProcess* fmSingleProcess = nullptr;
     TFremote* Fremote = nullptr;
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 
-private:
+  private:
     void buildMenus();
     void buildToolBar();
     void buildStatusBar();
@@ -116,7 +116,7 @@ private:
     bool shutDown = false;
     QTimer toms;
 
-public:
+  public:
     // Menus and their commands, by their names.
     QMenu* File1 = nullptr;
     QAction* New2 = nullptr;
@@ -145,7 +145,7 @@ public:
     QToolButton* bnOnLine = nullptr;
     QToolButton* bnOption = nullptr;
 
-private:
+  private:
     std::array<QLabel*, 4> panels{};
     QProgressBar* progress = nullptr;
     QPlainTextEdit* mm = nullptr;

@@ -7,8 +7,7 @@
 
 namespace {
 template <typename F, typename... Args> void call(const F& f, Args&&... args) {
-    if (f)
-        f(std::forward<Args>(args)...);
+    if (f) f(std::forward<Args>(args)...);
 }
 } // namespace
 
@@ -76,8 +75,7 @@ void ReplyHandler::presetFlagsPage(const std::vector<uint8_t>& payload) {
 }
 
 void ReplyHandler::currentPreset(const std::vector<uint8_t>& payload) {
-    if (payload.empty())
-        return;
+    if (payload.empty()) return;
     call(model.setPresetNumber, static_cast<int>(payload[0]));
     send(0x0E, {0x00});
     session.log(QStringLiteral("send mcs nowpreset 0"));
@@ -108,8 +106,7 @@ void ReplyHandler::finishConnect() {
 }
 
 void ReplyHandler::RequestMeters() {
-    if (session.currentUnit <= 0)
-        return;
+    if (session.currentUnit <= 0) return;
     session.SuspendPolling();
     LCmd cmd;
     cmd.deviceId = static_cast<uint8_t>(session.currentUnit);

@@ -11,7 +11,7 @@ class LCmd;
 // the connect sequence (reading the unit's stored-preset table, its current preset and its
 // full state into the model), and routes meter replies. Follow-up requests all go to unit 1.
 class ReplyHandler {
-public:
+  public:
     // What the handler does to the model of the unit.
     struct ModelHooks {
         std::function<void()> clearStoredCount;
@@ -41,7 +41,7 @@ public:
     // The editor's meter poll: asks the current unit for its indicators.
     void RequestMeters();
 
-private:
+  private:
     void presetFlagsPage(const std::vector<uint8_t>& payload);
     void currentPreset(const std::vector<uint8_t>& payload);
     void currentPresetBlock(const std::vector<uint8_t>& payload);

@@ -8,10 +8,10 @@ class QLineEdit;
 // holds the name box the loads from the unit fill.
 class TfmStroreName : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TfmStroreName(QWidget* parent = nullptr);
     QLineEdit* nameBox() const { return edName; }
 
-private:
+  private:
     QLineEdit* edName = nullptr;
 };

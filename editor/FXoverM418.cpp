@@ -25,9 +25,13 @@ TfmXover418Form::TfmXover418Form(QWidget* parent) : QWidget(parent, Qt::Window) 
     layout->addWidget(pageControl);
 }
 
-void TfmXover418Form::FinishLoad() { firstFillPending = false; }
+void TfmXover418Form::FinishLoad() {
+    firstFillPending = false;
+}
 
-void TfmXover418Form::UpdateMeters(const std::vector<uint8_t>& bytes) { meters = bytes; }
+void TfmXover418Form::UpdateMeters(const std::vector<uint8_t>& bytes) {
+    meters = bytes;
+}
 
 void TfmXover418Form::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
@@ -36,16 +40,18 @@ void TfmXover418Form::showEvent(QShowEvent* event) {
 }
 
 void TfmXover418Form::setChannelName(int channel, const QString& text) {
-    if (text.trimmed().isEmpty() || xover == nullptr)
-        return;
+    if (text.trimmed().isEmpty() || xover == nullptr) return;
     xover->SetChannelName(channel, text);
 }
 
-void TfmXover418Form::SetInputAName(const QString& text) { setChannelName(0, text); }
+void TfmXover418Form::SetInputAName(const QString& text) {
+    setChannelName(0, text);
+}
 
-void TfmXover418Form::SetInputBName(const QString& text) { setChannelName(1, text); }
+void TfmXover418Form::SetInputBName(const QString& text) {
+    setChannelName(1, text);
+}
 
 void TfmXover418Form::SetOutputName(int output, const QString& text) {
-    if (output >= 0 && output < 6)
-        setChannelName(output + 2, text);
+    if (output >= 0 && output < 6) setChannelName(output + 2, text);
 }

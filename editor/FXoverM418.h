@@ -12,7 +12,7 @@ class QTabWidget;
 // This first version holds the window's marks and its pages; the controls follow.
 class TfmXover418Form : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TfmXover418Form(QWidget* parent = nullptr);
 
     // Ends a load from the model: the editor may send again.
@@ -36,10 +36,10 @@ public:
     bool suppressSend = false;
     int grabbedBand = -1;
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     void setChannelName(int channel, const QString& text);
 
     LXover* xover = nullptr;

@@ -15,28 +15,28 @@ struct Block {
 
 // The processing blocks of the signal chain, by component name and position.
 constexpr Block blocks[] = {
-    {"StaticText1", "Gain", 14, 60},    {"StaticText5", "PEQ", 69, 60},
-    {"StaticText9", "Delay", 129, 61},  {"StaticText2", "Gain", 14, 220},
-    {"StaticText6", "PEQ", 69, 220},    {"StaticText10", "Delay", 129, 220},
-    {"StaticText32", "SUM1", 69, 108},  {"StaticText35", "SUM2", 129, 138},
-    {"StaticText7", "Sel", 259, 41},    {"StaticText12", "PEQ", 325, 41},
-    {"StaticText98", "Xover", 390, 41}, {"StaticText13", "Delay", 453, 41},
-    {"StaticText14", "Gain", 515, 41},  {"StaticText15", "Limit", 575, 42},
-    {"StaticText4", "Sel", 258, 81},    {"StaticText11", "PEQ", 325, 82},
-    {"StaticText99", "Xover", 390, 81}, {"StaticText16", "Delay", 453, 81},
-    {"StaticText17", "Gain", 515, 81},  {"StaticText18", "Limit", 575, 82},
-    {"StaticText19", "Sel", 259, 123},  {"StaticText21", "PEQ", 325, 124},
+    {"StaticText1", "Gain", 14, 60},     {"StaticText5", "PEQ", 69, 60},
+    {"StaticText9", "Delay", 129, 61},   {"StaticText2", "Gain", 14, 220},
+    {"StaticText6", "PEQ", 69, 220},     {"StaticText10", "Delay", 129, 220},
+    {"StaticText32", "SUM1", 69, 108},   {"StaticText35", "SUM2", 129, 138},
+    {"StaticText7", "Sel", 259, 41},     {"StaticText12", "PEQ", 325, 41},
+    {"StaticText98", "Xover", 390, 41},  {"StaticText13", "Delay", 453, 41},
+    {"StaticText14", "Gain", 515, 41},   {"StaticText15", "Limit", 575, 42},
+    {"StaticText4", "Sel", 258, 81},     {"StaticText11", "PEQ", 325, 82},
+    {"StaticText99", "Xover", 390, 81},  {"StaticText16", "Delay", 453, 81},
+    {"StaticText17", "Gain", 515, 81},   {"StaticText18", "Limit", 575, 82},
+    {"StaticText19", "Sel", 259, 123},   {"StaticText21", "PEQ", 325, 124},
     {"StaticText20", "Xover", 390, 123}, {"StaticText22", "Delay", 453, 123},
-    {"StaticText23", "Gain", 515, 123}, {"StaticText30", "Limit", 575, 124},
-    {"StaticText25", "Sel", 258, 167},  {"StaticText27", "PEQ", 325, 168},
+    {"StaticText23", "Gain", 515, 123},  {"StaticText30", "Limit", 575, 124},
+    {"StaticText25", "Sel", 258, 167},   {"StaticText27", "PEQ", 325, 168},
     {"StaticText26", "Xover", 390, 167}, {"StaticText28", "Delay", 453, 168},
-    {"StaticText29", "Gain", 515, 167}, {"StaticText24", "Limit", 575, 167},
-    {"StaticText31", "Sel", 258, 214},  {"StaticText34", "PEQ", 325, 215},
+    {"StaticText29", "Gain", 515, 167},  {"StaticText24", "Limit", 575, 167},
+    {"StaticText31", "Sel", 258, 214},   {"StaticText34", "PEQ", 325, 215},
     {"StaticText33", "Xover", 390, 214}, {"StaticText36", "Delay", 453, 214},
-    {"StaticText37", "Gain", 515, 213}, {"StaticText38", "Limit", 574, 215},
-    {"StaticText39", "Sel", 258, 260},  {"StaticText41", "PEQ", 325, 259},
+    {"StaticText37", "Gain", 515, 213},  {"StaticText38", "Limit", 574, 215},
+    {"StaticText39", "Sel", 258, 260},   {"StaticText41", "PEQ", 325, 259},
     {"StaticText40", "Xover", 390, 260}, {"StaticText42", "Delay", 453, 260},
-    {"StaticText43", "Gain", 515, 259}, {"StaticText44", "Limit", 575, 259},
+    {"StaticText43", "Gain", 515, 259},  {"StaticText44", "Limit", 575, 259},
 };
 
 struct Caption {
@@ -45,7 +45,7 @@ struct Caption {
 };
 
 constexpr Caption labels[] = {
-    {"InA", 8, 41},     {"InB", 6, 200},    {"Out 1", 619, 38},  {"Out 2", 619, 76},
+    {"InA", 8, 41},      {"InB", 6, 200},     {"Out 1", 619, 38},  {"Out 2", 619, 76},
     {"Out 3", 619, 117}, {"Out 4", 619, 162}, {"Out 5", 619, 208}, {"Out 6", 619, 252},
 };
 
@@ -113,8 +113,7 @@ TQZM418Device::TQZM418Device(QWidget* parent) : QWidget(parent, Qt::Window) {
 }
 
 void TQZM418Device::setHooks(Hooks h) {
-    if (!h.confirm)
-        h.confirm = hooks.confirm;
+    if (!h.confirm) h.confirm = hooks.confirm;
     hooks = std::move(h);
 }
 
@@ -124,8 +123,7 @@ void TQZM418Device::setOnlinePicture(bool on) {
 }
 
 void TQZM418Device::ApplyToEditor() {
-    if (applyToEditorHook)
-        applyToEditorHook();
+    if (applyToEditorHook) applyToEditorHook();
 }
 
 QString TQZM418Device::closeQuestion(int unit) {
@@ -141,12 +139,9 @@ void TQZM418Device::closeEvent(QCloseEvent* event) {
             event->ignore();
             return;
         }
-        if (hooks.closeDevice)
-            hooks.closeDevice();
-        if (hooks.closeEditor)
-            hooks.closeEditor();
+        if (hooks.closeDevice) hooks.closeDevice();
+        if (hooks.closeEditor) hooks.closeEditor();
     }
     event->accept();
-    if (hooks.afterClose)
-        hooks.afterClose();
+    if (hooks.afterClose) hooks.afterClose();
 }

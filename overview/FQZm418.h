@@ -13,14 +13,14 @@ class QLabel;
 // Created once at start-up and kept for the life of the program; closing only hides it.
 class TQZM418Device : public QWidget {
     Q_OBJECT
-public:
+  public:
     // What the window needs from the main window around it.
     struct Hooks {
-        std::function<bool()> socketOpen;    // the link to the unit is open
-        std::function<int()> unitNumber;     // the current unit number
-        std::function<void()> closeDevice;   // the main window's CloseDevice
-        std::function<void()> closeEditor;   // the editor closes with the unit
-        std::function<void()> afterClose;    // New button and "config" enabled again
+        std::function<bool()> socketOpen;  // the link to the unit is open
+        std::function<int()> unitNumber;   // the current unit number
+        std::function<void()> closeDevice; // the main window's CloseDevice
+        std::function<void()> closeEditor; // the editor closes with the unit
+        std::function<void()> afterClose;  // New button and "config" enabled again
         // Asks the operator a yes/no question; tests replace it.
         std::function<bool(const QString&)> confirm;
     };
@@ -46,10 +46,10 @@ public:
     // The question asked before the window closes while the link is open.
     static QString closeQuestion(int unit);
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     std::unique_ptr<LXover> xover = std::make_unique<LXover>();
     QLabel* picture = nullptr;
     bool online = false;

@@ -32,14 +32,11 @@ inline QByteArray qbytes(const Bytes& b) {
 // The unit side of the link: accepts the session's connection and splits what it receives
 // into frames by their length byte.
 class Peer {
-public:
-    Peer() {
-        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
-    }
+  public:
+    Peer() { QVERIFY(server.listen(QHostAddress::LocalHost, 0)); }
     quint16 port() const { return server.serverPort(); }
     bool accept() {
-        if (!server.hasPendingConnections() && !server.waitForNewConnection(5000))
-            return false;
+        if (!server.hasPendingConnections() && !server.waitForNewConnection(5000)) return false;
         sock.reset(server.nextPendingConnection());
         return sock != nullptr;
     }
@@ -49,14 +46,12 @@ public:
     }
     // Collects the frames received so far.
     std::vector<Bytes> frames() {
-        if (sock)
-            buffer.append(sock->readAll());
+        if (sock) buffer.append(sock->readAll());
         std::vector<Bytes> out;
         qsizetype pos = 0;
         while (buffer.size() - pos >= 5) {
             const qsizetype len = static_cast<uint8_t>(buffer[pos + 4]) + 8;
-            if (buffer.size() - pos < len)
-                break;
+            if (buffer.size() - pos < len) break;
             const auto* p = reinterpret_cast<const uint8_t*>(buffer.constData() + pos);
             out.emplace_back(p, p + len);
             pos += len;
@@ -79,4 +74,3 @@ public:
     std::unique_ptr<QTcpSocket> sock;
     QByteArray buffer;
 };
-

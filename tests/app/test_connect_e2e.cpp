@@ -11,9 +11,11 @@
 #include "UnitCore.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -56,7 +58,7 @@ Frames tail(const Frames& all, size_t from) {
 class TestConnectE2E : public QObject {
     Q_OBJECT
 
-private:
+  private:
     std::unique_ptr<FakeClock> clock;
     std::unique_ptr<SimProcess> sim;
     std::unique_ptr<QTemporaryDir> dir;
@@ -101,7 +103,7 @@ private:
         return sim->receivedFrames().size() >= n;
     }
 
-private slots:
+  private slots:
     void cleanup() {
         w.reset();
         sim.reset();
@@ -217,6 +219,50 @@ private slots:
         QCOMPARE(sim->receivedFrames().back(), frameOf(0xFF, 0x19));
         QTRY_VERIFY(!w->QZM418Device->isVisible()); // closed with the link
         QVERIFY(w->bnNew->isEnabled());
+    }
+
+    void configAfterConnectingReconnectsWithoutTheDialog() {
+        startAll();
+        connectThroughDialog();
+        QVERIFY(!w->config1->isEnabled()); // disabled while connected
+        w->session.GoOffline();            // as the watchdog would
+        QVERIFY(w->config1->isEnabled());
+        QVERIFY(waitReceived(connectSequence().size() + 1)); // the release
+        const size_t before = sim->receivedFrames().size();
+        w->config1->trigger();
+        QVERIFY(!w->Fremote->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(w->session.isOnline, 10000);
+        QVERIFY(waitReceived(before + connectSequence().size()));
+        QCOMPARE(tail(sim->receivedFrames(), before), connectSequence());
+    }
+
+    void failedConnectionEmptiesThePortAndShowsWhy() {
+        clock = std::make_unique<FakeClock>();
+        dir = std::make_unique<QTemporaryDir>();
+        w = std::make_unique<TFrmain>(nullptr, dir->path());
+        w->session.setManualTicks(true);
+        w->show();
+        quint16 closedPort = 0;
+        {
+            QTcpServer probe; // a port that was free a moment ago, now with no listener
+            QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+            closedPort = probe.serverPort();
+        }
+        w->config1->trigger();
+        auto* ip = w->Fremote->findChild<TIPInput*>();
+        ip->SetAddress(QStringLiteral("127.0.0.1"));
+        auto* edport = w->Fremote->findChild<QLineEdit*>(QStringLiteral("edport"));
+        edport->clear();
+        QTest::keyClicks(edport, QString::number(closedPort));
+        QTest::mouseClick(w->Fremote->findChild<QPushButton*>(QStringLiteral("btncon")),
+                          Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(edport->text().isEmpty(), 10000);
+        QVERIFY(w->Fremote->isVisible());
+        QVERIFY(!w->session.isConnected());
+        QVERIFY(!w->session.hasConnected);
+        auto* panel4 = w->Fremote->findChild<QLabel*>(QStringLiteral("stbPanel4"));
+        QVERIFY(panel4);
+        QVERIFY(!panel4->text().isEmpty());
     }
 
     void closingTheMainWindowReleasesTheUnit() {

@@ -20,7 +20,7 @@
 class TestMainWindow : public QObject {
     Q_OBJECT
 
-private:
+  private:
     std::unique_ptr<FakeClock> clock;
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<TFrmain> w;
@@ -29,7 +29,7 @@ private:
     QAction* action(const QString& name) { return w->findChild<QAction*>(name); }
     QToolButton* button(const QString& name) { return w->findChild<QToolButton*>(name); }
 
-private slots:
+  private slots:
     void init() {
         clock = std::make_unique<FakeClock>();
         dir = std::make_unique<QTemporaryDir>();
@@ -53,19 +53,32 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<bool>("visible");
-        QTest::newRow("New") << "New2" << "&New" << true << false;
-        QTest::newRow("Open") << "Open" << "&Open" << false << true;
-        QTest::newRow("Save") << "Save" << "&Save" << false << true;
-        QTest::newRow("Upload") << "Upload1" << "&Upload" << false << false;
-        QTest::newRow("Download") << "Download1" << "&Download" << false << false;
-        QTest::newRow("Firmware") << "firmupdate" << "Firmware Upgrade" << true << false;
-        QTest::newRow("Exit") << "Exit1" << "&Exit" << true << true;
-        QTest::newRow("OnLine") << "btnOnLine" << "&OnLine" << true << true;
-        QTest::newRow("Status bar") << "StartusBar1" << "&Startus Bar" << true << true;
-        QTest::newRow("Tool bar") << "ToolBar2" << "&Tool Bar" << true << true;
-        QTest::newRow("About") << "About1" << "&About System" << true << true;
-        QTest::newRow("config") << "config1" << "config" << true << true;
-        QTest::newRow("ChannelModify") << "ChannelModify1" << "ChannelModify" << true << false;
+        QTest::newRow("New") << "New2"
+                             << "&New" << true << false;
+        QTest::newRow("Open") << "Open"
+                              << "&Open" << false << true;
+        QTest::newRow("Save") << "Save"
+                              << "&Save" << false << true;
+        QTest::newRow("Upload") << "Upload1"
+                                << "&Upload" << false << false;
+        QTest::newRow("Download") << "Download1"
+                                  << "&Download" << false << false;
+        QTest::newRow("Firmware") << "firmupdate"
+                                  << "Firmware Upgrade" << true << false;
+        QTest::newRow("Exit") << "Exit1"
+                              << "&Exit" << true << true;
+        QTest::newRow("OnLine") << "btnOnLine"
+                                << "&OnLine" << true << true;
+        QTest::newRow("Status bar") << "StartusBar1"
+                                    << "&Startus Bar" << true << true;
+        QTest::newRow("Tool bar") << "ToolBar2"
+                                  << "&Tool Bar" << true << true;
+        QTest::newRow("About") << "About1"
+                               << "&About System" << true << true;
+        QTest::newRow("config") << "config1"
+                                << "config" << true << true;
+        QTest::newRow("ChannelModify") << "ChannelModify1"
+                                       << "ChannelModify" << true << false;
     }
     void menuItemsAtStart() {
         QFETCH(QString, name);
@@ -174,8 +187,10 @@ private slots:
         QTest::addColumn<QString>("panel");
         QTest::addColumn<QString>("onLineCaption");
         QTest::addColumn<bool>("fileCommands");
-        QTest::newRow("online") << 1 << "OnLine" << "OffLine" << true;
-        QTest::newRow("offline") << 0 << "OffLine" << "OnLine" << false;
+        QTest::newRow("online") << 1 << "OnLine"
+                                << "OffLine" << true;
+        QTest::newRow("offline") << 0 << "OffLine"
+                                 << "OnLine" << false;
     }
     void onlineAndOfflineLooks() {
         QFETCH(int, state);
@@ -198,8 +213,7 @@ private slots:
         QCOMPARE(w->statusBarColour() == QColor(Qt::red), state == 1);
         QCOMPARE(w->QZM418Device->onlinePicture(), state == 1);
         QCOMPARE(w->fmXover418Form->firstFillPending, state == 0);
-        if (state == 0)
-            QVERIFY(!w->panelText(0).isEmpty());
+        if (state == 0) QVERIFY(!w->panelText(0).isEmpty());
     }
 
     void viewMenuToggles_data() {
@@ -212,7 +226,7 @@ private slots:
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         QWidget* bar = item == QLatin1String("StartusBar1") ? static_cast<QWidget*>(w->statusBar())
-                                                          : w->findChild<QToolBar*>("ToolBar1");
+                                                            : w->findChild<QToolBar*>("ToolBar1");
         QAction* a = action(item);
         QVERIFY(bar->isVisible());
         a->trigger();

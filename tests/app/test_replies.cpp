@@ -37,7 +37,7 @@ Bytes block(uint8_t preset, uint8_t s) {
 class TestReplies : public QObject {
     Q_OBJECT
 
-private:
+  private:
     std::unique_ptr<FakeClock> clock;
     std::unique_ptr<Peer> peer;
     std::unique_ptr<DeviceSession> session;
@@ -72,7 +72,7 @@ private:
         return got;
     }
 
-private slots:
+  private slots:
     void init() {
         clock = std::make_unique<FakeClock>();
         peer = std::make_unique<Peer>();
@@ -116,9 +116,8 @@ private slots:
         QTest::addColumn<QByteArray>("request"); // empty: nothing is asked
         QTest::addColumn<QStringList>("lines");
         QTest::newRow("0x05 asks 0x12") << reply(0x05) << qbytes(frameOf(1, 0x12)) << QStringList{};
-        QTest::newRow("0x12 asks page 0")
-            << reply(0x12) << qbytes(frameOf(1, 0x13, {0x00}))
-            << QStringList{"saveflag cmd send over"};
+        QTest::newRow("0x12 asks page 0") << reply(0x12) << qbytes(frameOf(1, 0x13, {0x00}))
+                                          << QStringList{"saveflag cmd send over"};
         QTest::newRow("page 0 asks page 1")
             << reply(0x13, page(0, 0)) << qbytes(frameOf(1, 0x13, {0x01}))
             << QStringList{"send save flag 01 over", "send MCS_PRESET_NUMBER"};
@@ -141,8 +140,8 @@ private slots:
             << reply(0x0E, block(25, 12)) << QByteArray()
             << QStringList{"receive iSegment is 12", "finish over to read from device"};
         QTest::newRow("sign of life") << reply(0x01) << QByteArray() << QStringList{};
-        QTest::newRow("meter reply") << reply(0x17, {1, 2, 3, 4, 5, 6, 7}) << QByteArray()
-                                     << QStringList{};
+        QTest::newRow("meter reply")
+            << reply(0x17, {1, 2, 3, 4, 5, 6, 7}) << QByteArray() << QStringList{};
     }
     void followUps() {
         QFETCH(QByteArray, frame);

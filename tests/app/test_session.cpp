@@ -14,7 +14,7 @@
 class TestSession : public QObject {
     Q_OBJECT
 
-private:
+  private:
     std::unique_ptr<FakeClock> clock;
     std::unique_ptr<Peer> peer;
     std::unique_ptr<DeviceSession> session;
@@ -44,7 +44,7 @@ private:
         return peer->frames();
     }
 
-private slots:
+  private slots:
     void init() {
         clock = std::make_unique<FakeClock>();
         peer = std::make_unique<Peer>();
@@ -189,7 +189,8 @@ private slots:
         clock->clear();
         session->SendCommandPaced(LCmd(1, 0x0B), useSleep, pauseMs);
         QCOMPARE(clock->pauses.size(), size_t(1));
-        QCOMPARE(clock->pauses[0].kind, useSleep ? FakeClock::Pause::Sleep : FakeClock::Pause::Wait);
+        QCOMPARE(clock->pauses[0].kind,
+                 useSleep ? FakeClock::Pause::Sleep : FakeClock::Pause::Wait);
         QCOMPARE(clock->pauses[0].ms, expected);
         QVERIFY(peer->waitFrames(1));
         QCOMPARE(peer->frames()[0], frameOf(1, 0x0B));
@@ -204,8 +205,7 @@ private slots:
     void sendsSkipClosedSocketAndEmptyFrames() {
         QFETCH(bool, connected);
         QFETCH(int, payloadBytes);
-        if (connected)
-            connectSession();
+        if (connected) connectSession();
         LCmd cmd(1, 0x0B);
         cmd.payload.assign(static_cast<size_t>(payloadBytes), 0x55);
         clock->clear();
@@ -216,8 +216,7 @@ private slots:
         session->SendCommandPaced(cmd, true, 132);
         QVERIFY(clock->pauses.empty()); // nothing sent, so no pause either
         QCOMPARE(session->txLength, 7);
-        if (connected)
-            QCOMPARE(framesUpToMarker().size(), size_t(1));
+        if (connected) QCOMPARE(framesUpToMarker().size(), size_t(1));
     }
 
     void sendCommandLockedSleepsAfterFrame() {
@@ -287,8 +286,7 @@ private slots:
         QTest::addColumn<QByteArray>("frame");
         QTest::newRow("current preset without its number") << qbytes(frameOf(0, 0x03));
         QTest::newRow("state block without block bytes") << qbytes(frameOf(0, 0x0E, {0, 3}));
-        QTest::newRow("state block one byte short")
-            << qbytes(frameOf(0, 0x0E, Bytes(41, 0)));
+        QTest::newRow("state block one byte short") << qbytes(frameOf(0, 0x0E, Bytes(41, 0)));
         QTest::newRow("preset list page without entries") << qbytes(frameOf(0, 0x13, {0}));
     }
     void shortRepliesAreDropped() {
