@@ -398,6 +398,7 @@ void TFrmain::ShowDeviceOnline(int unit) {
     for (int i = 0; i < 10; ++i) {
         Clock::instance().sleepMs(15);
         progress->setValue(progress->value() + 1);
+        progress->repaint(); // the sleeps keep the event loop from painting
     }
     progress->hide();
     progress->setValue(0);

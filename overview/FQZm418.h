@@ -28,6 +28,10 @@ class TQZM418Device : public QWidget {
     explicit TQZM418Device(QWidget* parent = nullptr);
 
     void setHooks(Hooks hooks);
+    // Replaces the yes/no question box (tests answer it themselves).
+    void setConfirm(std::function<bool(const QString&)> confirm) {
+        hooks.confirm = std::move(confirm);
+    }
 
     // The one model of the unit, for every window. Valid until FreeModel.
     LXover& model() { return *xover; }

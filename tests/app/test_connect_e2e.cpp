@@ -3,6 +3,7 @@
 // goes off and on line, a silent unit is dropped by the watchdog, and closing the main
 // window releases the unit.
 #include "FQZm418.h"
+#include "FXoverM418.h"
 #include "FakeClock.h"
 #include "FconRemote.h"
 #include "Frmain.h"
@@ -265,14 +266,52 @@ class TestConnectE2E : public QObject {
         QVERIFY(!panel4->text().isEmpty());
     }
 
-    void closingTheMainWindowReleasesTheUnit() {
+    void overviewCloseAsksAndClosesTheDevice() {
         startAll();
         connectThroughDialog();
         const size_t before = sim->receivedFrames().size();
-        w->close();
+        QStringList asked;
+        bool answer = false;
+        w->QZM418Device->setConfirm([&asked, &answer](const QString& q) {
+            asked << q;
+            return answer;
+        });
+        w->fmXover418Form->show();
+
+        w->QZM418Device->close(); // answered No: connection and window stay
+        QCOMPARE(asked, QStringList{QStringLiteral("Are you sure to close the Device<1> ?")});
+        QVERIFY(w->QZM418Device->isVisible());
+        QVERIFY(w->session.isConnected() && w->session.isOnline);
+
+        answer = true;
+        w->QZM418Device->close(); // Yes: the unit is released and the link closed
+        QVERIFY(!w->QZM418Device->isVisible());
+        QVERIFY(!w->fmXover418Form->isVisible());
+        QVERIFY(!w->session.isConnected());
+        QVERIFY(waitReceived(before + 1));
+        QCOMPARE(tail(sim->receivedFrames(), before), Frames{frameOf(0xFF, 0x19)});
+        QCOMPARE(w->panelText(3), QStringLiteral("OffLine"));
+        QVERIFY(w->bnNew->isEnabled() && w->config1->isEnabled() && w->bnOnLine->isEnabled());
+    }
+
+    void closingTheMainWindowReleasesTheUnit_data() {
+        QTest::addColumn<bool>("byExit");
+        QTest::newRow("close box") << false;
+        QTest::newRow("Exit command") << true;
+    }
+    void closingTheMainWindowReleasesTheUnit() {
+        QFETCH(bool, byExit);
+        startAll();
+        connectThroughDialog();
+        const size_t before = sim->receivedFrames().size();
+        if (byExit)
+            w->Exit1->trigger();
+        else
+            w->close();
         QVERIFY(waitReceived(before + 1));
         QCOMPARE(tail(sim->receivedFrames(), before), Frames{frameOf(0xFF, 0x19)});
         QVERIFY(!w->session.isConnected());
+        QVERIFY(!w->isVisible());
         QVERIFY(!w->QZM418Device->isVisible());
     }
 };

@@ -1,5 +1,6 @@
 // The main window without a unit: caption, menus and toolbar at start, the log limit,
 // the online and offline looks, the View toggles and the OnLine button without a unit.
+#include "FNewUnit.h"
 #include "FQZm418.h"
 #include "FXoverM418.h"
 #include "FakeClock.h"
@@ -285,6 +286,62 @@ class TestMainWindow : public QObject {
         else
             editor->SetOutputName(channel - 2, text);
         QCOMPARE(model.GetChannelName(channel), changes ? text : before);
+    }
+
+    void newUnitOpensTheOverview_data() {
+        QTest::addColumn<int>("currentUnit");
+        QTest::newRow("no unit current") << 0;
+        QTest::newRow("a unit online") << 1;
+    }
+    void newUnitOpensTheOverview() {
+        QFETCH(int, currentUnit);
+        w->show();
+        w->session.currentUnit = currentUnit;
+        button("bnNew")->click();
+        QVERIFY(w->NewUnit->isVisible());
+        w->NewUnit->btnOKClick();
+        QVERIFY(!w->NewUnit->isVisible());
+        QCOMPARE(w->QZM418Device->windowTitle(), QStringLiteral("<1>Device1"));
+        QVERIFY(w->QZM418Device->isVisible());
+        QVERIFY(!button("bnNew")->isEnabled());
+        QVERIFY(button("bnOpen")->isEnabled() && button("bnSave")->isEnabled());
+        QVERIFY(action("Upload1")->isVisible() && action("Download1")->isVisible());
+        QVERIFY(action("btnOnLine")->isEnabled());
+        const bool unit = currentUnit > 0;
+        QCOMPARE(action("Open")->isEnabled(), unit);
+        QCOMPARE(action("Save")->isEnabled(), unit);
+        QCOMPARE(w->session.currentUnit, currentUnit);
+        QCOMPARE(w->session.lastUnit, unit ? 1 : 0);
+    }
+
+    void overviewClosesWithoutQuestionWhenOffline() {
+        w->show();
+        w->QZM418Device->show();
+        button("bnNew")->setEnabled(false);
+        int asked = 0;
+        w->QZM418Device->setConfirm([&asked](const QString&) {
+            ++asked;
+            return false;
+        });
+        w->QZM418Device->close();
+        QVERIFY(!w->QZM418Device->isVisible());
+        QCOMPARE(asked, 0);
+        QVERIFY(button("bnNew")->isEnabled());
+        QVERIFY(action("config1")->isEnabled());
+    }
+
+    void closeQuestionNamesTheUnit_data() {
+        QTest::addColumn<int>("unit");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("unit 1") << 1 << "Are you sure to close the Device<1> ?";
+        QTest::newRow("unit 31") << 31 << "Are you sure to close the Device<31> ?";
+        QTest::newRow("unit 32 reads 1") << 32 << "Are you sure to close the Device<1> ?";
+        QTest::newRow("none set reads 1") << -1 << "Are you sure to close the Device<1> ?";
+    }
+    void closeQuestionNamesTheUnit() {
+        QFETCH(int, unit);
+        QFETCH(QString, question);
+        QCOMPARE(TQZM418Device::closeQuestion(unit), question);
     }
 
     void closingMainWindowHidesEveryWindow() {
