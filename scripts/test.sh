@@ -22,7 +22,7 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWit
       -DZENDRIO_FUZZ=ON > /dev/null
 cmake --build build-fuzz
 for f in build-fuzz/fuzz/fuzz_*; do
-    [ -x "$f" ] || continue
+    [ -f "$f" ] && [ -x "$f" ] || continue
     name=$(basename "$f")
     corpus=build-fuzz/corpus/$name
     mkdir -p "$corpus"
