@@ -168,6 +168,9 @@ void DeviceSession::GoOffline() {
 // --- socket events ---------------------------------------------------------------------
 
 void DeviceSession::msockConnect() {
+    // Bytes of a frame cut off with an earlier connection belong to no frame of this one;
+    // kept, they would swallow the start of the first reply and stall the connect sequence.
+    assembler.reset();
     rxWatchdog = WatchdogDisarmed;
     emit configEnabledChanged(false);
     DisableReception();

@@ -158,6 +158,22 @@ class TestSession : public QObject {
         QCOMPARE(framesUpToMarker().size(), size_t(1));
     }
 
+    void newConnectionStartsWithAnEmptyFrame() {
+        connectSession();
+        goOnline();
+        // The link drops in the middle of a frame ...
+        const Bytes cut = frameOf(0, 0x01, {1, 2, 3, 4, 5, 6});
+        peer->send(Bytes(cut.begin(), cut.begin() + 7));
+        QVERIFY(session->msock.waitForReadyRead(5000));
+        peer->sock->abort();
+        QTRY_VERIFY(!session->isConnected());
+        // ... and the first reply of the next connection is a frame of its own.
+        connectSession();
+        peer->send(frameOf(0, 0x05));
+        QTRY_VERIFY(!peer->frames().empty()); // runs the event loop for both ends
+        QCOMPARE(peer->frames()[0], frameOf(1, 0x12));
+    }
+
     void pacedPause_data() {
         QTest::addColumn<bool>("recall");
         QTest::addColumn<bool>("storing");
