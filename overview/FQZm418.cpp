@@ -49,6 +49,23 @@ constexpr Caption labels[] = {
     {"Out 3", 619, 117}, {"Out 4", 619, 162}, {"Out 5", 619, 208}, {"Out 6", 619, 252},
 };
 
+// The diagram is drawn on a paint box 2 pixels in from the panel's edge; a block's row is
+// its top plus this offset in paint-box coordinates (its middle row).
+constexpr int paintBoxInset = 2;
+constexpr int rowOffset = 9; // 11.5 - paint box top, truncated
+
+// The source-select block of each output, in output order.
+constexpr const char* selBlocks[] = {"StaticText7",  "StaticText4",  "StaticText19",
+                                     "StaticText25", "StaticText31", "StaticText39"};
+constexpr const char* limitBlocks[] = {"StaticText15", "StaticText18", "StaticText30",
+                                       "StaticText24", "StaticText38", "StaticText44"};
+
+const Block* findBlock(const char* name) {
+    for (const Block& b : blocks)
+        if (qstrcmp(b.name, name) == 0) return &b;
+    return nullptr;
+}
+
 QPixmap linkPicture(bool online) {
     QPixmap pm(36, 32);
     pm.fill(Qt::transparent);
@@ -124,6 +141,88 @@ void TQZM418Device::setOnlinePicture(bool on) {
 
 void TQZM418Device::ApplyToEditor() {
     if (applyToEditorHook) applyToEditorHook();
+}
+
+// A point on a block's middle row, dx pixels right of its left edge, in paint-box
+// coordinates.
+QPoint TQZM418Device::blockPoint(const char* name, int dx) const {
+    const Block* b = findBlock(name);
+    return b ? QPoint(b->left + dx, b->top + rowOffset) : QPoint();
+}
+
+QPoint TQZM418Device::sourceTap(int source) const {
+    QPoint p;
+    switch (source) {
+    case 0:
+        p = blockPoint("StaticText9", 38);
+        break;
+    case 1:
+        p = blockPoint("StaticText10", 38);
+        break;
+    case 2:
+        p = QPoint(blockPoint("StaticText35", 39).x(), blockPoint("StaticText32", 0).y());
+        break;
+    default:
+        p = blockPoint("StaticText35", 38);
+        break;
+    }
+    return p + QPoint(paintBoxInset, paintBoxInset);
+}
+
+QPoint TQZM418Device::outputInlet(int output) const {
+    return blockPoint(selBlocks[qBound(0, output, 5)], 0) + QPoint(paintBoxInset, paintBoxInset);
+}
+
+QColor TQZM418Device::sourceColour(int source) {
+    static const QColor colours[] = {QColor(0xFF, 0xFF, 0x00), QColor(0xFF, 0x00, 0x00),
+                                     QColor(0x00, 0xFF, 0x00), QColor(0x00, 0x00, 0xFF)};
+    return colours[qBound(0, source, 3)];
+}
+
+void TQZM418Device::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    QPainter p(this);
+    const QColor panel = palette().color(QPalette::Window);
+    p.fillRect(rect(), panel);
+    p.translate(paintBoxInset, paintBoxInset);
+    auto top = [](const char* name) {
+        const Block* b = findBlock(name);
+        return b ? QPoint(b->left + 20, b->top) : QPoint();
+    };
+
+    // The inputs and the two sum buses.
+    p.setPen(QPen(Qt::white, 2));
+    const QPoint delayA = blockPoint("StaticText9", 0);
+    const QPoint delayB = blockPoint("StaticText10", 0);
+    p.drawLine(QPoint(0, delayA.y()), delayA);
+    p.drawLine(QPoint(0, delayB.y()), QPoint(delayA.x(), delayB.y()));
+    p.drawLine(top("StaticText6"),
+               QPoint(top("StaticText5").x(), blockPoint("StaticText5", 0).y()));
+    p.drawLine(top("StaticText10"), QPoint(top("StaticText9").x(), delayA.y()));
+    p.setPen(QPen(QColor(0x00, 0xFF, 0xFF), 2));
+    const int sumRow = blockPoint("StaticText32", 0).y();
+    p.drawLine(QPoint(blockPoint("StaticText32", 40).x(), sumRow),
+               QPoint(blockPoint("StaticText35", 40).x(), sumRow));
+
+    // The output rows.
+    p.setPen(QPen(Qt::white, 2));
+    for (int o = 0; o < 6; ++o) {
+        const QPoint sel = blockPoint(selBlocks[o], 0);
+        p.drawLine(sel, QPoint(blockPoint(limitBlocks[o], 60).x(), sel.y()));
+    }
+
+    // The routing: first erase every line of a source, then draw those in use.
+    const QPoint inset(paintBoxInset, paintBoxInset);
+    for (int source = 0; source < 4; ++source) {
+        const QPoint tap = sourceTap(source) - inset;
+        p.setPen(QPen(panel, 1));
+        for (int o = 0; o < 6; ++o)
+            p.drawLine(tap, outputInlet(o) - inset);
+        if (!xover) continue;
+        p.setPen(QPen(sourceColour(source), 1));
+        for (int o = 0; o < 6; ++o)
+            if (xover->GetMixSource(o) == source) p.drawLine(tap, outputInlet(o) - inset);
+    }
 }
 
 QString TQZM418Device::closeQuestion(int unit) {

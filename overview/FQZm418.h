@@ -47,13 +47,25 @@ class TQZM418Device : public QWidget {
     void ApplyToEditor();
     std::function<void()> applyToEditorHook;
 
+    // Redraws the signal chain: the inputs, the sum buses and, in the colour of its source,
+    // the line feeding each output's source select.
+    void PaintRouting() { update(); }
+    // Where a source (0 Input A, 1 Input B, 2 Sum 1, 3 Sum 2) taps its routing lines, and
+    // where output o (0..5) receives one, in window coordinates.
+    QPoint sourceTap(int source) const;
+    QPoint outputInlet(int output) const;
+    static QColor sourceColour(int source);
+
     // The question asked before the window closes while the link is open.
     static QString closeQuestion(int unit);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
   private:
+    QPoint blockPoint(const char* name, int dx) const;
+
     std::unique_ptr<LXover> xover = std::make_unique<LXover>();
     QLabel* picture = nullptr;
     bool online = false;

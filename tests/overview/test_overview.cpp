@@ -1,0 +1,86 @@
+// The device overview window: its blocks, the routing lines drawn in the colour of each
+// output's source, and the model it owns.
+#include "FQZm418.h"
+
+#include <QLabel>
+#include <QtTest>
+
+class TestOverview : public QObject {
+    Q_OBJECT
+
+  private:
+    // True when a pixel within one row of p has colour c.
+    static bool colourNear(const QImage& img, QPoint p, const QColor& c) {
+        for (int dy = -1; dy <= 1; ++dy)
+            if (img.pixelColor(p + QPoint(0, dy)) == c)
+                return true;
+        return false;
+    }
+
+  private slots:
+    void blocksSitWhereTheyBelong_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QPoint>("pos");
+        QTest::newRow("input A gain") << "StaticText1" << "Gain" << QPoint(14, 60);
+        QTest::newRow("sum 2") << "StaticText35" << "SUM2" << QPoint(129, 138);
+        QTest::newRow("output 1 crossover") << "StaticText98" << "Xover" << QPoint(390, 41);
+        QTest::newRow("output 5 limit") << "StaticText38" << "Limit" << QPoint(574, 215);
+        QTest::newRow("output 6 source") << "StaticText39" << "Sel" << QPoint(258, 260);
+    }
+    void blocksSitWhereTheyBelong() {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(QPoint, pos);
+        TQZM418Device w;
+        auto* block = w.findChild<QLabel*>(name);
+        QVERIFY(block);
+        QCOMPARE(block->text(), caption);
+        QCOMPARE(block->geometry(), QRect(pos, QSize(40, 23)));
+    }
+
+    void routingLinesTakeTheSourceColour_data() {
+        QTest::addColumn<int>("source");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("Input A yellow") << 0 << QColor(0xFF, 0xFF, 0x00);
+        QTest::newRow("Input B red") << 1 << QColor(0xFF, 0x00, 0x00);
+        QTest::newRow("Sum 1 lime") << 2 << QColor(0x00, 0xFF, 0x00);
+        QTest::newRow("Sum 2 blue") << 3 << QColor(0x00, 0x00, 0xFF);
+    }
+    void routingLinesTakeTheSourceColour() {
+        QFETCH(int, source);
+        QFETCH(QColor, colour);
+        TQZM418Device w;
+        for (int o = 0; o < 6; ++o)
+            w.model().SetMixSource(o, o == 2 ? (source + 1) % 4 : source);
+        const QImage img = w.grab().toImage();
+        for (int o = 0; o < 6; ++o) {
+            const int from = o == 2 ? (source + 1) % 4 : source;
+            // A point a quarter of the way from the output's end of the line to the tap.
+            const QPoint a = w.sourceTap(from);
+            const QPoint b = w.outputInlet(o);
+            const QPoint q = b + (a - b) / 4;
+            QVERIFY2(colourNear(img, q, TQZM418Device::sourceColour(from)),
+                     qPrintable(QStringLiteral("output %1").arg(o + 1)));
+        }
+        // Output 3 is fed from elsewhere: no line of this source's colour reaches it.
+        const QPoint a = w.sourceTap(source);
+        const QPoint b = w.outputInlet(2);
+        QVERIFY(!colourNear(img, b + (a - b) / 4, colour));
+    }
+
+    void modelLivesUntilFreed() {
+        TQZM418Device w;
+        QVERIFY(w.hasModel());
+        w.model().SetGain(3, 40);
+        w.close();
+        w.show();
+        QCOMPARE(w.model().GetGain(3), 40);
+        w.FreeModel();
+        QVERIFY(!w.hasModel());
+        w.grab(); // drawing without a model draws no routes and does not fail
+    }
+};
+
+QTEST_MAIN(TestOverview)
+#include "test_overview.moc"
