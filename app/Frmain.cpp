@@ -280,6 +280,7 @@ void TFrmain::createWindows() {
     };
     QZM418Device->setHooks(std::move(hooks));
     fmXover418Form->setModel(&QZM418Device->model());
+    QZM418Device->setEditor(fmXover418Form);
     QZM418Device->applyToEditorHook = [this] {
         fmXover418Form->FinishLoad();
         session.presetTransferActive = false;

@@ -55,3 +55,11 @@ void TfmXover418Form::SetInputBName(const QString& text) {
 void TfmXover418Form::SetOutputName(int output, const QString& text) {
     if (output >= 0 && output < 6) setChannelName(output + 2, text);
 }
+
+int TfmXover418Form::currentPage() const {
+    return pageControl->currentIndex();
+}
+
+void TfmXover418Form::selectPage(int page) {
+    if (page >= 0 && page < pageControl->count()) pageControl->setCurrentIndex(page);
+}

@@ -17,6 +17,13 @@ class TfmXover418Form : public QWidget {
 
     // Ends a load from the model: the editor may send again.
     void FinishLoad();
+    // The page on show (0 "Gains" .. 11 "Global").
+    int currentPage() const;
+    void selectPage(int page);
+    // Starts the meter requests of the "Limiters" page.
+    void startMeters() { metersRequested = true; }
+    bool metersRunning() const { return metersRequested; }
+
     // The model of the unit (owned by the device overview window).
     void setModel(LXover* model) { xover = model; }
 
@@ -43,6 +50,7 @@ class TfmXover418Form : public QWidget {
     void setChannelName(int channel, const QString& text);
 
     LXover* xover = nullptr;
+    bool metersRequested = false;
     QTabWidget* pageControl = nullptr;
     std::vector<uint8_t> meters;
 };

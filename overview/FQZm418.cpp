@@ -1,8 +1,11 @@
 #include "FQZm418.h"
 
+#include "FXoverM418.h"
+
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPainter>
 
 namespace {
@@ -115,6 +118,7 @@ TQZM418Device::TQZM418Device(QWidget* parent) : QWidget(parent, Qt::Window) {
         block->setAlignment(Qt::AlignCenter);
         block->setGeometry(b.left, b.top, 40, 23);
         block->setStyleSheet(QStringLiteral("background: #A6CAF0; border: 1px solid black;"));
+        block->installEventFilter(this);
     }
 
     picture = new QLabel(this);
@@ -141,6 +145,87 @@ void TQZM418Device::setOnlinePicture(bool on) {
 
 void TQZM418Device::ApplyToEditor() {
     if (applyToEditorHook) applyToEditorHook();
+}
+
+// Output pages by the last two digits of a block's name: the PEQ, crossover and gain blocks
+// of outputs 1..6 open pages 5..10.
+struct OutputBlockPage {
+    int digits[3];
+    int page;
+};
+constexpr OutputBlockPage outputBlockPages[] = {
+    {{12, 14, 98}, 5}, {{11, 17, 99}, 6}, {{20, 21, 23}, 7},
+    {{26, 27, 29}, 8}, {{33, 34, 37}, 9}, {{40, 41, 43}, 10},
+};
+
+bool TQZM418Device::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+        watched->objectName().startsWith(QLatin1String("StaticText"))) {
+        BlockClick(watched->objectName());
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool TQZM418Device::editorShowing() const {
+    return fmXover418Form != nullptr && fmXover418Form->isVisible();
+}
+
+void TQZM418Device::bringEditorToFront() {
+    fmXover418Form->raise();
+    fmXover418Form->activateWindow();
+}
+
+void TQZM418Device::OpenEditorAt(int page) {
+    if (editorShowing()) {
+        bringEditorToFront();
+        return;
+    }
+    fmXover418Form->show();
+    fmXover418Form->selectPage(page);
+}
+
+void TQZM418Device::BlockClick(const QString& blockName) {
+    auto* block = findChild<QLabel*>(blockName);
+    if (block == nullptr || fmXover418Form == nullptr) return;
+    const QString caption = block->text().trimmed();
+    if (caption.contains(QLatin1String("Delay"))) {
+        OpenEditorAt(1);
+    } else if (caption.contains(QLatin1String("Limit"))) {
+        if (editorShowing()) {
+            bringEditorToFront();
+        } else {
+            fmXover418Form->show();
+            fmXover418Form->selectPage(2);
+            fmXover418Form->startMeters();
+        }
+    } else if (caption.contains(QLatin1String("Sel")) || caption.contains(QLatin1String("SUM")) ||
+               blockName == QLatin1String("StaticText1") ||
+               blockName == QLatin1String("StaticText2")) {
+        OpenEditorAt(0);
+    }
+    if (blockName == QLatin1String("StaticText5") && !editorShowing()) {
+        fmXover418Form->show();
+        fmXover418Form->selectPage(3);
+    }
+    if (blockName == QLatin1String("StaticText6")) {
+        if (!editorShowing()) {
+            fmXover418Form->show();
+            fmXover418Form->selectPage(4);
+        }
+        bringEditorToFront();
+    }
+    bool isNumber = false;
+    const int digits = blockName.right(2).toInt(&isNumber);
+    if (!isNumber || editorShowing()) return;
+    for (const OutputBlockPage& entry : outputBlockPages)
+        for (int d : entry.digits)
+            if (d == digits) {
+                fmXover418Form->show();
+                fmXover418Form->selectPage(entry.page);
+                return;
+            }
 }
 
 // A point on a block's middle row, dx pixels right of its left edge, in paint-box

@@ -2,6 +2,8 @@
 
 #include "Lxover.h"
 
+class TfmXover418Form;
+
 #include <QWidget>
 
 #include <functional>
@@ -47,6 +49,11 @@ class TQZM418Device : public QWidget {
     void ApplyToEditor();
     std::function<void()> applyToEditorHook;
 
+    // The editor the blocks open.
+    void setEditor(TfmXover418Form* editor) { fmXover418Form = editor; }
+    // A click on a block: opens the editor on the page that edits it.
+    void BlockClick(const QString& blockName);
+
     // Redraws the signal chain: the inputs, the sum buses and, in the colour of its source,
     // the line feeding each output's source select.
     void PaintRouting() { update(); }
@@ -62,10 +69,15 @@ class TQZM418Device : public QWidget {
   protected:
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     QPoint blockPoint(const char* name, int dx) const;
+    void OpenEditorAt(int page);
+    bool editorShowing() const;
+    void bringEditorToFront();
 
+    TfmXover418Form* fmXover418Form = nullptr;
     std::unique_ptr<LXover> xover = std::make_unique<LXover>();
     QLabel* picture = nullptr;
     bool online = false;
