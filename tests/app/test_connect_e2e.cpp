@@ -222,6 +222,24 @@ class TestConnectE2E : public QObject {
         QVERIFY(w->bnNew->isEnabled());
     }
 
+    void unitClosingTheLinkTakesTheProgramOffline() {
+        // The emulator answers the connect sequence and one poll, then closes the link.
+        startAll({QStringLiteral("--close-after"), QStringLiteral("16")});
+        connectThroughDialog();
+        w->session.TimerPollingTimer();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->session.isConnected(), 10000);
+        QTRY_VERIFY(!w->QZM418Device->isVisible()); // closed with the link, no question
+        QCOMPARE(w->Fremote->findChild<QLabel*>(QStringLiteral("stbPanel3"))->text().trimmed(),
+                 QStringLiteral("Off"));
+        QVERIFY(w->session.isOnline); // the look changes on the next tick
+        w->session.TimerPollingTimer();
+        QVERIFY(!w->session.isOnline);
+        QCOMPARE(w->panelText(3), QStringLiteral("OffLine"));
+        QCOMPARE(w->session.currentUnit, -1);
+        QCOMPARE(w->session.rxWatchdog, DeviceSession::WatchdogDisarmed);
+        QVERIFY(w->config1->isEnabled() && w->bnNew->isEnabled());
+    }
+
     void configAfterConnectingReconnectsWithoutTheDialog() {
         startAll();
         connectThroughDialog();
