@@ -47,6 +47,23 @@ QIcon linkGlyph(int state) {
     return QIcon(pm);
 }
 
+// The program's own icon: a purple unit front with its two inputs and six outputs.
+QIcon programIcon() {
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::white, 1));
+    p.setBrush(QColor(0x80, 0x00, 0x80));
+    p.drawRoundedRect(QRectF(1.5, 6.5, 29, 19), 3, 3);
+    p.setBrush(QColor(0xA6, 0xCA, 0xF0));
+    for (int i = 0; i < 2; ++i)
+        p.drawEllipse(QRectF(4, 10 + i * 7, 5, 5));
+    for (int i = 0; i < 6; ++i)
+        p.drawRect(QRectF(13 + (i % 3) * 5.5, 10 + (i / 3) * 7, 4, 5));
+    return QIcon(pm);
+}
+
 QColor buttonFace() {
     return QApplication::palette().color(QPalette::Button);
 }
@@ -67,6 +84,7 @@ TFrmain::TFrmain(QWidget* parent, const QString& settingsDir) : QMainWindow(pare
     session.txBuffer.fill(0);
     session.txLength = 0;
     setWindowTitle(mainCaption());
+    setWindowIcon(programIcon());
 
     auto* workspace = new QWidget(this);
     workspace->setObjectName(QStringLiteral("workspace"));
