@@ -299,6 +299,12 @@ void TFrmain::createWindows() {
     QZM418Device->setHooks(std::move(hooks));
     fmXover418Form->setModel(&QZM418Device->model());
     QZM418Device->setEditor(fmXover418Form);
+    TfmXover418Form::SessionHooks editorHooks;
+    editorHooks.enableReception = [this] { session.EnableReception(); };
+    editorHooks.disableReception = [this] { session.DisableReception(); };
+    editorHooks.requestMeters = [this] { replies->RequestMeters(); };
+    editorHooks.presetTransferActive = [this] { return session.presetTransferActive; };
+    fmXover418Form->setSessionHooks(std::move(editorHooks));
     QZM418Device->applyToEditorHook = [this] {
         fmXover418Form->FinishLoad();
         session.presetTransferActive = false;

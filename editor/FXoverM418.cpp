@@ -23,6 +23,46 @@ TfmXover418Form::TfmXover418Form(QWidget* parent) : QWidget(parent, Qt::Window) 
         pageControl->addTab(new QWidget(pageControl), QString::fromLatin1(caption));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pageControl);
+
+    soundTimer.setInterval(MeterIntervalMs);
+    connect(&soundTimer, &QTimer::timeout, this, &TfmXover418Form::soundTimerTimer);
+    connect(pageControl, &QTabWidget::currentChanged, this, &TfmXover418Form::pageControlChange);
+}
+
+TfmXover418Form::~TfmXover418Form() {
+    soundTimer.stop();
+}
+
+void TfmXover418Form::setMeters(bool on) {
+    metersOn = on;
+    if (on && !manualTicks)
+        soundTimer.start();
+    else
+        soundTimer.stop();
+}
+
+void TfmXover418Form::setManualTicks(bool manual) {
+    manualTicks = manual;
+    setMeters(metersOn);
+}
+
+void TfmXover418Form::startMeters() {
+    setMeters(true);
+}
+
+void TfmXover418Form::pageControlChange() {
+    if (currentPage() == LimitersPage) {
+        if (session.enableReception) session.enableReception();
+        setMeters(true);
+    } else {
+        setMeters(false);
+    }
+}
+
+void TfmXover418Form::soundTimerTimer() {
+    if (!isVisible() || currentPage() != LimitersPage || firstFillPending) return;
+    if (session.presetTransferActive && session.presetTransferActive()) return;
+    if (session.requestMeters) session.requestMeters();
 }
 
 void TfmXover418Form::FinishLoad() {
@@ -36,6 +76,8 @@ void TfmXover418Form::UpdateMeters(const std::vector<uint8_t>& bytes) {
 void TfmXover418Form::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     suppressSend = false;
+    if (session.disableReception) session.disableReception();
+    if (session.enableReception) session.enableReception();
     firstFillPending = false;
 }
 

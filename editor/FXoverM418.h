@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class LXover;
@@ -13,7 +15,21 @@ class QTabWidget;
 class TfmXover418Form : public QWidget {
     Q_OBJECT
   public:
+    static constexpr int LimitersPage = 2;
+    static constexpr int MeterIntervalMs = 100;
+
+    // What the editor asks of the main window's device session.
+    struct SessionHooks {
+        std::function<void()> enableReception;
+        std::function<void()> disableReception;
+        std::function<void()> requestMeters;
+        std::function<bool()> presetTransferActive;
+    };
+
     explicit TfmXover418Form(QWidget* parent = nullptr);
+    ~TfmXover418Form() override;
+
+    void setSessionHooks(SessionHooks hooks) { session = std::move(hooks); }
 
     // Ends a load from the model: the editor may send again.
     void FinishLoad();
@@ -21,8 +37,12 @@ class TfmXover418Form : public QWidget {
     int currentPage() const;
     void selectPage(int page);
     // Starts the meter requests of the "Limiters" page.
-    void startMeters() { metersRequested = true; }
-    bool metersRunning() const { return metersRequested; }
+    void startMeters();
+    bool metersRunning() const { return metersOn; }
+    // The page change: the meter requests run exactly while "Limiters" is on show.
+    void pageControlChange();
+    // Tests tick the meter timer themselves; the real timer then never starts.
+    void setManualTicks(bool manual);
 
     // The model of the unit (owned by the device overview window).
     void setModel(LXover* model) { xover = model; }
@@ -43,14 +63,24 @@ class TfmXover418Form : public QWidget {
     bool suppressSend = false;
     int grabbedBand = -1;
 
+  public slots:
+    // One tick of the meter timer: asks the unit for its indicators while the
+    // "Limiters" page is on show and nothing else is being loaded.
+    void soundTimerTimer();
+
   protected:
     void showEvent(QShowEvent* event) override;
 
   private:
     void setChannelName(int channel, const QString& text);
 
+    void setMeters(bool on);
+
     LXover* xover = nullptr;
-    bool metersRequested = false;
+    SessionHooks session;
+    QTimer soundTimer;
+    bool metersOn = false;
+    bool manualTicks = false;
     QTabWidget* pageControl = nullptr;
     std::vector<uint8_t> meters;
 };

@@ -240,6 +240,24 @@ class TestConnectE2E : public QObject {
         QVERIFY(w->config1->isEnabled() && w->bnNew->isEnabled());
     }
 
+    void limitersPageAsksForMetersAndShowsTheReply() {
+        startAll();
+        connectThroughDialog();
+        TfmXover418Form* editor = w->fmXover418Form;
+        editor->setManualTicks(true);
+        editor->show();
+        editor->selectPage(TfmXover418Form::LimitersPage);
+        const size_t before = sim->receivedFrames().size();
+        editor->soundTimerTimer();
+        QVERIFY(waitReceived(before + 1));
+        QCOMPARE(tail(sim->receivedFrames(), before), Frames{frameOf(1, 0x17)});
+        QTRY_COMPARE(editor->lastMeters().size(), size_t(7));
+        const Bytes answer = sim->sentFrames().back(); // the unit's meter reply
+        QCOMPARE(answer[5], uint8_t(0x17));
+        QCOMPARE(editor->lastMeters(), Bytes(answer.begin() + 6, answer.end() - 3));
+        QVERIFY(w->session.pollActive); // resumed after the request
+    }
+
     void configAfterConnectingReconnectsWithoutTheDialog() {
         startAll();
         connectThroughDialog();
