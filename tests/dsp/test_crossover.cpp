@@ -49,7 +49,7 @@ const SlopeRow slopeRows[] = {
     {"Link/Riley -48dB/oct", CrossoverFamily::LinkwitzRiley, 8, 20},
 };
 
-// Bessel designs above first order have no fixed level at the corner.
+// Bessel designs above first order are checked more closely by besselCornerLevel.
 bool cornerLevelKnown(const SlopeRow& r) {
     return r.family != CrossoverFamily::Bessel || r.order == 1;
 }
@@ -81,6 +81,8 @@ class TestCrossover : public QObject {
     void slopeTable();
     void cornerLevel_data();
     void cornerLevel();
+    void besselCornerLevel_data();
+    void besselCornerLevel();
     void slopeFarBelowHighPass_data();
     void slopeFarBelowHighPass();
     void codesOneAndTwoAreTheSameSection();
@@ -131,6 +133,34 @@ void TestCrossover::cornerLevel() {
     QVERIFY(DesignCrossover(highPass, code, gridHz(i), 0, ch));
     const double got = ch.Section(0).curve()[i];
     QVERIFY2(std::fabs(got - expected) <= 0.05, qPrintable(QString::number(got)));
+}
+
+void TestCrossover::besselCornerLevel_data() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("highPass");
+    for (int code = 0; code < 21; ++code) {
+        const SlopeRow& r = slopeRows[code];
+        if (r.family != CrossoverFamily::Bessel) continue;
+        for (bool hp : {false, true}) {
+            const QByteArray name =
+                QByteArray::number(code) + " " + r.text + (hp ? " high-pass" : " low-pass");
+            QTest::newRow(name.constData()) << code << hp;
+        }
+    }
+}
+
+// The Bessel sections are those of the textbook tables normalised to 3.01 dB down at the
+// corner (the roots of the reverse Bessel polynomial scaled to |H(j1)|^2 = 1/2); rounded to four
+// places every design still lies within a few thousandths of a dB of -3.0103 dB there. A
+// mistyped coefficient moves the corner further than that.
+void TestCrossover::besselCornerLevel() {
+    QFETCH(int, code);
+    QFETCH(bool, highPass);
+    const int i = 720;
+    Channel ch(1, 255);
+    QVERIFY(DesignCrossover(highPass, code, gridHz(i), 0, ch));
+    const double got = ch.Section(0).curve()[i];
+    QVERIFY2(std::fabs(got - (-10 * std::log10(2.0))) <= 0.005, qPrintable(QString::number(got)));
 }
 
 void TestCrossover::slopeFarBelowHighPass_data() {
