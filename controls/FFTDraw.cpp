@@ -112,13 +112,14 @@ void LFFt::logLimits() {
 
 namespace {
 // Range of one coordinate over every point of every plot, starting from the newest plot's
-// first point; false when no plot has a point.
+// first point; false when no plot has a point. Points without a finite value are passed over:
+// an infinite limit leaves no mapping, and on a log axis an endless run of grid decades.
 bool dataRange(const std::vector<TPlotListMember>& plots, bool xs, double& lo, double& hi) {
     bool any = false;
     for (const TPlotListMember& p : plots) {
         const std::vector<double>& v = xs ? p.x : p.y;
         for (double d : v) {
-            if (std::isnan(d)) continue;
+            if (!std::isfinite(d)) continue;
             if (!any) {
                 lo = hi = d;
                 any = true;

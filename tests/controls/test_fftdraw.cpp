@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <cmath>
+#include <limits>
 
 Q_DECLARE_METATYPE(TAxisFormat)
 Q_DECLARE_METATYPE(TStringFloatFormat)
@@ -21,6 +22,8 @@ class TestFFTDraw : public QObject {
     void logSwitch();
     void autoScale();
     void autoScaleAfterRemovingLastPlot();
+    void autoScaleSkipsNonFinitePoints_data();
+    void autoScaleSkipsNonFinitePoints();
     void addOrReplaceKeepsFirstColour();
     void absentPlotIdsChangeNothing();
     void evenlySpacedX_data();
@@ -154,6 +157,33 @@ void TestFFTDraw::autoScaleAfterRemovingLastPlot() {
     plot.FFTDraw(y, 3, 4, Qt::red, Line);
     QCOMPARE(plot.YMin(), -1.0);
     QCOMPARE(plot.YMax(), 1.0);
+}
+
+void TestFFTDraw::autoScaleSkipsNonFinitePoints_data() {
+    QTest::addColumn<TAxisFormat>("format");
+    QTest::addColumn<double>("bad");
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("linear, +inf") << TAxisFormat::Linear << inf;
+    QTest::newRow("linear, -inf") << TAxisFormat::Linear << -inf;
+    QTest::newRow("linear, NaN") << TAxisFormat::Linear << std::nan("");
+    QTest::newRow("log, +inf") << TAxisFormat::Log << inf;
+    QTest::newRow("log, -inf") << TAxisFormat::Log << -inf;
+}
+
+// A point without a finite value gives no limit: the axes span the finite points (1..5 both
+// ways), and a log axis still has a finite decade range to grid.
+void TestFFTDraw::autoScaleSkipsNonFinitePoints() {
+    QFETCH(TAxisFormat, format);
+    QFETCH(double, bad);
+    LFFt plot;
+    plot.SetXAxisFormat(format);
+    plot.SetYAxisFormat(format);
+    const double x[] = {1, bad, 5}, y[] = {5, bad, 1};
+    plot.FFTDraw(x, y, 3, 1, Qt::red, Line);
+    QCOMPARE(plot.XMin(), 1.0);
+    QCOMPARE(plot.XMax(), 5.0);
+    QCOMPARE(plot.YMin(), 1.0);
+    QCOMPARE(plot.YMax(), 5.0);
 }
 
 void TestFFTDraw::addOrReplaceKeepsFirstColour() {
