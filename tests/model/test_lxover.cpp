@@ -160,7 +160,7 @@ void TestLXover::channelName() {
     QCOMPARE(m.GetChannelName(channel), read);
 }
 
-// Crossover and source of every output of a few templates, from the factory table.
+// Crossover and source of every output of every template, from the factory table.
 void TestLXover::factoryCrossovers_data() {
     QTest::addColumn<int>("tpl");
     QTest::addColumn<int>("output");
@@ -177,12 +177,46 @@ void TestLXover::factoryCrossovers_data() {
     QTest::newRow("F01 out 4") << 1 << 3 << 1 << 7 << 19 << 9 << 170;
     QTest::newRow("F01 out 5") << 1 << 4 << 3 << 0 << 0 << 0 << 300;
     QTest::newRow("F01 out 6") << 1 << 5 << 3 << 0 << 0 << 0 << 300;
+    QTest::newRow("F02 out 1") << 2 << 0 << 0 << 9 << 170 << 0 << 170;
+    QTest::newRow("F02 out 2") << 2 << 1 << 1 << 9 << 170 << 0 << 300;
+    QTest::newRow("F02 out 3") << 2 << 2 << 0 << 7 << 19 << 9 << 170;
+    QTest::newRow("F02 out 4") << 2 << 3 << 1 << 7 << 19 << 9 << 170;
+    QTest::newRow("F02 out 5") << 2 << 4 << 2 << 0 << 0 << 0 << 300;
+    QTest::newRow("F02 out 6") << 2 << 5 << 2 << 0 << 0 << 0 << 300;
+    QTest::newRow("F03 out 1") << 3 << 0 << 0 << 9 << 200 << 0 << 300;
+    QTest::newRow("F03 out 2") << 3 << 1 << 1 << 9 << 200 << 0 << 300;
+    QTest::newRow("F03 out 3") << 3 << 2 << 0 << 9 << 110 << 9 << 200;
+    QTest::newRow("F03 out 4") << 3 << 3 << 1 << 9 << 110 << 9 << 200;
+    QTest::newRow("F03 out 5") << 3 << 4 << 0 << 7 << 19 << 9 << 110;
+    QTest::newRow("F03 out 6") << 3 << 5 << 1 << 7 << 19 << 9 << 110;
+    QTest::newRow("F04 out 1") << 4 << 0 << 0 << 9 << 200 << 0 << 300;
+    QTest::newRow("F04 out 2") << 4 << 1 << 0 << 9 << 110 << 9 << 200;
+    QTest::newRow("F04 out 3") << 4 << 2 << 0 << 9 << 62 << 9 << 110;
+    QTest::newRow("F04 out 4") << 4 << 3 << 0 << 7 << 0 << 9 << 62;
+    QTest::newRow("F04 out 5") << 4 << 4 << 1 << 0 << 0 << 0 << 300;
+    QTest::newRow("F04 out 6") << 4 << 5 << 1 << 0 << 0 << 0 << 300;
     QTest::newRow("F05 out 1") << 5 << 0 << 0 << 9 << 200 << 0 << 300;
     QTest::newRow("F05 out 2") << 5 << 1 << 0 << 9 << 110 << 9 << 200;
     QTest::newRow("F05 out 3") << 5 << 2 << 0 << 9 << 62 << 9 << 110;
     QTest::newRow("F05 out 4") << 5 << 3 << 0 << 7 << 0 << 9 << 62;
     QTest::newRow("F05 out 5") << 5 << 4 << 2 << 0 << 0 << 0 << 300;
     QTest::newRow("F05 out 6") << 5 << 5 << 1 << 0 << 0 << 0 << 300;
+    QTest::newRow("F06 out 1") << 6 << 0 << 0 << 9 << 241 << 0 << 300;
+    QTest::newRow("F06 out 2") << 6 << 1 << 0 << 9 << 178 << 9 << 241;
+    QTest::newRow("F06 out 3") << 6 << 2 << 0 << 9 << 120 << 9 << 178;
+    QTest::newRow("F06 out 4") << 6 << 3 << 0 << 9 << 62 << 9 << 120;
+    QTest::newRow("F06 out 5") << 6 << 4 << 0 << 7 << 0 << 9 << 62;
+    QTest::newRow("F06 out 6") << 6 << 5 << 1 << 0 << 0 << 0 << 300;
+    QTest::newRow("F07 out 1") << 7 << 0 << 0 << 9 << 241 << 0 << 300;
+    QTest::newRow("F07 out 2") << 7 << 1 << 0 << 9 << 178 << 9 << 241;
+    QTest::newRow("F07 out 3") << 7 << 2 << 0 << 9 << 120 << 9 << 178;
+    QTest::newRow("F07 out 4") << 7 << 3 << 0 << 9 << 62 << 9 << 120;
+    QTest::newRow("F07 out 5") << 7 << 4 << 0 << 7 << 0 << 9 << 62;
+    QTest::newRow("F07 out 6") << 7 << 5 << 2 << 0 << 0 << 0 << 300;
+    QTest::newRow("F08 out 1") << 8 << 0 << 0 << 9 << 241 << 0 << 300;
+    QTest::newRow("F08 out 2") << 8 << 1 << 0 << 9 << 178 << 9 << 241;
+    QTest::newRow("F08 out 3") << 8 << 2 << 0 << 9 << 120 << 9 << 178;
+    QTest::newRow("F08 out 4") << 8 << 3 << 0 << 9 << 62 << 9 << 120;
     QTest::newRow("F08 out 5") << 8 << 4 << 0 << 7 << 0 << 9 << 62;
     QTest::newRow("F08 out 6") << 8 << 5 << 3 << 0 << 0 << 0 << 300;
     QTest::newRow("F09 out 1") << 9 << 0 << 0 << 9 << 249 << 0 << 300;
@@ -272,7 +306,13 @@ void TestLXover::factoryNames_data() {
     QTest::addColumn<QByteArray>("name"); // all 12 bytes
     QTest::newRow("F00") << 0 << QByteArray("Default\0\0\0\0\0", 12);
     QTest::newRow("F01") << 1 << QByteArray("2x2Way+D\0\0\0\0", 12);
+    QTest::newRow("F02") << 2 << QByteArray("2x2Way+P\0\0\0\0", 12);
+    QTest::newRow("F03") << 3 << QByteArray("2x3Way\0\0\0\0\0\0", 12);
+    QTest::newRow("F04") << 4 << QByteArray("4Way+B\0\0\0\0\0\0", 12);
     QTest::newRow("F05") << 5 << QByteArray("4Way+BP\0\0\0\0\0", 12);
+    QTest::newRow("F06") << 6 << QByteArray("5Way+B\0\0\0\0\0\0", 12);
+    QTest::newRow("F07") << 7 << QByteArray("5Way+P\0\0\0\0\0\0", 12);
+    QTest::newRow("F08") << 8 << QByteArray("5Way+D\0\0\0\0\0\0", 12);
     QTest::newRow("F09") << 9 << QByteArray("6Way\0\0\0\0\0\0\0\0", 12);
     QTest::newRow("12") << 12 << QByteArray("**Default***");
     QTest::newRow("10") << 10 << QByteArray("**Default***");
