@@ -12,6 +12,7 @@ class TestPeqSteps : public QObject {
     void tableEntries_data();
     void tableEntries();
     void lowStepsFollowTheOctaveRule();
+    void highStepsAreRaisedToTensOfHz();
     void frequencyStepGivesEveryEntryItsOwnIndex();
     void frequencyStepClamps_data();
     void frequencyStepClamps();
@@ -94,6 +95,24 @@ void TestPeqSteps::lowStepsFollowTheOctaveRule() {
         const double exact = 1000.0 * std::pow(2.0, (i - 170) / 30.0);
         QVERIFY2(std::fabs(PeqFreqTable[std::size_t(i)] - exact) <= 0.05 + 1e-9,
                  qPrintable(QString::number(i)));
+    }
+}
+
+// From 1 kHz on every step is 1000 * 2^((i - 170) / 30) raised to a multiple of 10 Hz: never
+// below that value and less than 10 Hz above it, except that an exact octave point above
+// 1 kHz other than 16 kHz (2000, 4000, 8000) sits a full 10 Hz higher.
+void TestPeqSteps::highStepsAreRaisedToTensOfHz() {
+    for (int i = 170; i <= 300; ++i) {
+        const double entry = PeqFreqTable[std::size_t(i)];
+        const double exact = 1000.0 * std::pow(2.0, (i - 170) / 30.0);
+        const QByteArray where = QByteArray::number(i) + " " + QByteArray::number(entry);
+        QVERIFY2(std::fmod(entry, 10.0) == 0.0, where.constData());
+        QVERIFY2(entry >= exact - 1e-6, where.constData());
+        const bool octaveLifted = i == 200 || i == 230 || i == 260;
+        if (octaveLifted)
+            QVERIFY2(std::fabs(entry - exact - 10.0) < 1e-6, where.constData());
+        else
+            QVERIFY2(entry - exact < 10.0, where.constData());
     }
 }
 
