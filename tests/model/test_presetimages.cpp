@@ -218,6 +218,7 @@ void TestPresetImages::stateRoundTripRecall() {
     dst.SetDelayUnit(0, 2);
     feedState(dst, src.BuildStateImage(), 55, false);
     compareSignalChain(dst);
+    QCOMPARE(dst.presetNumber, 55);
     QCOMPARE(dst.GetPresetName(), QByteArray(fill::presetName));
     // The live-only fields stay as they were in a recall.
     QCOMPARE(int(dst.bypassAll), 1);
