@@ -76,6 +76,7 @@ class TestPresetImages : public QObject {
     void blocksAreSlicesOfTheImage();
     void stateRoundTripLive();
     void stateRoundTripRecall();
+    void imageTakenApartOnlyAfterBlockNine();
     void bypassBitsFive();
     void sourceGroups_data();
     void sourceGroups();
@@ -225,6 +226,34 @@ void TestPresetImages::stateRoundTripRecall() {
     QCOMPARE(dst.GetMute(0), 0);
     QCOMPARE(dst.GetMute(1), 1);
     QCOMPARE(dst.GetDelayUnit(0), 2);
+}
+
+// Blocks 0 to 8 only collect bytes: the model's parameters keep their values until block 9
+// has arrived, in both forms.
+void TestPresetImages::imageTakenApartOnlyAfterBlockNine() {
+    const auto img = fill::model().BuildStateImage();
+    for (const bool live : {true, false}) {
+        LXover dst;
+        const LXover fresh;
+        for (int k = 0; k < 9; ++k) {
+            const Bytes data(img.begin() + 40 * k, img.begin() + 40 * k + 40);
+            QCOMPARE(dst.TakeStateBlock(blockReply(61, k, data), live), BlockIntake::Taken);
+        }
+        QCOMPARE(dst.presetNumber, 61);
+        for (std::size_t j = 0; j < 360; ++j)
+            QCOMPARE(dst.rxImage[j], img[j]);
+        QVERIFY(dst.gain == fresh.gain);
+        QVERIFY(dst.mixSource == fresh.mixSource);
+        QVERIFY(dst.inPeq == fresh.inPeq);
+        QVERIFY(dst.outPeq == fresh.outPeq);
+        QVERIFY(dst.inDelay == fresh.inDelay);
+        QVERIFY(dst.outDelay == fresh.outDelay);
+        QVERIFY(dst.limiter == fresh.limiter);
+        QVERIFY(dst.xover == fresh.xover);
+        QVERIFY(dst.polarity == fresh.polarity);
+        QVERIFY(dst.mute == fresh.mute);
+        QCOMPARE(dst.presetName, fresh.presetName);
+    }
 }
 
 void TestPresetImages::bypassBitsFive() {
