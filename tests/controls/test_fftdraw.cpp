@@ -46,6 +46,9 @@ class TestFFTDraw : public QObject {
     void plotStyles_data();
     void plotStyles();
     void logAxesRender();
+    void markerShapes_data();
+    void markerShapes();
+    void markerTagAtTop();
 };
 
 void TestFFTDraw::constructionDefaults() {
@@ -619,6 +622,110 @@ void TestFFTDraw::logAxesRender() {
     // Below the middle row the column shows only the decade grid line at 100.
     QCOMPARE(QColor(img.pixel(px, r.top() + plot.GetPlotHeight() * 3 / 4)),
              QColor(0x00, 0x80, 0x00));
+}
+
+void TestFFTDraw::markerShapes_data() {
+    QTest::addColumn<int>("shape");
+    QTest::addColumn<QList<QPoint>>("fillAt");       // offsets from the marker's pixel
+    QTest::addColumn<QList<QPoint>>("backgroundAt"); // offsets left in the background colour
+    QTest::addColumn<QList<QPoint>>("outlineAt");
+    // 0: a 6 x 6 square outlined in the fill colour, background inside.
+    QTest::newRow("0 open square")
+        << 0 << QList<QPoint>{{-3, 0}, {0, -3}, {-3, -3}}
+        << QList<QPoint>{{0, 0}, {-1, -1}, {-5, 0}, {0, 5}} << QList<QPoint>{};
+    // 1: a circle in the same box: its corners stay empty, background inside.
+    QTest::newRow("1 open circle")
+        << 1 << QList<QPoint>{}
+        << QList<QPoint>{{0, 0}, {-1, -1}, {-3, -3}, {2, -3}, {-3, 2}, {-5, 0}} << QList<QPoint>{};
+    // 2: a filled circle of 16 pixels, outline colour round it; its box corners stay empty.
+    QTest::newRow("2 filled circle")
+        << 2 << QList<QPoint>{{-6, 0}, {0, 6}, {5, 3}} << QList<QPoint>{{-8, -8}, {7, 7}, {-11, 0}}
+        << QList<QPoint>{{-8, 0}};
+    // 3: a filled square of 16 pixels with rounded corners: filled where the circle is not.
+    QTest::newRow("3 rounded square")
+        << 3 << QList<QPoint>{{-7, 0}, {0, 6}, {-7, -7}} << QList<QPoint>{{-8, -8}, {-11, 0}}
+        << QList<QPoint>{{-8, 0}, {0, 7}};
+}
+
+// One marker at data (50, 0) on an empty plot of 0..100 by -10..+10, grid, ticks and axis off,
+// fill yellow, outline blue, text white, on black.
+void TestFFTDraw::markerShapes() {
+    QFETCH(int, shape);
+    QFETCH(QList<QPoint>, fillAt);
+    QFETCH(QList<QPoint>, backgroundAt);
+    QFETCH(QList<QPoint>, outlineAt);
+    LFFt plot;
+    plot.resize(400, 300);
+    plot.SetAxisStyle(TAxisStyle::None);
+    plot.SetShowHorzGrid(false);
+    plot.SetShowVertGrid(false);
+    plot.SetShowHorzTicks(false);
+    plot.SetShowVertTicks(false);
+    plot.SetXAutoScale(false);
+    plot.SetYAutoScale(false);
+    plot.SetXMin(0);
+    plot.SetXMax(100);
+    plot.SetYMin(-10);
+    plot.SetYMax(10);
+    plot.DrawBlock(0.0, 50.0, Qt::yellow, Qt::blue, Qt::white, 3, shape);
+    const QImage img = plot.grab().toImage();
+    const QRect r = plot.PlotRect();
+    const QPoint m(r.left() + plot.GetPlotWidth() / 2, r.top() + plot.GetPlotHeight() / 2);
+    auto at = [&](QPoint d) { return QColor(img.pixel(m + d)); };
+    for (const QPoint& d : fillAt)
+        QVERIFY2(at(d) == QColor(Qt::yellow),
+                 qPrintable(QStringLiteral("fill at %1,%2").arg(d.x()).arg(d.y())));
+    for (const QPoint& d : backgroundAt)
+        QVERIFY2(at(d) == QColor(Qt::black),
+                 qPrintable(QStringLiteral("background at %1,%2").arg(d.x()).arg(d.y())));
+    for (const QPoint& d : outlineAt)
+        QVERIFY2(at(d) == QColor(Qt::blue),
+                 qPrintable(QStringLiteral("outline at %1,%2").arg(d.x()).arg(d.y())));
+    if (shape == 1) {
+        bool ring = false;
+        for (int dy = -3; dy <= 2; ++dy)
+            for (int dx = -3; dx <= 2; ++dx)
+                ring = ring || at(QPoint(dx, dy)) == QColor(Qt::yellow);
+        QVERIFY(ring);
+    }
+}
+
+// Shape 4 is a tag at the top of the plot whatever the marker's y, with a dotted line in the
+// outline colour from 20 rows below the top down the plot.
+void TestFFTDraw::markerTagAtTop() {
+    LFFt plot;
+    plot.resize(400, 300);
+    plot.SetAxisStyle(TAxisStyle::None);
+    plot.SetShowHorzGrid(false);
+    plot.SetShowVertGrid(false);
+    plot.SetShowHorzTicks(false);
+    plot.SetShowVertTicks(false);
+    plot.SetXAutoScale(false);
+    plot.SetYAutoScale(false);
+    plot.SetXMin(0);
+    plot.SetXMax(100);
+    plot.SetYMin(-10);
+    plot.SetYMax(10);
+    plot.DrawBlock(-5.0, 50.0, Qt::yellow, Qt::blue, Qt::white, 3, 4);
+    const QImage img = plot.grab().toImage();
+    const QRect r = plot.PlotRect();
+    const int px = r.left() + plot.GetPlotWidth() / 2, top = r.top();
+    auto at = [&](int x, int y) { return QColor(img.pixel(x, y)); };
+    // The tag: rows top + 4 .. top + 17, columns px - 6 .. px + 5; filled left of its number.
+    QCOMPARE(at(px - 5, top + 11), QColor(Qt::yellow));
+    QCOMPARE(at(px - 6, top + 11), QColor(Qt::blue));
+    QCOMPARE(at(px - 5, top + 2), QColor(Qt::black));
+    // Nothing at the marker's own y (-5 dB, three quarters down).
+    const int py = top + plot.GetPlotHeight() * 3 / 4;
+    QCOMPARE(at(px, py), QColor(Qt::black));
+    QCOMPARE(at(px - 5, py), QColor(Qt::black));
+    // The dotted line in column px - 1: some rows blue, some not, nothing beside it.
+    int blue = 0;
+    for (int y = top + 20; y < top + 60; ++y) {
+        if (at(px - 1, y) == QColor(Qt::blue)) ++blue;
+        QCOMPARE(at(px + 2, y), QColor(Qt::black));
+    }
+    QVERIFY(blue > 5 && blue < 40);
 }
 
 QTEST_MAIN(TestFFTDraw)
