@@ -90,6 +90,8 @@ class TestPresetImages : public QObject {
     void uploadedRepliesWithoutSlotAreDropped_data();
     void uploadedRepliesWithoutSlotAreDropped();
     void storePresetSendsTenBlocks();
+    void storePresetUnitsAtTheEnds_data();
+    void storePresetUnitsAtTheEnds();
     void storePresetWithoutUnitOnlyMarks_data();
     void storePresetWithoutUnitOnlyMarks();
     void storePresetOutsideUserRange_data();
@@ -466,6 +468,27 @@ void TestPresetImages::storePresetSendsTenBlocks() {
         QCOMPARE(c.payload, expected);
         QCOMPARE(pauses[std::size_t(k)], k < 9 ? 152 : 224);
     }
+}
+
+// Units 1 and 31 are the ends of the range a store is sent to.
+void TestPresetImages::storePresetUnitsAtTheEnds_data() {
+    QTest::addColumn<int>("unit");
+    QTest::newRow("unit 1") << 1;
+    QTest::newRow("unit 31") << 31;
+}
+
+void TestPresetImages::storePresetUnitsAtTheEnds() {
+    QFETCH(int, unit);
+    LXover m;
+    std::vector<int> blocks;
+    QVERIFY(m.StorePreset(10, unit, [&](const LCmd& c, int) {
+        QCOMPARE(int(c.deviceId), unit);
+        QCOMPARE(int(c.code), 0x07);
+        QCOMPARE(int(c.payload.at(0)), 10);
+        blocks.push_back(c.payload.at(1));
+    }));
+    QCOMPARE(blocks, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    QCOMPARE(int(m.presetFlags[0]), 1);
 }
 
 void TestPresetImages::storePresetWithoutUnitOnlyMarks_data() {
