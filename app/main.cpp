@@ -60,6 +60,9 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationDisplayName(QStringLiteral("Raverevu"));
     try {
         TFrmain main;
+        // Fill the screen even where no window manager maximises the window.
+        if (const QScreen* screen = main.screen())
+            main.setGeometry(screen->availableGeometry());
         main.showMaximized();
         const QString shot = qEnvironmentVariable("ZENDRIO_SCREENSHOT");
         if (!shot.isEmpty())
