@@ -408,6 +408,18 @@ void TFrmain::ShowOnlineState(int state) {
     bnSave->setEnabled(online);
 }
 
+// Shows the device overview if it is hidden. The first time it is placed inside the main
+// window's work area, so it never covers the menus, with or without a window manager.
+void TFrmain::showOverview() {
+    if (QZM418Device->isVisible()) return;
+    if (!overviewPlaced) {
+        const QWidget* area = centralWidget() ? centralWidget() : this;
+        QZM418Device->move(area->mapToGlobal(QPoint(40, 40)));
+        overviewPlaced = true;
+    }
+    QZM418Device->show();
+}
+
 void TFrmain::ShowDeviceOnline(int unit) {
     Download1->setEnabled(true);
     Upload1->setEnabled(true);
@@ -415,7 +427,7 @@ void TFrmain::ShowDeviceOnline(int unit) {
     if (unit <= 0) return;
     const QString n = QString::number(unit);
     QZM418Device->setWindowTitle(QStringLiteral("<") + n + QStringLiteral(">Device ") + n);
-    if (!QZM418Device->isVisible()) QZM418Device->show();
+    showOverview();
     setPanel(3, QStringLiteral("Waiting....."));
     progress->setRange(0, 10);
     progress->setValue(0);
@@ -514,7 +526,7 @@ void TFrmain::newUnitChosen(const QString& name, int number) {
         Save->setEnabled(false);
         Open->setEnabled(false);
     }
-    if (!QZM418Device->isVisible()) QZM418Device->show();
+    showOverview();
     btnOnLine->setEnabled(true);
 }
 

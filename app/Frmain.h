@@ -108,11 +108,13 @@ class TFrmain : public QMainWindow, public RemoteLink {
     void showNewUnit();
     void showAbout();
     void showChannelModify();
+    void showOverview();
     void setPanel(int panel, const QString& text);
     QAction* menuItem(QMenu* menu, const char* name, const QString& caption);
 
     std::unique_ptr<ConnectionSettings> settings;
     bool firstShow = true;
+    bool overviewPlaced = false;
     bool shutDown = false;
     QTimer toms;
 
