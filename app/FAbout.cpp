@@ -73,8 +73,7 @@ TfmAbout::TfmAbout(const QString& mainCaption, QWidget* parent)
     m_version = boldLabel(QStringLiteral("Version"), QStringLiteral("Version : v2.0"),
                           QRect(100, 38, 215, 20), panel);
     auto* notice = boldLabel(QStringLiteral("Comments"),
-                             QStringLiteral("Editor and remote control for the QZ418i "
-                                            "loudspeaker processor."),
+                             QStringLiteral("Editor and remote control for the QZ418i."),
                              QRect(100, 64, 215, 36), panel);
     notice->setWordWrap(true);
 
