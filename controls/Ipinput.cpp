@@ -123,13 +123,6 @@ bool TIPInput::eventFilter(QObject* watched, QEvent* event) {
         if (i < 3 && !edit->text().isEmpty()) focusField(i + 1, true);
         return true;
     case Qt::Key_Backspace:
-        if (i > 0 && edit->cursorPosition() == 0 && !edit->hasSelectedText()) {
-            QLineEdit* prev = field(i - 1);
-            focusField(i - 1, false);
-            prev->setCursorPosition(prev->text().size());
-            return true;
-        }
-        return false;
     case Qt::Key_Left:
         if (i > 0 && edit->cursorPosition() == 0 && !edit->hasSelectedText()) {
             QLineEdit* prev = field(i - 1);

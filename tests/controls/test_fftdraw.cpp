@@ -647,14 +647,8 @@ void TestFFTDraw::markerShapes_data() {
         << QList<QPoint>{{-8, 0}, {0, 7}};
 }
 
-// One marker at data (50, 0) on an empty plot of 0..100 by -10..+10, grid, ticks and axis off,
-// fill yellow, outline blue, text white, on black.
-void TestFFTDraw::markerShapes() {
-    QFETCH(int, shape);
-    QFETCH(QList<QPoint>, fillAt);
-    QFETCH(QList<QPoint>, backgroundAt);
-    QFETCH(QList<QPoint>, outlineAt);
-    LFFt plot;
+// A 400 x 300 plot of 0..100 by -10..+10 with grid, ticks and axis off: markers alone.
+static void setUpMarkerPlot(LFFt& plot) {
     plot.resize(400, 300);
     plot.SetAxisStyle(TAxisStyle::None);
     plot.SetShowHorzGrid(false);
@@ -667,6 +661,17 @@ void TestFFTDraw::markerShapes() {
     plot.SetXMax(100);
     plot.SetYMin(-10);
     plot.SetYMax(10);
+}
+
+// One marker at data (50, 0) on an empty plot of 0..100 by -10..+10, grid, ticks and axis off,
+// fill yellow, outline blue, text white, on black.
+void TestFFTDraw::markerShapes() {
+    QFETCH(int, shape);
+    QFETCH(QList<QPoint>, fillAt);
+    QFETCH(QList<QPoint>, backgroundAt);
+    QFETCH(QList<QPoint>, outlineAt);
+    LFFt plot;
+    setUpMarkerPlot(plot);
     plot.DrawBlock(0.0, 50.0, Qt::yellow, Qt::blue, Qt::white, 3, shape);
     const QImage img = plot.grab().toImage();
     const QRect r = plot.PlotRect();
@@ -694,18 +699,7 @@ void TestFFTDraw::markerShapes() {
 // outline colour from 20 rows below the top down the plot.
 void TestFFTDraw::markerTagAtTop() {
     LFFt plot;
-    plot.resize(400, 300);
-    plot.SetAxisStyle(TAxisStyle::None);
-    plot.SetShowHorzGrid(false);
-    plot.SetShowVertGrid(false);
-    plot.SetShowHorzTicks(false);
-    plot.SetShowVertTicks(false);
-    plot.SetXAutoScale(false);
-    plot.SetYAutoScale(false);
-    plot.SetXMin(0);
-    plot.SetXMax(100);
-    plot.SetYMin(-10);
-    plot.SetYMax(10);
+    setUpMarkerPlot(plot);
     plot.DrawBlock(-5.0, 50.0, Qt::yellow, Qt::blue, Qt::white, 3, 4);
     const QImage img = plot.grab().toImage();
     const QRect r = plot.PlotRect();

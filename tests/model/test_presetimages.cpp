@@ -66,6 +66,23 @@ void addBandRows(const char* what, int offset, const PeqBand& b, bool withBypass
         QTest::addRow("%s byte %d", what, j) << offset + j << int(v[j]);
 }
 
+// Rows for the bytes after an output's bands, which both images lay out alike from `at` on:
+// gain, delay, high-pass, low-pass, limiter and polarity.
+void addOutputTailRows(int o, int at) {
+    const XoverParams x = fill::xover(o);
+    const LimiterParams l = fill::limiter(o);
+    const int rows[] = {fill::gains[o + 2],   hi(fill::outDelay[o]), lo(fill::outDelay[o]),
+                        x.hpSlope,            hi(x.hpFreqIndex),     lo(x.hpFreqIndex),
+                        x.lpSlope,            hi(x.lpFreqIndex),     lo(x.lpFreqIndex),
+                        l.ratio,              l.attack,              hi(l.release),
+                        lo(l.release),        l.threshold,           fill::polarity[o]};
+    const char* names[] = {"gain",  "delay hi", "delay lo", "hp slope",   "hp hi",
+                           "hp lo", "lp slope", "lp hi",    "lp lo",      "ratio",
+                           "attack", "release hi", "release lo", "threshold", "polarity"};
+    for (int k = 0; k < 15; ++k)
+        QTest::addRow("out %d %s", o + 1, names[k]) << at + k << rows[k];
+}
+
 } // namespace
 
 class TestPresetImages : public QObject {
@@ -137,26 +154,10 @@ void TestPresetImages::stateLayout_data() {
                 QStringLiteral("out %1 band %2").arg(o + 1).arg(b + 1).toLatin1();
             addBandRows(what.constData(), g + 5 * b, fill::outBand(o, b), false);
         }
-        const XoverParams x = fill::xover(o);
-        const LimiterParams l = fill::limiter(o);
         int bits = 0;
         for (int b = 0; b < 5; ++b)
             bits |= fill::outBand(o, b).bypass << b;
-        QTest::addRow("out %d gain", o + 1) << g + 25 << fill::gains[o + 2];
-        QTest::addRow("out %d delay hi", o + 1) << g + 26 << int(hi(fill::outDelay[o]));
-        QTest::addRow("out %d delay lo", o + 1) << g + 27 << int(lo(fill::outDelay[o]));
-        QTest::addRow("out %d hp slope", o + 1) << g + 28 << int(x.hpSlope);
-        QTest::addRow("out %d hp hi", o + 1) << g + 29 << int(hi(x.hpFreqIndex));
-        QTest::addRow("out %d hp lo", o + 1) << g + 30 << int(lo(x.hpFreqIndex));
-        QTest::addRow("out %d lp slope", o + 1) << g + 31 << int(x.lpSlope);
-        QTest::addRow("out %d lp hi", o + 1) << g + 32 << int(hi(x.lpFreqIndex));
-        QTest::addRow("out %d lp lo", o + 1) << g + 33 << int(lo(x.lpFreqIndex));
-        QTest::addRow("out %d ratio", o + 1) << g + 34 << int(l.ratio);
-        QTest::addRow("out %d attack", o + 1) << g + 35 << int(l.attack);
-        QTest::addRow("out %d release hi", o + 1) << g + 36 << int(hi(l.release));
-        QTest::addRow("out %d release lo", o + 1) << g + 37 << int(lo(l.release));
-        QTest::addRow("out %d threshold", o + 1) << g + 38 << int(l.threshold);
-        QTest::addRow("out %d polarity", o + 1) << g + 39 << fill::polarity[o];
+        addOutputTailRows(o, g + 25);
         QTest::addRow("out %d bypass bits", o + 1) << g + 40 << bits;
     }
     QTest::newRow("stored mark") << 358 << 255;
@@ -552,23 +553,7 @@ void TestPresetImages::fileLayout_data() {
                 QStringLiteral("out %1 band %2").arg(o + 1).arg(b + 1).toLatin1();
             addBandRows(what.constData(), g + 6 * b, fill::outBand(o, b), true);
         }
-        const XoverParams x = fill::xover(o);
-        const LimiterParams l = fill::limiter(o);
-        QTest::addRow("out %d gain", o + 1) << g + 30 << fill::gains[o + 2];
-        QTest::addRow("out %d delay hi", o + 1) << g + 31 << int(hi(fill::outDelay[o]));
-        QTest::addRow("out %d delay lo", o + 1) << g + 32 << int(lo(fill::outDelay[o]));
-        QTest::addRow("out %d hp slope", o + 1) << g + 33 << int(x.hpSlope);
-        QTest::addRow("out %d hp hi", o + 1) << g + 34 << int(hi(x.hpFreqIndex));
-        QTest::addRow("out %d hp lo", o + 1) << g + 35 << int(lo(x.hpFreqIndex));
-        QTest::addRow("out %d lp slope", o + 1) << g + 36 << int(x.lpSlope);
-        QTest::addRow("out %d lp hi", o + 1) << g + 37 << int(hi(x.lpFreqIndex));
-        QTest::addRow("out %d lp lo", o + 1) << g + 38 << int(lo(x.lpFreqIndex));
-        QTest::addRow("out %d ratio", o + 1) << g + 39 << int(l.ratio);
-        QTest::addRow("out %d attack", o + 1) << g + 40 << int(l.attack);
-        QTest::addRow("out %d release hi", o + 1) << g + 41 << int(hi(l.release));
-        QTest::addRow("out %d release lo", o + 1) << g + 42 << int(lo(l.release));
-        QTest::addRow("out %d threshold", o + 1) << g + 43 << int(l.threshold);
-        QTest::addRow("out %d polarity", o + 1) << g + 44 << fill::polarity[o];
+        addOutputTailRows(o, g + 30);
     }
     QTest::newRow("marker 396") << 396 << 255;
     QTest::newRow("preset number") << 397 << fill::presetNumber;
