@@ -331,27 +331,21 @@ void UnitCore::onDelay(const std::vector<uint8_t>& p, Result& r) {
         liveState.SetDelay(1, channel - LXover::kInputs, samples);
 }
 
-void UnitCore::onHighPass(const std::vector<uint8_t>& p, Result& r) {
-    const int freq = word(p, 1);
-    if (!inRange(r, "output", p[0], LXover::kOutputs - 1) ||
-        !inRange(r, "high-pass frequency", freq, kMaxFreqStep) ||
-        !inRange(r, "high-pass slope", p[3], kMaxSlope))
-        return;
-    XoverParams x = liveState.GetXover(p[0]);
-    x.hpFreqIndex = freq;
-    x.hpSlope = p[3];
-    liveState.SetXover(p[0], x);
-}
+void UnitCore::onHighPass(const std::vector<uint8_t>& p, Result& r) { applyFilter(p, r, true); }
 
-void UnitCore::onLowPass(const std::vector<uint8_t>& p, Result& r) {
+void UnitCore::onLowPass(const std::vector<uint8_t>& p, Result& r) { applyFilter(p, r, false); }
+
+// One crossover filter of an output: [output, frequency step (16 bits), slope code].
+void UnitCore::applyFilter(const std::vector<uint8_t>& p, Result& r, bool highPass) {
     const int freq = word(p, 1);
     if (!inRange(r, "output", p[0], LXover::kOutputs - 1) ||
-        !inRange(r, "low-pass frequency", freq, kMaxFreqStep) ||
-        !inRange(r, "low-pass slope", p[3], kMaxSlope))
+        !inRange(r, highPass ? "high-pass frequency" : "low-pass frequency", freq,
+                 kMaxFreqStep) ||
+        !inRange(r, highPass ? "high-pass slope" : "low-pass slope", p[3], kMaxSlope))
         return;
     XoverParams x = liveState.GetXover(p[0]);
-    x.lpFreqIndex = freq;
-    x.lpSlope = p[3];
+    (highPass ? x.hpFreqIndex : x.lpFreqIndex) = freq;
+    (highPass ? x.hpSlope : x.lpSlope) = p[3];
     liveState.SetXover(p[0], x);
 }
 

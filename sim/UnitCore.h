@@ -99,6 +99,7 @@ private:
     void onDelay(const std::vector<uint8_t>& p, Result& r);
     void onHighPass(const std::vector<uint8_t>& p, Result& r);
     void onLowPass(const std::vector<uint8_t>& p, Result& r);
+    void applyFilter(const std::vector<uint8_t>& p, Result& r, bool highPass);
     void onMute(const std::vector<uint8_t>& p, Result& r);
     void onPolarity(const std::vector<uint8_t>& p, Result& r);
     void onMixer(const std::vector<uint8_t>& p, Result& r);

@@ -8,6 +8,7 @@
 #include "FconRemote.h"
 #include "Frmain.h"
 #include "Ipinput.h"
+#include "LoopbackPeer.h"
 #include "SimProcess.h"
 #include "UnitCore.h"
 
@@ -25,21 +26,7 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
 using Frames = std::vector<Bytes>;
-
-// A frame the PC sends: 10 02 00 <dest> <L> <code> <payload> 10 03 <xor of all before>.
-Bytes frameOf(uint8_t dest, uint8_t code, const Bytes& payload = {}) {
-    Bytes f = {0x10, 0x02, 0x00, dest, static_cast<uint8_t>(payload.size() + 1), code};
-    f.insert(f.end(), payload.begin(), payload.end());
-    f.push_back(0x10);
-    f.push_back(0x03);
-    uint8_t x = 0;
-    for (uint8_t b : f)
-        x ^= b;
-    f.push_back(x);
-    return f;
-}
 
 // The requests of one whole connect sequence, in order.
 Frames connectSequence() {
