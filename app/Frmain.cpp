@@ -299,12 +299,12 @@ void TFrmain::createWindows() {
     QZM418Device->setHooks(std::move(hooks));
     fmXover418Form->setModel(&QZM418Device->model());
     QZM418Device->setEditor(fmXover418Form);
-    TfmXover418Form::SessionHooks editorHooks;
-    editorHooks.enableReception = [this] { session.EnableReception(); };
-    editorHooks.disableReception = [this] { session.DisableReception(); };
+    fmXover418Form->setLink(&session);
+    TfmXover418Form::Hooks editorHooks;
     editorHooks.requestMeters = [this] { replies->RequestMeters(); };
-    editorHooks.presetTransferActive = [this] { return session.presetTransferActive; };
-    fmXover418Form->setSessionHooks(std::move(editorHooks));
+    editorHooks.paintRouting = [this] { QZM418Device->PaintRouting(); };
+    editorHooks.setMainEnabled = [this](bool enabled) { setEnabled(enabled); };
+    fmXover418Form->setHooks(std::move(editorHooks));
     QZM418Device->applyToEditorHook = [this] {
         fmXover418Form->FinishLoad();
         session.presetTransferActive = false;

@@ -1,7 +1,19 @@
 #include "FXoverM418.h"
 
+#include "ChannelEditor.h"
+#include "DelaysEditor.h"
+#include "GainsEditor.h"
+#include "GlobalResponse.h"
+#include "LimitersEditor.h"
 #include "Lxover.h"
+#include "PresetStrip.h"
+#include "UnitLink.h"
 
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QGroupBox>
+#include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -9,29 +21,98 @@ namespace {
 // The editor's pages, in order.
 constexpr const char* pageCaptions[] = {"Gains",   "Delays",  "Limiters", "   InA",
                                         "   InB",  "  Out 1", "  Out 2",  "  Out 3",
-                                        "  Out 4", "  Out 5", "  Out 6",  "Global"};
+                                        "  Out 4", "Out 5",   "Out 6",    "Global"};
+
+// The four controls that show a channel's name: the boxes of the Gains, Delays and channel
+// pages, and the caption of its limiter group (outputs) or meter group (inputs).
+struct NameControls {
+    const char* gains;
+    const char* delays;
+    const char* channel;
+    const char* group;
+};
+constexpr NameControls nameControls[8] = {
+    {"gInAed", "dInAed", "chInAed", "gpxInA"}, {"gInBed", "dInBed", "chInBed", "gpxInB"},
+    {"gOBed1", "dOBed1", "chOBed1", "gpxO1"},  {"gOBed2", "dOBed2", "chOBed2", "gpxO2"},
+    {"gOBed3", "dOBed3", "chOBed3", "gpxO3"},  {"gOBed4", "dOBed4", "chOBed4", "gpxO4"},
+    {"gOBed5", "dOBed5", "chOBed5", "gpxO5"},  {"gOBed6", "dOBed6", "chOBed6", "gpxO6"},
+};
 } // namespace
 
-TfmXover418Form::TfmXover418Form(QWidget* parent) : QWidget(parent, Qt::Window) {
+TfmXover418Form::TfmXover418Form(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("fmXover418Form"));
-    setWindowTitle(QStringLiteral("QZ418i"));
-    resize(780, 560);
+    setWindowTitle(QStringLiteral("QZA-419"));
+    setAccessibleName(QStringLiteral("Editor"));
+    resize(865, 565);
+
+    for (auto& output : xoverFreq) output = {19.7, 20160.0};
+
     pageControl = new QTabWidget(this);
     pageControl->setObjectName(QStringLiteral("pageControl"));
     pageControl->setAccessibleName(QStringLiteral("Editor pages"));
-    for (const char* caption : pageCaptions)
-        pageControl->addTab(new QWidget(pageControl), QString::fromLatin1(caption));
+    int index = 0;
+    for (const char* caption : pageCaptions) {
+        auto* sheet = new QWidget(pageControl);
+        sheet->setObjectName(QStringLiteral("TabSheet%1").arg(++index));
+        pageControl->addTab(sheet, QString::fromLatin1(caption));
+    }
+    botPanel = new QWidget(this);
+    botPanel->setObjectName(QStringLiteral("botPanel"));
+
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(pageControl);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
+    layout->addWidget(pageControl, 1);
+    layout->addWidget(botPanel);
+
+    gains = new GainsEditor(*this, page(GainsPage));
+    delays = new DelaysEditor(*this, page(DelaysPage));
+    limiters = new LimitersEditor(*this, page(LimitersPage));
+    for (int channel = 0; channel < 8; ++channel)
+        channels[size_t(channel)] = new ChannelEditor(*this, page(channelPage(channel)), channel);
+    global = new GlobalResponse(*this, page(GlobalPage));
+    strip = new PresetStrip(*this, botPanel);
+
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, pal.color(QPalette::Button));
+    setPalette(pal);
+    setAutoFillBackground(true);
 
     soundTimer.setInterval(MeterIntervalMs);
+    Timer1.setInterval(BypassTextIntervalMs);
     connect(&soundTimer, &QTimer::timeout, this, &TfmXover418Form::soundTimerTimer);
     connect(pageControl, &QTabWidget::currentChanged, this, &TfmXover418Form::pageControlChange);
 }
 
 TfmXover418Form::~TfmXover418Form() {
     soundTimer.stop();
+    Timer1.stop();
 }
+
+// --- send rule -----------------------------------------------------------------------------
+
+bool TfmXover418Form::canSend() const {
+    return linkTo != nullptr && linkTo->unit() > 0 && !firstFillPending && !suppressSend;
+}
+
+void TfmXover418Form::BracketSend(bool done) {
+    if (linkTo == nullptr) return;
+    if (done) {
+        linkTo->ResumePolling();
+        linkTo->EnableReception();
+    } else {
+        linkTo->SuspendPolling();
+        linkTo->DisableReception();
+    }
+}
+
+void TfmXover418Form::FinishLoad() {
+    for (ChannelEditor* channel : channels) channel->RedrawChannel();
+    firstFillPending = false;
+}
+
+// --- meters --------------------------------------------------------------------------------
 
 void TfmXover418Form::setMeters(bool on) {
     metersOn = on;
@@ -52,7 +133,7 @@ void TfmXover418Form::startMeters() {
 
 void TfmXover418Form::pageControlChange() {
     if (currentPage() == LimitersPage) {
-        if (session.enableReception) session.enableReception();
+        if (linkTo != nullptr) linkTo->EnableReception();
         setMeters(true);
     } else {
         setMeters(false);
@@ -61,29 +142,69 @@ void TfmXover418Form::pageControlChange() {
 
 void TfmXover418Form::soundTimerTimer() {
     if (!isVisible() || currentPage() != LimitersPage || firstFillPending) return;
-    if (session.presetTransferActive && session.presetTransferActive()) return;
-    if (session.requestMeters) session.requestMeters();
-}
-
-void TfmXover418Form::FinishLoad() {
-    firstFillPending = false;
+    if (linkTo != nullptr && linkTo->transferActive()) return;
+    if (hooks.requestMeters) hooks.requestMeters();
 }
 
 void TfmXover418Form::UpdateMeters(const std::vector<uint8_t>& bytes) {
-    meters = bytes;
+    limiters->UpdateMeters(bytes);
+}
+
+// --- window life ---------------------------------------------------------------------------
+
+void TfmXover418Form::centreOnScreen() {
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
 }
 
 void TfmXover418Form::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    if (!placed) {
+        placed = true;
+        centreOnScreen();
+    }
     suppressSend = false;
-    if (session.disableReception) session.disableReception();
-    if (session.enableReception) session.enableReception();
+    if (linkTo != nullptr) {
+        linkTo->DisableReception();
+        linkTo->EnableReception();
+    }
+    if (hooks.clearMemory) hooks.clearMemory();
     firstFillPending = false;
 }
 
+void TfmXover418Form::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        // While the editor is the active window the main window takes no input.
+        if (hooks.setMainEnabled) hooks.setMainEnabled(false);
+        grabbedBand = -1;
+    }
+}
+
+void TfmXover418Form::closeEvent(QCloseEvent* event) {
+    grabbedBand = -1;
+    QWidget::closeEvent(event);
+}
+
+void TfmXover418Form::hideEvent(QHideEvent* event) {
+    // However the editor goes away (closed by the operator, by the overview, or hidden when
+    // the unit goes off line) the main window takes input again.
+    QWidget::hideEvent(event);
+    if (hooks.setMainEnabled) hooks.setMainEnabled(true);
+}
+
+// --- channel names ---------------------------------------------------------------------------
+
 void TfmXover418Form::setChannelName(int channel, const QString& text) {
-    if (text.trimmed().isEmpty() || xover == nullptr) return;
-    xover->SetChannelName(channel, text);
+    if (text.trimmed().isEmpty()) return;
+    const NameControls& names = nameControls[channel];
+    for (const char* box : {names.gains, names.delays, names.channel})
+        if (auto* edit = findChild<QLineEdit*>(QLatin1String(box))) edit->setText(text);
+    if (auto* group = findChild<QGroupBox*>(QLatin1String(names.group))) group->setTitle(text);
+    if (xover != nullptr) xover->SetChannelName(channel, text);
 }
 
 void TfmXover418Form::SetInputAName(const QString& text) {
@@ -98,10 +219,28 @@ void TfmXover418Form::SetOutputName(int output, const QString& text) {
     if (output >= 0 && output < 6) setChannelName(output + 2, text);
 }
 
+// --- crossover frequencies -----------------------------------------------------------------
+
+double TfmXover418Form::GetXoverFreq(int output, int which) const {
+    if (output < 0 || output > 5 || which < 0 || which > 1) return 0.0;
+    return xoverFreq[size_t(output)][size_t(which)];
+}
+
+void TfmXover418Form::SetXoverFreq(int output, int which, double hz) {
+    if (output < 0 || output > 5 || which < 0 || which > 1) return;
+    xoverFreq[size_t(output)][size_t(which)] = hz;
+}
+
+// --- pages -----------------------------------------------------------------------------------
+
 int TfmXover418Form::currentPage() const {
     return pageControl->currentIndex();
 }
 
 void TfmXover418Form::selectPage(int page) {
     if (page >= 0 && page < pageControl->count()) pageControl->setCurrentIndex(page);
+}
+
+QWidget* TfmXover418Form::page(int index) const {
+    return pageControl->widget(index);
 }

@@ -3,39 +3,90 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
 class LXover;
 class QTabWidget;
+class UnitLink;
+
+class GainsEditor;
+class DelaysEditor;
+class LimitersEditor;
+class ChannelEditor;
+class GlobalResponse;
+class PresetStrip;
 
 // The editor window of one unit. Created once at start-up; closing only hides it.
-// This first version holds the window's marks and its pages; the controls follow.
+//
+// The window keeps the state every page shares (the marks that decide whether a change is
+// sent, the crossover frequencies, the limiter settings) and the send rule; each page or strip
+// is a part of its own that builds its controls from its family table and reaches the unit
+// only through this window (canSend, BracketSend, link). Controls carry their family names
+// (stem + number, "sLtrb3"), so the overview's copies and tests find them with control().
 class TfmXover418Form : public QWidget {
     Q_OBJECT
   public:
+    static constexpr int PageCount = 12;
+    static constexpr int GainsPage = 0;
+    static constexpr int DelaysPage = 1;
     static constexpr int LimitersPage = 2;
+    static constexpr int GlobalPage = 11;
     static constexpr int MeterIntervalMs = 100;
+    static constexpr int BypassTextIntervalMs = 1000;
+    // The page of a channel (0 Input A .. 7 Output 6).
+    static constexpr int channelPage(int channel) { return 3 + channel; }
 
-    // What the editor asks of the main window's device session.
-    struct SessionHooks {
-        std::function<void()> enableReception;
-        std::function<void()> disableReception;
-        std::function<void()> requestMeters;
-        std::function<bool()> presetTransferActive;
+    // What the editor asks of the windows around it (beyond the unit link).
+    struct Hooks {
+        std::function<void()> requestMeters;       // the main window's meter request
+        std::function<void()> paintRouting;        // the overview redraws its routing
+        std::function<void(bool)> setMainEnabled;  // the main window accepts input or not
+        std::function<void()> clearMemory;         // pending window messages handled
+    };
+
+    // One output's limiter as the editor keeps it.
+    struct LimiterSetting {
+        uint8_t threshold = 0;
+        uint8_t attack = 0;
+        uint8_t ratio = 1;
+        uint16_t release = 0;
     };
 
     explicit TfmXover418Form(QWidget* parent = nullptr);
     ~TfmXover418Form() override;
 
-    void setSessionHooks(SessionHooks hooks) { session = std::move(hooks); }
+    // The unit link (the device session, or a recorder in tests). Not owned.
+    void setLink(UnitLink* unitLink) { linkTo = unitLink; }
+    UnitLink* link() const { return linkTo; }
+    void setHooks(Hooks h) { hooks = std::move(h); }
+    const Hooks& windowHooks() const { return hooks; }
 
-    // Ends a load from the model: the editor may send again.
+    // The model of the unit (owned by the device overview window).
+    void setModel(LXover* model) { xover = model; }
+    LXover* model() const { return xover; }
+
+    // The send rule: a unit is connected, the first fill is over and sending is not
+    // suppressed. The marker drag of a response plot is the one sender that inverts the
+    // last condition.
+    bool canSend() const;
+    // false: suspend polling, then disable reception; true: resume polling, then enable
+    // reception.
+    void BracketSend(bool done);
+
+    // Ends a load from the model: every channel's response is redrawn and the editor may
+    // send again.
     void FinishLoad();
+
     // The page on show (0 "Gains" .. 11 "Global").
     int currentPage() const;
     void selectPage(int page);
+    QWidget* page(int index) const;
+    QTabWidget* pages() const { return pageControl; }
+    QWidget* bottomPanel() const { return botPanel; }
+
     // Starts the meter requests of the "Limiters" page.
     void startMeters();
     bool metersRunning() const { return metersOn; }
@@ -44,24 +95,43 @@ class TfmXover418Form : public QWidget {
     // Tests tick the meter timer themselves; the real timer then never starts.
     void setManualTicks(bool manual);
 
-    // The model of the unit (owned by the device overview window).
-    void setModel(LXover* model) { xover = model; }
-
     // Channel names: a name that is empty once trimmed changes nothing; otherwise the text
-    // is stored for the channel (input A 0, input B 1, outputs 0..5 as channels 2..7).
+    // is written into the channel's four name controls and stored for the channel
+    // (input A 0, input B 1, outputs 0..5 as channels 2..7).
     void SetInputAName(const QString& text);
     void SetInputBName(const QString& text);
     void SetOutputName(int output, const QString& text);
 
     // The unit's level, limit and clip indicators from a meter reply.
     void UpdateMeters(const std::vector<uint8_t>& bytes);
-    const std::vector<uint8_t>& lastMeters() const { return meters; }
 
-    // True until the window is shown or a load from the model finishes; nothing is sent
-    // while it is set.
+    // Crossover frequencies of output 0..5: which 0 high-pass, 1 low-pass.
+    double GetXoverFreq(int output, int which) const;
+    void SetXoverFreq(int output, int which, double hz);
+
+    // A control of a family by stem and number ("sLtrb", 3), or nullptr.
+    template <class T> T* control(const QString& stem, int number) const {
+        return findChild<T*>(stem + QString::number(number));
+    }
+
+    // Window state shared by the pages.
     bool firstFillPending = true;
     bool suppressSend = false;
     int grabbedBand = -1;
+    bool bypassActive = false;
+    std::array<std::array<double, 2>, 6> xoverFreq{};
+    std::array<LimiterSetting, 6> limiterShadow{};
+
+    // The parts of the window, built once in the constructor.
+    GainsEditor* gains = nullptr;         // "Gains": gain, mute, polarity, source
+    DelaysEditor* delays = nullptr;       // "Delays"
+    LimitersEditor* limiters = nullptr;   // "Limiters": settings and meters
+    std::array<ChannelEditor*, 8> channels{}; // "   InA" .. "Out 6": plot, equaliser, crossovers
+    GlobalResponse* global = nullptr;     // "Global": all eight responses
+    PresetStrip* strip = nullptr;         // the bottom strip: presets, bypass
+
+    QTimer soundTimer;
+    QTimer Timer1;
 
   public slots:
     // One tick of the meter timer: asks the unit for its indicators while the
@@ -70,17 +140,21 @@ class TfmXover418Form : public QWidget {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     void setChannelName(int channel, const QString& text);
-
     void setMeters(bool on);
+    void centreOnScreen();
 
     LXover* xover = nullptr;
-    SessionHooks session;
-    QTimer soundTimer;
+    UnitLink* linkTo = nullptr;
+    Hooks hooks;
     bool metersOn = false;
     bool manualTicks = false;
+    bool placed = false;
     QTabWidget* pageControl = nullptr;
-    std::vector<uint8_t> meters;
+    QWidget* botPanel = nullptr;
 };

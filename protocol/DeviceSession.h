@@ -2,6 +2,7 @@
 
 #include "FrameAssembler.h"
 #include "Lcmd.h"
+#include "UnitLink.h"
 
 #include <QObject>
 #include <QRecursiveMutex>
@@ -18,7 +19,7 @@
 // that switch reception and polling around each exchange, the once-a-second poll with its
 // liveness watchdog, and going off line. Windows are told what to show through signals,
 // which are connected directly and so run before the emitting call returns.
-class DeviceSession : public QObject {
+class DeviceSession : public QObject, public UnitLink {
     Q_OBJECT
   public:
     static constexpr int WatchdogDisarmed = 999999999;
@@ -34,17 +35,20 @@ class DeviceSession : public QObject {
     ~DeviceSession() override;
 
     // Gates.
-    void EnableReception();
-    void DisableReception();
-    void SuspendPolling();
-    void ResumePolling();
+    void EnableReception() override;
+    void DisableReception() override;
+    void SuspendPolling() override;
+    void ResumePolling() override;
     void ArmPollingTimer();
-    void WaitMs(int ms);
+    void WaitMs(int ms) override;
 
     // Send paths. Each does nothing when the socket is not connected or the frame is empty.
-    void SendCommand(const LCmd& cmd);
-    void SendCommandLocked(const LCmd& cmd, int pauseMs);
-    void SendCommandPaced(const LCmd& cmd, bool useSleep, int pauseMs);
+    void SendCommand(const LCmd& cmd) override;
+    void SendCommandLocked(const LCmd& cmd, int pauseMs) override;
+    void SendCommandPaced(const LCmd& cmd, bool useSleep, int pauseMs) override;
+
+    int unit() const override { return currentUnit; }
+    bool transferActive() const override { return presetTransferActive; }
     // The pause SendCommandPaced takes after a frame asked to pause pauseMs.
     int pacedPause(int pauseMs) const;
 

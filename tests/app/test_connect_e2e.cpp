@@ -4,6 +4,7 @@
 // window releases the unit.
 #include "FQZm418.h"
 #include "FXoverM418.h"
+#include "LimitersEditor.h"
 #include "FakeClock.h"
 #include "FconRemote.h"
 #include "Frmain.h"
@@ -238,10 +239,10 @@ class TestConnectE2E : public QObject {
         editor->soundTimerTimer();
         QVERIFY(waitReceived(before + 1));
         QCOMPARE(tail(sim->receivedFrames(), before), Frames{frameOf(1, 0x17)});
-        QTRY_COMPARE(editor->lastMeters().size(), size_t(7));
+        QTRY_COMPARE(editor->limiters->lastMeters().size(), size_t(7));
         const Bytes answer = sim->sentFrames().back(); // the unit's meter reply
         QCOMPARE(answer[5], uint8_t(0x17));
-        QCOMPARE(editor->lastMeters(), Bytes(answer.begin() + 6, answer.end() - 3));
+        QCOMPARE(editor->limiters->lastMeters(), Bytes(answer.begin() + 6, answer.end() - 3));
         QVERIFY(w->session.pollActive); // resumed after the request
     }
 

@@ -1,7 +1,12 @@
-// The editor window's meter poll: when it asks for the unit's indicators, and how the page
-// change switches it on and off.
+// The editor window: its pages, the send rule and its bracket, the meter poll and the page
+// change that switches it, the channel names, and the window's life.
 #include "FXoverM418.h"
+#include "Lxover.h"
+#include "RecordingLink.h"
 
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QTabWidget>
 #include <QtTest>
 
 class TestEditor : public QObject {
@@ -9,23 +14,85 @@ class TestEditor : public QObject {
 
   private:
     int requests = 0;
-    int receptionOn = 0;
-    bool transfer = false;
+    RecordingLink link;
 
     void hook(TfmXover418Form& editor) {
-        TfmXover418Form::SessionHooks h;
+        TfmXover418Form::Hooks h;
         h.requestMeters = [this] { ++requests; };
-        h.enableReception = [this] { ++receptionOn; };
-        h.presetTransferActive = [this] { return transfer; };
-        editor.setSessionHooks(h);
+        editor.setHooks(h);
+        editor.setLink(&link);
         editor.setManualTicks(true);
+    }
+    int count(RecordingLink::Event::Kind kind) const {
+        int n = 0;
+        for (const auto& e : link.events) n += e.kind == kind;
+        return n;
     }
 
   private slots:
     void init() {
         requests = 0;
-        receptionOn = 0;
-        transfer = false;
+        link = RecordingLink();
+    }
+
+    void windowAndPages() {
+        TfmXover418Form editor;
+        QCOMPARE(editor.windowTitle(), QStringLiteral("QZA-419"));
+        QCOMPARE(editor.size(), QSize(865, 565));
+        QVERIFY(editor.windowFlags() & Qt::WindowStaysOnTopHint);
+        const QStringList captions = {"Gains",   "Delays",  "Limiters", "   InA",
+                                      "   InB",  "  Out 1", "  Out 2",  "  Out 3",
+                                      "  Out 4", "Out 5",   "Out 6",    "Global"};
+        QCOMPARE(editor.pages()->count(), captions.size());
+        for (int i = 0; i < captions.size(); ++i) {
+            QCOMPARE(editor.pages()->tabText(i), captions[i]);
+            QCOMPARE(editor.page(i)->objectName(), QStringLiteral("TabSheet%1").arg(i + 1));
+        }
+        QCOMPARE(editor.currentPage(), 0);
+        QVERIFY(editor.firstFillPending);
+        QVERIFY(!editor.suppressSend);
+        QCOMPARE(editor.grabbedBand, -1);
+        for (int o = 0; o < 6; ++o) {
+            QCOMPARE(editor.GetXoverFreq(o, 0), 19.7);
+            QCOMPARE(editor.GetXoverFreq(o, 1), 20160.0);
+            QCOMPARE(int(editor.limiterShadow[size_t(o)].ratio), 1);
+        }
+    }
+
+    void sendRule_data() {
+        QTest::addColumn<int>("unit");
+        QTest::addColumn<bool>("firstFill");
+        QTest::addColumn<bool>("suppress");
+        QTest::addColumn<bool>("sends");
+        QTest::newRow("online, filled") << 1 << false << false << true;
+        QTest::newRow("no unit") << 0 << false << false << false;
+        QTest::newRow("first fill pending") << 1 << true << false << false;
+        QTest::newRow("sending suppressed") << 1 << false << true << false;
+    }
+    void sendRule() {
+        QFETCH(int, unit);
+        QFETCH(bool, firstFill);
+        QFETCH(bool, suppress);
+        QFETCH(bool, sends);
+        TfmXover418Form editor;
+        hook(editor);
+        link.unitNumber = unit;
+        editor.firstFillPending = firstFill;
+        editor.suppressSend = suppress;
+        QCOMPARE(editor.canSend(), sends);
+    }
+
+    void bracketSendOrder() {
+        TfmXover418Form editor;
+        hook(editor);
+        editor.BracketSend(false);
+        editor.BracketSend(true);
+        using E = RecordingLink::Event;
+        QCOMPARE(link.events.size(), size_t(4));
+        QCOMPARE(link.events[0].kind, E::SuspendPolling);
+        QCOMPARE(link.events[1].kind, E::DisableReception);
+        QCOMPARE(link.events[2].kind, E::ResumePolling);
+        QCOMPARE(link.events[3].kind, E::EnableReception);
     }
 
     void meterTick_data() {
@@ -51,7 +118,7 @@ class TestEditor : public QObject {
         if (shown) editor.show();
         editor.selectPage(page);
         editor.firstFillPending = firstFill;
-        transfer = transferring;
+        link.transfer = transferring;
         editor.soundTimerTimer();
         QCOMPARE(requests, expected);
     }
@@ -62,19 +129,63 @@ class TestEditor : public QObject {
         QVERIFY(!editor.metersRunning());
         editor.selectPage(2);
         QVERIFY(editor.metersRunning());
-        QCOMPARE(receptionOn, 1);
+        QCOMPARE(count(RecordingLink::Event::EnableReception), 1);
         editor.selectPage(5);
         QVERIFY(!editor.metersRunning());
-        QCOMPARE(receptionOn, 1);
+        QCOMPARE(count(RecordingLink::Event::EnableReception), 1);
     }
 
     void showingClearsTheFirstFillMark() {
         TfmXover418Form editor;
         hook(editor);
+        editor.suppressSend = true;
         QVERIFY(editor.firstFillPending);
         editor.show();
         QVERIFY(!editor.firstFillPending);
-        QCOMPARE(receptionOn, 1);
+        QVERIFY(!editor.suppressSend);
+        QCOMPARE(count(RecordingLink::Event::DisableReception), 1);
+        QCOMPARE(count(RecordingLink::Event::EnableReception), 1);
+    }
+
+    void hidingEnablesTheMainWindow() {
+        TfmXover418Form editor;
+        hook(editor);
+        QList<bool> calls;
+        TfmXover418Form::Hooks h = editor.windowHooks();
+        h.setMainEnabled = [&calls](bool on) { calls << on; };
+        editor.setHooks(h);
+        editor.show();
+        editor.grabbedBand = 3;
+        editor.close();
+        QVERIFY(!calls.isEmpty());
+        QCOMPARE(calls.last(), true);
+        QCOMPARE(editor.grabbedBand, -1);
+    }
+
+    void channelNames_data() {
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("input A") << 0 << "Stage L" << true;
+        QTest::newRow("input B") << 1 << "Stage R" << true;
+        QTest::newRow("output 3, padded") << 4 << " Sub  " << true;
+        QTest::newRow("blank output 6") << 7 << "   " << false;
+    }
+    void channelNames() {
+        QFETCH(int, channel);
+        QFETCH(QString, text);
+        QFETCH(bool, taken);
+        TfmXover418Form editor;
+        LXover model;
+        editor.setModel(&model);
+        const QString before = model.GetChannelName(channel);
+        if (channel == 0)
+            editor.SetInputAName(text);
+        else if (channel == 1)
+            editor.SetInputBName(text);
+        else
+            editor.SetOutputName(channel - 2, text);
+        QCOMPARE(model.GetChannelName(channel), taken ? text.trimmed() : before);
     }
 };
 

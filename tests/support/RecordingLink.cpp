@@ -1,0 +1,37 @@
+#include "RecordingLink.h"
+
+void RecordingLink::addSend(Event::Kind kind, const LCmd& cmd, int pauseMs, bool useSleep) {
+    events.push_back(Event{kind, cmd.deviceId, cmd.code, cmd.payload, pauseMs, useSleep});
+}
+
+void RecordingLink::SendCommand(const LCmd& cmd) {
+    addSend(Event::Send, cmd, 0, false);
+}
+
+void RecordingLink::SendCommandLocked(const LCmd& cmd, int pauseMs) {
+    addSend(Event::SendLocked, cmd, pauseMs, false);
+}
+
+void RecordingLink::SendCommandPaced(const LCmd& cmd, bool useSleep, int pauseMs) {
+    addSend(Event::SendPaced, cmd, pauseMs, useSleep);
+}
+
+void RecordingLink::WaitMs(int ms) {
+    events.push_back(Event{Event::Wait, 0, 0, {}, ms, false});
+}
+
+std::vector<RecordingLink::Event> RecordingLink::sends() const {
+    std::vector<Event> out;
+    for (const Event& e : events)
+        if (e.kind == Event::Send || e.kind == Event::SendLocked || e.kind == Event::SendPaced)
+            out.push_back(e);
+    return out;
+}
+
+const RecordingLink::Event* RecordingLink::lastSend() const {
+    for (auto it = events.rbegin(); it != events.rend(); ++it)
+        if (it->kind == Event::Send || it->kind == Event::SendLocked ||
+            it->kind == Event::SendPaced)
+            return &*it;
+    return nullptr;
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Lcmd.h"
+#include "UnitLink.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+// A unit link for tests: nothing goes on a wire. Every call is kept, in order, as one
+// event, so a test can check which frames went out, by which path, with which pause, and
+// how the gates were switched around them.
+class RecordingLink final : public UnitLink {
+  public:
+    struct Event {
+        enum Kind {
+            Send,       // SendCommand
+            SendLocked, // SendCommandLocked
+            SendPaced,  // SendCommandPaced
+            SuspendPolling,
+            ResumePolling,
+            DisableReception,
+            EnableReception,
+            Wait
+        } kind;
+        uint8_t deviceId = 0;
+        uint8_t code = 0;
+        std::vector<uint8_t> payload;
+        int pauseMs = 0;      // the pause asked of the send path, or the wait
+        bool useSleep = false; // SendCommandPaced only
+    };
+
+    int unit() const override { return unitNumber; }
+    bool transferActive() const override { return transfer; }
+
+    void SendCommand(const LCmd& cmd) override;
+    void SendCommandLocked(const LCmd& cmd, int pauseMs) override;
+    void SendCommandPaced(const LCmd& cmd, bool useSleep, int pauseMs) override;
+    void SuspendPolling() override { add(Event::SuspendPolling); }
+    void ResumePolling() override { add(Event::ResumePolling); }
+    void DisableReception() override { add(Event::DisableReception); }
+    void EnableReception() override { add(Event::EnableReception); }
+    void WaitMs(int ms) override;
+
+    // The commands sent, by any path, in order.
+    std::vector<Event> sends() const;
+    // The last command sent, or nullptr when nothing was sent.
+    const Event* lastSend() const;
+    void clear() { events.clear(); }
+
+    int unitNumber = 1;
+    bool transfer = false;
+    std::vector<Event> events;
+
+  private:
+    void add(Event::Kind kind) { events.push_back(Event{kind, 0, 0, {}, 0, false}); }
+    void addSend(Event::Kind kind, const LCmd& cmd, int pauseMs, bool useSleep);
+};
