@@ -30,7 +30,9 @@ void LUpDown::SetRange(int min, int max) {
 }
 
 void LUpDown::Step(bool up) {
-    position = std::clamp(position + (up ? 1 : -1), minimum, maximum);
+    const int next = std::clamp(position + (up ? 1 : -1), minimum, maximum);
+    if (Changing && !Changing(next)) return;
+    position = next;
     emit Click(up);
 }
 

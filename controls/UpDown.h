@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QToolButton;
 
 // An up/down stepper: two arrow buttons over a position in a range. A click moves the
@@ -18,6 +20,11 @@ class LUpDown : public QWidget {
     int Min() const { return minimum; }
     int Max() const { return maximum; }
     int tag = 0;
+
+    // Asked before a click moves the position, with the position the click would give (within
+    // the range). Returning false refuses the change: the position stays and no click is
+    // reported. Setting the position from the program never asks.
+    std::function<bool(int newPosition)> Changing;
 
     // Does what a click on one of the buttons does.
     void Step(bool up);

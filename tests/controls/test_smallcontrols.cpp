@@ -1,9 +1,11 @@
 #include "ColorTrackBar.h"
 #include "UnlURLLabel.h"
+#include "UpDown.h"
 
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 struct PaintCounter : QObject {
@@ -29,6 +31,7 @@ class TestSmallControls : public QObject {
     void minimumAtTheTop();
     void urlLabel();
     void urlLabelClickWithoutUrl();
+    void stepperAsksBeforeMoving();
 };
 
 void TestSmallControls::trackBarDefaults() {
@@ -175,6 +178,33 @@ void TestSmallControls::urlLabelClickWithoutUrl() {
     connect(&label, &TUnlURLLabel::clicked, &label, [&] { events << "owner"; });
     QTest::mouseClick(&label, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     QCOMPARE(events, (QStringList{"owner", "open []"}));
+}
+
+// A click asks Changing with the position it would give; a refusal keeps the position and
+// reports no click; setting the position from the program does not ask.
+void TestSmallControls::stepperAsksBeforeMoving() {
+    LUpDown step;
+    step.resize(20, 30);
+    step.SetRange(-170, 130);
+    step.SetPosition(10);
+    QList<int> asked;
+    bool allow = true;
+    step.Changing = [&](int next) {
+        asked << next;
+        return allow;
+    };
+    QSignalSpy clicks(&step, &LUpDown::Click);
+    QTest::mouseClick(step.UpButton(), Qt::LeftButton);
+    QCOMPARE(step.Position(), 11);
+    allow = false;
+    QTest::mouseClick(step.UpButton(), Qt::LeftButton);
+    QCOMPARE(step.Position(), 11);
+    QCOMPARE(clicks.count(), 1);
+    step.SetPosition(130);
+    allow = true;
+    QTest::mouseClick(step.UpButton(), Qt::LeftButton); // at the top: asked with the top
+    QCOMPARE(step.Position(), 130);
+    QCOMPARE(asked, (QList<int>{11, 12, 130}));
 }
 
 QTEST_MAIN(TestSmallControls)
