@@ -1,16 +1,54 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
+class QCheckBox;
+class QComboBox;
 class QWidget;
+class SwitchPanel;
+class TColorTrackBar;
 class TfmXover418Form;
 
-// The "Gains" page: gain, mute, polarity and source of every channel.
+// The "Gains" page: gain bar and text of every channel, and mute, polarity and source of
+// every output. The twins on the channel pages (gain bar and text, mute, polarity, the
+// channel's name) live in a strip "chanStrip<N>" at the right edge of each channel page.
+//
+// One handler per family; each takes the channel or output from the last digit of the
+// sender's name, mirrors the value into the twin, stores it in the model and, when the
+// window's send rule allows, sends it. A mirrored twin is set with its signals blocked, so
+// one operator change runs the handler once and sends its command once.
 class GainsEditor : public QObject {
   public:
+    static constexpr int GainMin = -24; // +12 dB, at the top
+    static constexpr int GainMax = 80;  // -40 dB, at the bottom
+    static constexpr int StripWidth = 90;
+    static constexpr int GainPauseMs = 100;
+
     GainsEditor(TfmXover418Form& form, QWidget* page);
 
+    // The gain text of bar position p: -p/2 dB in "%.4g", "+" when above 0 dB, then "dB".
+    static QString gainText(int position);
+    // The model's gain step of bar position p.
+    static int gainStep(int position) { return 80 - position; }
+    // Blue at exactly 0 dB, red otherwise.
+    static QColor thumbColor(int position);
+
+    // Family handlers (senders: Ltrb/sLtrb N, mute/smute n, cbPola n, scbPola n, cbMix n).
+    void Ltrb1Change(TColorTrackBar* sender);
+    void mute1Click(SwitchPanel* sender);
+    void cbPola1Click(QCheckBox* sender);
+    void scbPola1Click(QCheckBox* sender);
+    void cbMix1Select(QComboBox* sender);
+
   private:
+    void buildGainsPage();
+    void buildChannelStrip(int channel);
+    TColorTrackBar* makeGainBar(QWidget* parent, const QString& name, int channel);
+    SwitchPanel* makeMute(QWidget* parent, const QString& name, int output);
+    QCheckBox* makePolarity(QWidget* parent, const QString& name, int output, bool captioned);
+    void sendPolarity(int output, bool inverted, bool bracketed);
+
     TfmXover418Form& form;
     QWidget* page;
 };

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QColor>
+#include <QFrame>
+
+// A captioned panel that works as a switch: its bevel is raised (off) or lowered (on). A
+// click with the left button, or Space / Enter while it has the focus, reports clicked();
+// the panel does not change its own state, so the owner decides what a click means (the
+// editor's mute panels, the preset strip's "Bypass", "Recall" and "Store") and sets the
+// bevel and, where it wants one, the face colour.
+class SwitchPanel : public QFrame {
+    Q_OBJECT
+  public:
+    explicit SwitchPanel(const QString& caption = {}, QWidget* parent = nullptr);
+
+    QString caption() const { return text; }
+    void setCaption(const QString& caption);
+
+    // Lowered = on, raised = off (inner and outer bevel change together).
+    bool isLowered() const { return lowered; }
+    void setLowered(bool on);
+
+    // The colour of the face; an invalid colour means the toolkit's button face.
+    QColor faceColor() const;
+    void setFaceColor(const QColor& color);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+  signals:
+    void clicked();
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    QString text;
+    QColor face;
+    bool lowered = false;
+    bool pressed = false;
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QString>
+
+class QLineEdit;
+class QWidget;
+
+// Small pieces the editor's pages share: the number at the end of a control's name, the
+// words that name a channel, and the read-only boxes that show a value or a channel name.
+namespace EditorControls {
+
+// The last character of the control's name as a digit (the channel or output number that a
+// family handler works with), or -1 when it is not a digit.
+int lastDigit(const QObject* control);
+
+// "Input A", "Input B", "Output 1" .. "Output 6" for channels 0..7.
+QString channelWords(int channel);
+
+// The name a channel's name boxes show before the first load ("InPutA", "OutPut3").
+QString designedChannelName(int channel);
+
+// The yellow of the value boxes (gain and delay texts).
+inline QColor valueBoxColor() { return {0xFF, 0xFF, 0x00}; }
+
+// A read-only text box with the yellow value background; typed keys change nothing.
+QLineEdit* makeValueBox(QWidget* parent, const QString& name, const QString& accessible,
+                        int maxLength = 0);
+
+// A read-only box that shows a channel's name.
+QLineEdit* makeNameBox(QWidget* parent, const QString& name, int channel);
+
+} // namespace EditorControls
+
+namespace EditorControls {
+// The name of a channel's name box on a page: prefix "g" (Gains), "d" (Delays) or "ch"
+// (channel page) followed by "InAed", "InBed" or "OBed" and the output number.
+QString nameBoxName(const char* prefix, int channel);
+} // namespace EditorControls
