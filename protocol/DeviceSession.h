@@ -49,6 +49,10 @@ class DeviceSession : public QObject, public UnitLink {
 
     int unit() const override { return currentUnit; }
     bool transferActive() const override { return presetTransferActive; }
+    void setTransferActive(bool active) override { presetTransferActive = active; }
+    void setStoringPreset(bool storing) override { storingPreset = storing; }
+    void disarmWatchdog() override { rxWatchdog = WatchdogDisarmed; }
+    void armWatchdog() override { rxWatchdog = WatchdogTicks; }
     // The pause SendCommandPaced takes after a frame asked to pause pauseMs.
     int pacedPause(int pauseMs) const;
 

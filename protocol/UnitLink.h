@@ -24,4 +24,12 @@ class UnitLink {
     virtual void DisableReception() = 0;
     virtual void EnableReception() = 0;
     virtual void WaitMs(int ms) = 0;
+
+    // Session marks the preset transfers set and clear: a transfer owns the link, a store
+    // is running (both keep the paced pause whole), and the liveness watchdog is disarmed
+    // during the all-presets transfers and armed again (a full count) when one ends early.
+    virtual void setTransferActive(bool) {}
+    virtual void setStoringPreset(bool) {}
+    virtual void disarmWatchdog() {}
+    virtual void armWatchdog() {}
 };

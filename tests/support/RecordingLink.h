@@ -42,6 +42,10 @@ class RecordingLink final : public UnitLink {
     void DisableReception() override { add(Event::DisableReception); }
     void EnableReception() override { add(Event::EnableReception); }
     void WaitMs(int ms) override;
+    void setTransferActive(bool active) override { transfer = active; }
+    void setStoringPreset(bool storing) override { storingPreset = storing; }
+    void disarmWatchdog() override { watchdogArmed = false; }
+    void armWatchdog() override { watchdogArmed = true; }
 
     // The commands sent, by any path, in order.
     std::vector<Event> sends() const;
@@ -51,6 +55,8 @@ class RecordingLink final : public UnitLink {
 
     int unitNumber = 1;
     bool transfer = false;
+    bool storingPreset = false;
+    bool watchdogArmed = true;
     std::vector<Event> events;
 
   private:

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Lxover.h"
+#include "TransferModel.h"
+
+// The parameter model as the preset transfers see it. Holds a reference: the model belongs
+// to whoever created it (the overview window in the program, the tool or test otherwise).
+class LXoverTransferModel final : public TransferModel {
+  public:
+    explicit LXoverTransferModel(LXover& model) : xover(model) {}
+
+    bool takeRecallBlock(const std::vector<uint8_t>& payload) override;
+    bool takeUploadedBlock(const std::vector<uint8_t>& payload) override;
+    void clearPresetImages() override { xover.ClearPresetImages(); }
+    int storedCount() const override { return xover.storedCount; }
+    void setStoredCount(int count) override { xover.storedCount = count; }
+    void setPresetNumber(int number) override { xover.presetNumber = number; }
+    void markStored(int k) override;
+    bool slotHoldsData(int k) const override { return xover.SlotHoldsData(k); }
+    std::vector<uint8_t> slotBlock(int k, int j) const override { return xover.SlotBlock(k, j); }
+    bool storePreset(int n, int unit, const StoreSender& send) override;
+    std::vector<FileCommand> takeSingleImage(const std::vector<uint8_t>& image,
+                                             uint8_t unit) override;
+
+  private:
+    LXover& xover;
+};

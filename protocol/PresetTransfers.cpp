@@ -1,0 +1,320 @@
+#include "PresetTransfers.h"
+
+#include "Clock.h"
+#include "Lcmd.h"
+
+#include <algorithm>
+
+PresetTransfers::PresetTransfers(UnitLink& link, TransferModel& model, QObject* parent)
+    : QObject(parent), link(link), model(model) {
+    watch.setInterval(WatchIntervalMs);
+    connect(&watch, &QTimer::timeout, this, &PresetTransfers::WatchTick);
+}
+
+void PresetTransfers::setManualTicks(bool manual) {
+    manualTicks = manual;
+    if (manual) watch.stop();
+}
+
+// --- common steps ------------------------------------------------------------------------
+
+void PresetTransfers::begin(Kind k) {
+    kind = k;
+    cancelRequested = false;
+    progress = 0;
+    progressMax = 0;
+    done = 0;
+    total = 0;
+    touch();
+    const bool answerDriven = k == Kind::Recall || k == Kind::Upload;
+    if (answerDriven && !manualTicks) watch.start();
+}
+
+void PresetTransfers::touch() {
+    lastActivity = Clock::instance().tickMs();
+}
+
+void PresetTransfers::setProgress(int value, int maximum) {
+    progress = value;
+    progressMax = maximum;
+    emit progressChanged(kind, progress, progressMax);
+}
+
+void PresetTransfers::advance() {
+    setProgress(progress + 1, progressMax);
+}
+
+void PresetTransfers::sendToUnitOne(uint8_t code, int preset, int block) {
+    // Follow-up requests of a chain go to unit 1, whatever unit is current.
+    link.SendCommand(CM_MCS_CMD(1, code, {uint8_t(preset), uint8_t(block)}));
+}
+
+bool PresetTransfers::cancelled() {
+    if (processEvents) processEvents();
+    return cancelRequested;
+}
+
+QString PresetTransfers::wayOutMessage(Outcome outcome) const {
+    const QString what = outcome == Outcome::Stopped ? QStringLiteral("The unit stopped answering")
+                                                     : QStringLiteral("The transfer was cancelled");
+    switch (kind) {
+    case Kind::Recall:
+        return what + QStringLiteral(": %1 of %2 blocks of the preset received; the editor was "
+                                     "not changed.")
+                          .arg(done)
+                          .arg(Blocks);
+    case Kind::Upload:
+        return what + QStringLiteral(": %1 of %2 presets received; nothing was saved.")
+                          .arg(done)
+                          .arg(total);
+    case Kind::Download:
+        return what + QStringLiteral(": %1 of %2 presets sent.").arg(done).arg(total);
+    case Kind::SingleFile:
+        return what + QStringLiteral(": %1 of %2 commands sent; the unit holds part of the file.")
+                          .arg(done)
+                          .arg(total);
+    case Kind::None:
+    case Kind::Store:
+        break;
+    }
+    return what + QLatin1Char('.');
+}
+
+// Ends a recall or upload early and hands the link back usable.
+void PresetTransfers::wayOut(Outcome outcome) {
+    const Kind k = kind;
+    const QString message = wayOutMessage(outcome);
+    kind = Kind::None;
+    watch.stop();
+    link.EnableReception();
+    link.ResumePolling();
+    link.armWatchdog();
+    link.setTransferActive(false);
+    emit finished(k, outcome, message);
+}
+
+void PresetTransfers::Cancel() {
+    if (kind == Kind::Recall || kind == Kind::Upload)
+        wayOut(Outcome::Cancelled);
+    else if (kind == Kind::Download || kind == Kind::SingleFile)
+        cancelRequested = true; // taken between two frames
+}
+
+void PresetTransfers::WatchTick() {
+    if (kind != Kind::Recall && kind != Kind::Upload) return;
+    if (Clock::instance().tickMs() - lastActivity >= SilenceLimitMs) wayOut(Outcome::Stopped);
+}
+
+// --- recall ------------------------------------------------------------------------------
+
+bool PresetTransfers::RequestRecall(int presetNumber, bool askForPreset) {
+    if (kind != Kind::None || link.unit() < 1) return false;
+    begin(Kind::Recall);
+    link.setTransferActive(true);
+    link.SuspendPolling();
+    link.DisableReception();
+    link.EnableReception();
+    const uint8_t asked = askForPreset ? uint8_t(presetNumber) : 0;
+    link.SendCommandLocked(CM_MCS_CMD(uint8_t(link.unit()), McsCode::RecallBlock, {asked, 0}), 0);
+    model.setPresetNumber(presetNumber);
+    return true;
+}
+
+void PresetTransfers::OnRecallBlock(const std::vector<uint8_t>& payload) {
+    if (!model.takeRecallBlock(payload)) return; // no place for it: nothing further
+    if (kind != Kind::Recall) {
+        if (kind != Kind::None) return; // another transfer owns the link
+        begin(Kind::Recall);             // an answer to a request sent elsewhere
+    }
+    touch();
+    ++done;
+    const int preset = payload[0];
+    const int block = payload[1];
+    if (block == 0) emit opened(Kind::Recall, recallWaitingText());
+    emit recallBlockTaken();
+    progressMax = RecallProgressMax;
+    advance();
+    if (block < Blocks - 1) {
+        link.SuspendPolling();
+        sendToUnitOne(McsCode::RecallBlock, preset, block + 1);
+        return;
+    }
+    link.DisableReception();
+    setProgress(progressMax, progressMax);
+    emit statusChanged(Kind::Recall, recallLoadingText());
+    link.ResumePolling();
+    kind = Kind::None;
+    watch.stop();
+    emit finished(Kind::Recall, Outcome::Done, QString()); // the editor loads the model
+    link.setTransferActive(false);
+    link.EnableReception();
+}
+
+// --- upload all ----------------------------------------------------------------------------
+
+bool PresetTransfers::StartUpload(const std::array<bool, UserPresets>& presetStored) {
+    if (kind != Kind::None || link.unit() < 1) return false;
+    link.SuspendPolling();
+    link.DisableReception();
+    link.disarmWatchdog();
+    begin(Kind::Upload);
+    marks = presetStored;
+    emit opened(Kind::Upload, uploadText());
+    link.EnableReception();
+    model.clearPresetImages();
+    const auto firstMark = std::find(marks.begin(), marks.end(), true);
+    const int first = firstMark == marks.end()
+                          ? FirstUserPreset + UserPresets - 1
+                          : FirstUserPreset + int(firstMark - marks.begin());
+    // Every preset asked for: the first, each later marked one, then 70..79. The bar
+    // advances after each but the last, so its maximum is one less and it ends full.
+    total = int(std::count(marks.begin(), marks.end(), true));
+    if (total == 0) total = 1;
+    total += LastUploadNumber - (FirstUserPreset + UserPresets) + 1;
+    setProgress(0, total - 1);
+    link.SendCommandLocked(CM_MCS_CMD(uint8_t(link.unit()), McsCode::UploadBlock,
+                                      {uint8_t(first), 0}),
+                           FirstUploadPauseMs);
+    return true;
+}
+
+int PresetTransfers::nextUploadPreset(int n) const {
+    int m = n + 1;
+    while (m < FirstUserPreset + UserPresets && !marks[std::size_t(m - FirstUserPreset)])
+        ++m;
+    return m;
+}
+
+void PresetTransfers::OnUploadBlock(const std::vector<uint8_t>& payload) {
+    if (kind != Kind::Upload) return;
+    if (!model.takeUploadedBlock(payload)) return;
+    touch();
+    const int preset = payload[0];
+    const int block = payload[1];
+    if (block < Blocks - 1) {
+        sendToUnitOne(McsCode::UploadBlock, preset, block + 1);
+        return;
+    }
+    ++done;
+    const int next = nextUploadPreset(preset);
+    if (next <= LastUploadNumber) {
+        advance();
+        sendToUnitOne(McsCode::UploadBlock, next, 0);
+        return;
+    }
+    kind = Kind::None;
+    watch.stop();
+    link.SuspendPolling();
+    emit finished(Kind::Upload, Outcome::Done, QString()); // the preset images are saved
+    link.ResumePolling();
+}
+
+// --- download all --------------------------------------------------------------------------
+
+void PresetTransfers::Download() {
+    if (kind != Kind::None) return;
+    begin(Kind::Download);
+    emit opened(Kind::Download, downloadText());
+    setProgress(0, UserPresets);
+    if (processEvents) processEvents();
+    model.setStoredCount(0);
+    link.SuspendPolling();
+    link.DisableReception();
+    for (int k = 0; k < UserPresets; ++k)
+        if (model.slotHoldsData(k)) ++total;
+
+    const int unit = link.unit();
+    bool stop = false;
+    for (int k = 0; k < UserPresets && !stop; ++k) {
+        if (model.slotHoldsData(k)) {
+            for (int j = 0; j < Blocks && !stop; ++j) {
+                if (unit < 1) continue;
+                link.SendCommandLocked(CM_MCS_DOWNLOAD(uint8_t(unit), uint8_t(k + FirstUserPreset),
+                                                       uint8_t(j), model.slotBlock(k, j)),
+                                       DownloadPauseMs);
+                stop = j < Blocks - 1 && cancelled();
+            }
+            if (stop) break; // a preset cut short is neither counted nor marked
+            model.setStoredCount(model.storedCount() + 1);
+            model.markStored(k);
+            ++done;
+        }
+        advance();
+        Clock::instance().sleepMs(1);
+        stop = stop || cancelled();
+    }
+    link.ResumePolling();
+    link.EnableReception();
+    setProgress(0, model.storedCount());
+    const Outcome outcome = stop ? Outcome::Cancelled : Outcome::Done;
+    const QString message = stop ? wayOutMessage(outcome) : QString();
+    kind = Kind::None;
+    emit finished(Kind::Download, outcome, message);
+}
+
+// --- single preset from file ---------------------------------------------------------------
+
+void PresetTransfers::SendSingleFile(const std::vector<uint8_t>& image) {
+    if (kind != Kind::None) return;
+    begin(Kind::SingleFile);
+    link.setTransferActive(true);
+    link.SuspendPolling();
+    link.DisableReception();
+    const int unit = std::clamp(link.unit(), 0, 255);
+    const std::vector<TransferModel::FileCommand> commands =
+        model.takeSingleImage(image, uint8_t(unit));
+    total = int(commands.size());
+    const int steps = int(std::count_if(commands.begin(), commands.end(),
+                                        [](const auto& c) { return c.advancesProgress; }));
+    emit opened(Kind::SingleFile, singleFileText());
+    setProgress(0, steps + 1);
+    advance();
+    link.SuspendPolling();
+    link.DisableReception();
+    bool stop = false;
+    for (const TransferModel::FileCommand& c : commands) {
+        if (c.limiter) {
+            if (unit > 0) {
+                link.SuspendPolling();
+                link.SendCommand(c.command);
+                link.ResumePolling();
+            }
+        } else {
+            link.SendCommandPaced(c.command, true, SingleFilePauseMs);
+        }
+        ++done;
+        if (c.advancesProgress) advance();
+        if (done < total && cancelled()) {
+            stop = true;
+            break;
+        }
+    }
+    setProgress(0, progressMax);
+    link.ResumePolling();
+    link.EnableReception();
+    const Outcome outcome = stop ? Outcome::Cancelled : Outcome::Done;
+    const QString message = stop ? wayOutMessage(outcome) : QString();
+    kind = Kind::None;
+    emit finished(Kind::SingleFile, outcome, message);
+    link.setTransferActive(false);
+}
+
+// --- store -----------------------------------------------------------------------------------
+
+bool PresetTransfers::StorePreset(int n) {
+    if (kind != Kind::None) return false;
+    if (n < FirstUserPreset || n >= FirstUserPreset + UserPresets) return false;
+    kind = Kind::Store;
+    link.DisableReception();
+    link.SuspendPolling();
+    link.setStoringPreset(true);
+    model.setPresetNumber(n);
+    model.storePreset(n, link.unit(), [this](const LCmd& command, int pauseAfterMs) {
+        link.SendCommand(command);
+        link.WaitMs(pauseAfterMs);
+    });
+    link.setStoringPreset(false);
+    link.EnableReception();
+    kind = Kind::None;
+    return true;
+}

@@ -1,0 +1,146 @@
+#pragma once
+
+#include "TransferModel.h"
+#include "UnitLink.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// The preset transfers between the PC and a unit, free of windows so the editor, the
+// command-line tool and tests run the same code:
+//
+// - recall: the unit sends one preset in ten blocks, each 0x04 answer asking for the next;
+// - upload all: every stored user preset (then 70..79) in blocks, driven by the 0x20
+//   answers, ending in the all-presets file being saved;
+// - download all: every slot of an all-presets file that holds a preset, 210 ms per frame;
+// - single preset from file: every parameter of the file, 132 ms per command;
+// - store: the current state as user preset n, 152 ms per block and 224 ms after the last.
+//
+// Windows only observe the transfers through the signals, which run synchronously (direct
+// connections), in the order the steps take. A recall or upload whose answers stop for
+// SilenceLimitMs (measured on the program's clock) ends with a message instead of hanging,
+// and so does one the operator cancels; the link is then handed back usable: reception and
+// polling on, the watchdog armed, the transfer mark cleared.
+class PresetTransfers : public QObject {
+    Q_OBJECT
+  public:
+    enum class Kind { None, Recall, Upload, Download, SingleFile, Store };
+    Q_ENUM(Kind)
+    enum class Outcome {
+        Done,      // the transfer ran to its end
+        Stopped,   // the unit stopped answering
+        Cancelled, // the operator cancelled it
+    };
+    Q_ENUM(Outcome)
+
+    static constexpr int SilenceLimitMs = 3000;
+    static constexpr int WatchIntervalMs = 250;
+    static constexpr int FirstUserPreset = 10;
+    static constexpr int UserPresets = 60;
+    static constexpr int LastUploadNumber = 79; // an upload asks for 70..79 at its end
+    static constexpr int Blocks = 10;
+    static constexpr int RecallProgressMax = 11;
+    static constexpr int DownloadPauseMs = 210;
+    static constexpr int FirstUploadPauseMs = 10;
+    static constexpr int SingleFilePauseMs = 132;
+
+    // Status texts of the progress windows.
+    static QString recallWaitingText() { return QStringLiteral("Waiting...."); }
+    static QString recallLoadingText() { return QStringLiteral("downloading now"); }
+    static QString uploadText() { return QStringLiteral("Uploading preset now , please wait.."); }
+    static QString downloadText() {
+        return QStringLiteral("Downloading  preset now , please wait...");
+    }
+    static QString singleFileText() { return QStringLiteral("loading from file, please wait.."); }
+
+    PresetTransfers(UnitLink& link, TransferModel& model, QObject* parent = nullptr);
+
+    // The transfer running now (None when idle).
+    Kind running() const { return kind; }
+
+    // Recall: asks the current unit for preset n, or for preset 0 when askForPreset is false
+    // (a user preset that holds nothing), with reception on and the transfer mark set; the
+    // model's preset number becomes n. False (nothing done) without a current unit or while
+    // another transfer runs.
+    bool RequestRecall(int presetNumber, bool askForPreset);
+    // One 0x04 answer.
+    void OnRecallBlock(const std::vector<uint8_t>& payload);
+
+    // Upload all: presetStored[k] tells that user preset k + 10 holds data. False (nothing
+    // done) while another transfer runs or no unit is current.
+    bool StartUpload(const std::array<bool, UserPresets>& presetStored);
+    // One 0x20 answer. Ignored unless an upload runs: a late answer after a way out must not
+    // restart the chain and end in a save of a partial upload.
+    void OnUploadBlock(const std::vector<uint8_t>& payload);
+
+    // Download all: sends every slot of the model's preset images that holds a preset, to
+    // the current unit. The model's stored count and marks follow the slots sent. Runs to
+    // its end (or a cancel between frames) before it returns.
+    void Download();
+
+    // Single preset from file: takes the 500-byte file image into the model and sends each
+    // of its parameters. Runs to its end (or a cancel between commands) before it returns.
+    void SendSingleFile(const std::vector<uint8_t>& image);
+
+    // Store: the model's current state as user preset n (10..69), with the store mark set
+    // while the blocks go out. False for a preset number outside 10..69.
+    bool StorePreset(int n);
+
+    // The operator's Cancel (button or Esc on a progress window).
+    void Cancel();
+    // One look at the answers: ends a recall or upload silent for SilenceLimitMs.
+    void WatchTick();
+    // Tests call WatchTick themselves; the watch timer then never starts.
+    void setManualTicks(bool manual);
+
+    // Lets the operator's input in between the frames of a download or file load (the
+    // program hands pending window events on; the Cancel button works through it).
+    std::function<void()> processEvents;
+
+    // Presets (upload, download) or commands (single file) done so far, and of how many.
+    int doneCount() const { return done; }
+    int totalCount() const { return total; }
+
+  signals:
+    // A progress window opens with its status text.
+    void opened(PresetTransfers::Kind kind, const QString& status);
+    void statusChanged(PresetTransfers::Kind kind, const QString& status);
+    void progressChanged(PresetTransfers::Kind kind, int value, int maximum);
+    // A recall block was taken (the editor stays disabled until the recall ends).
+    void recallBlockTaken();
+    // The transfer ended. For a finished recall the model holds the preset; for a finished
+    // upload the preset images are complete and are to be saved now (polling is suspended
+    // until the handler returns). message is empty for Done.
+    void finished(PresetTransfers::Kind kind, PresetTransfers::Outcome outcome,
+                  const QString& message);
+
+  private:
+    void begin(Kind k);
+    void touch();
+    void setProgress(int value, int maximum);
+    void advance();
+    void wayOut(Outcome outcome);
+    QString wayOutMessage(Outcome outcome) const;
+    void sendToUnitOne(uint8_t code, int preset, int block);
+    int nextUploadPreset(int n) const;
+    bool cancelled();
+
+    UnitLink& link;
+    TransferModel& model;
+    QTimer watch;
+    bool manualTicks = false;
+    Kind kind = Kind::None;
+    qint64 lastActivity = 0;
+    bool cancelRequested = false;
+    int progress = 0;
+    int progressMax = 0;
+    int done = 0;
+    int total = 0;
+    std::array<bool, UserPresets> marks{};
+};
