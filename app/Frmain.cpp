@@ -13,6 +13,7 @@
 #include "FconRemote.h"
 #include "Formupdown.h"
 #include "Fprocess.h"
+#include "UnitIntake.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -341,11 +342,17 @@ void TFrmain::wireSession() {
     modelHooks.applyPresetFlagsPage = [withModel](const std::vector<uint8_t>& page) {
         withModel([&page](LXover& m) { m.ApplyPresetFlagsPage(page); });
     };
-    modelHooks.setPresetNumber = [withModel](int n) {
-        withModel([n](LXover& m) { m.presetNumber = n; });
+    // The unit's values are held to their ranges as they enter the model; each one moved, and
+    // a preset number that was not taken, leaves a log line.
+    auto logAll = [this](const QStringList& lines) {
+        for (const QString& line : lines)
+            session.log(line);
     };
-    modelHooks.takeStateBlock = [withModel](const std::vector<uint8_t>& payload) {
-        withModel([&payload](LXover& m) { m.TakeStateBlock(payload, true); });
+    modelHooks.setPresetNumber = [withModel, logAll](int n) {
+        withModel([&](LXover& m) { logAll(UnitIntake::TakePresetNumber(m, n)); });
+    };
+    modelHooks.takeStateBlock = [withModel, logAll](const std::vector<uint8_t>& payload) {
+        withModel([&](LXover& m) { logAll(UnitIntake::TakeStateBlock(m, payload, true)); });
     };
     ReplyHandler::ShellHooks shell;
     shell.updateMeters = [this](const std::vector<uint8_t>& b) { fmXover418Form->UpdateMeters(b); };

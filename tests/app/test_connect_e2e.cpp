@@ -160,6 +160,38 @@ class TestConnectE2E : public QObject {
         QCOMPARE(ini.value(QStringLiteral("config/Server-Port")).toInt(), int(sim->port()));
     }
 
+    void unitValuesOutOfRangeAreClampedAndLogged() {
+        // An emulator whose live state holds Input A band 1 Q index 255, an input delay unit of
+        // 200 and Output 2 band 1 at frequency step 0xFFFF (state image bytes 27, 373, 154-155).
+        UnitCore unit;
+        unit.seedDemoPresets();
+        QByteArray state = unit.saveState();
+        const int live = state.size() - 60 * 401 - 400; // the live image follows magic and number
+        state[live + 27] = char(255);
+        state[live + 373] = char(200);
+        state[live + 154] = char(0xFF);
+        state[live + 155] = char(0xFF);
+        QTemporaryDir stateDir;
+        const QString path = stateDir.filePath(QStringLiteral("unit.state"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(state) == state.size());
+        f.close();
+
+        startAll({QStringLiteral("--state"), path});
+        connectThroughDialog();
+        const LXover& got = w->QZM418Device->model();
+        QCOMPARE(got.inPeq[0][0].qIndex, 100);
+        QCOMPARE(got.GetDelayUnit(0), 2);
+        QCOMPARE(got.outPeq[1][0].freqIndex, 300);
+        QCOMPARE(got.outPeq[1][0].gainIndex, unit.live().outPeq[1][0].gainIndex);
+        const QStringList log = w->logLines();
+        for (const char* line :
+             {"value from the unit out of range: Input A band 1 Q index 255, taken as 100",
+              "value from the unit out of range: Output 2 band 1 frequency step 65535, taken as 300",
+              "value from the unit out of range: Input delay unit 200, taken as 2"})
+            QVERIFY2(log.contains(QString::fromLatin1(line)), line);
+    }
+
     void onLineButtonGoesOfflineKeepingTheSocketAndBackOnline() {
         startAll();
         connectThroughDialog();
