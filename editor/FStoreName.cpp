@@ -1,14 +1,145 @@
 #include "FStoreName.h"
 
-#include <QLineEdit>
-#include <QVBoxLayout>
+#include "FXoverM418.h"
+#include "Lxover.h"
+#include "PresetStrip.h"
+#include "UnitLink.h"
 
-TfmStroreName::TfmStroreName(QWidget* parent) : QDialog(parent) {
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+// Runs its action when the scope ends, however it ends.
+template <class F> struct AtExit {
+    F action;
+    ~AtExit() { action(); }
+};
+template <class F> AtExit(F) -> AtExit<F>;
+} // namespace
+
+TfmStroreName::TfmStroreName(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                          Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("fmStroreName"));
-    setWindowTitle(QStringLiteral("Store Preset"));
+    setWindowTitle(QString());
+    setAccessibleName(QStringLiteral("Store preset"));
+    setFixedSize(262, 110);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QApplication::palette().color(QPalette::Button));
+    setPalette(pal);
+
+    Label1 = new QLabel(QStringLiteral("Preset Name:"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(16, 22, 80, 20);
     edName = new QLineEdit(this);
     edName->setObjectName(QStringLiteral("edName"));
-    edName->setAccessibleName(QStringLiteral("Preset name"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(edName);
+    edName->setAccessibleName(QStringLiteral("Preset Name:"));
+    edName->setMaxLength(NameLength);
+    edName->setText(QStringLiteral("**Default00**"));
+    edName->setGeometry(100, 20, 145, 24);
+    Label1->setBuddy(edName);
+    btnOK = new QPushButton(QStringLiteral("OK"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->setGeometry(50, 66, 75, 26);
+    bnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    bnCancel->setObjectName(QStringLiteral("bnCancel"));
+    bnCancel->setGeometry(140, 66, 75, 26);
+    // Enter in the name box is the one way Enter stores; the buttons never take it as
+    // default buttons, so a store cannot run twice.
+    for (QPushButton* b : {btnOK, bnCancel}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+    setTabOrder(edName, btnOK);
+    setTabOrder(btnOK, bnCancel);
+
+    connect(btnOK, &QPushButton::clicked, this, &TfmStroreName::btnOKClick);
+    connect(bnCancel, &QPushButton::clicked, this, &TfmStroreName::bnCancelClick);
+    connect(edName, &QLineEdit::returnPressed, this, &TfmStroreName::btnOKClick);
+}
+
+void TfmStroreName::showOverEditor() {
+    if (QWidget* owner = fmXover418Form ? static_cast<QWidget*>(fmXover418Form) : parentWidget()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(owner->frameGeometry().center());
+        move(frame.topLeft());
+    }
+    if (!isVisible()) show();
+    raise();
+    activateWindow();
+}
+
+void TfmStroreName::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    edName->setFocus();
+    edName->deselect();
+}
+
+void TfmStroreName::keyPressEvent(QKeyEvent* event) {
+    // Enter anywhere but on a button is the name box's OK; Escape cancels.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (!qobject_cast<QPushButton*>(focusWidget())) btnOKClick();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TfmStroreName::btnOKClick() {
+    UnitLink* link = fmXover418Form ? fmXover418Form->link() : nullptr;
+    const AtExit finish{[this, link] {
+        if (link != nullptr) link->ResumePolling();
+        close();
+    }};
+    const QString name = edName->text().trimmed();
+    if (name.isEmpty() || name.size() > NameLength) return;
+    const int n = targetPreset;
+    if (fmXover418Form == nullptr || fmXover418Form->model() == nullptr ||
+        n < PresetStrip::FactoryCells || n >= PresetStrip::CellCount)
+        return;
+    storeAs(n, name);
+}
+
+void TfmStroreName::storeAs(int n, const QString& name) {
+    TfmXover418Form& form = *fmXover418Form;
+    LXover& model = *form.model();
+    PresetStrip& strip = *form.strip;
+    const PresetStrip::Hooks& hooks = strip.stripHooks();
+    UnitLink* link = form.link();
+    const int k = n - PresetStrip::FactoryCells;
+
+    model.SetPresetName(name);
+    if (hooks.collectFromEditor) hooks.collectFromEditor();
+    if (link != nullptr) {
+        link->DisableReception();
+        link->SuspendPolling();
+    }
+    model.presetFlags[size_t(k)] = 1;
+    if (hooks.setPresetStored) hooks.setPresetStored(k, true);
+    if (hooks.setStoringPreset) hooks.setStoringPreset(true);
+    model.presetNumber = n;
+    if (hooks.storePreset) {
+        hooks.storePreset(n);
+    } else {
+        model.StorePreset(n, link ? link->unit() : 0, [link](const LCmd& cmd, int pauseMs) {
+            link->SendCommand(cmd);
+            link->WaitMs(pauseMs);
+        });
+    }
+    if (hooks.setStoringPreset) hooks.setStoringPreset(false);
+    if (link != nullptr) link->EnableReception();
+    // The line keeps the name as typed, spaces and all.
+    strip.setPresetText(PresetStrip::presetLineFor(n, edName->text()));
+    strip.setCellColour(n, PresetStrip::storedColour());
+    WriteCurrentPreset(strip.presetText());
+}
+
+void TfmStroreName::WriteCurrentPreset(const QString& text) {
+    if (fmXover418Form == nullptr) return;
+    const auto& write = fmXover418Form->strip->stripHooks().writeCurrentPreset;
+    if (write) write(text);
 }
