@@ -13,6 +13,7 @@
 #include "FconRemote.h"
 #include "Formupdown.h"
 #include "Fprocess.h"
+#include "PresetStrip.h"
 #include "UnitIntake.h"
 
 #include <QApplication>
@@ -306,6 +307,23 @@ void TFrmain::createWindows() {
     editorHooks.paintRouting = [this] { QZM418Device->PaintRouting(); };
     editorHooks.setMainEnabled = [this](bool enabled) { setEnabled(enabled); };
     fmXover418Form->setHooks(std::move(editorHooks));
+    fmStroreName->setEditor(fmXover418Form);
+    fmXover418Form->strip->setStoreDialog(fmStroreName);
+    PresetStrip::Hooks stripHooks;
+    stripHooks.applyToEditor = [this] { QZM418Device->ApplyToEditor(); };
+    stripHooks.writeCurrentPreset = [this](const QString& text) {
+        QZM418Device->WriteCurrentPreset(text);
+    };
+    stripHooks.setTransferActive = [this](bool on) { session.presetTransferActive = on; };
+    stripHooks.setStoringPreset = [this](bool on) { session.storingPreset = on; };
+    stripHooks.setPresetStored = [this](int k, bool on) {
+        if (k >= 0 && k < int(presetStored.size())) presetStored[size_t(k)] = on;
+    };
+    stripHooks.processPendingEvents = [] { QCoreApplication::processEvents(); };
+    stripHooks.showMessage = [this](const QString& text) {
+        if (showMessage) showMessage(text);
+    };
+    fmXover418Form->strip->setHooks(std::move(stripHooks));
     QZM418Device->applyToEditorHook = [this] {
         fmXover418Form->FinishLoad();
         session.presetTransferActive = false;

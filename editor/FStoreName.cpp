@@ -6,7 +6,6 @@
 #include "UnitLink.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -77,16 +76,6 @@ void TfmStroreName::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     edName->setFocus();
     edName->deselect();
-}
-
-void TfmStroreName::keyPressEvent(QKeyEvent* event) {
-    // Enter anywhere but on a button is the name box's OK; Escape cancels.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (!qobject_cast<QPushButton*>(focusWidget())) btnOKClick();
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void TfmStroreName::btnOKClick() {

@@ -41,7 +41,6 @@ class TfmStroreName : public QDialog {
 
   protected:
     void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void storeAs(int n, const QString& name);

@@ -147,6 +147,14 @@ void TQZM418Device::ApplyToEditor() {
     if (applyToEditorHook) applyToEditorHook();
 }
 
+void TQZM418Device::WriteCurrentPreset(const QString& text) {
+    int u = hooks.unitNumber ? hooks.unitNumber() : 1;
+    if (u < 0 || u > 32) u = 1;
+    const QString unit = QString::number(u);
+    setWindowTitle(QStringLiteral("<") + unit + QStringLiteral("> Device") + unit +
+                   QStringLiteral("   Current Preset: ") + text);
+}
+
 // Output pages by the last two digits of a block's name: the PEQ, crossover and gain blocks
 // of outputs 1..6 open pages 5..10.
 struct OutputBlockPage {

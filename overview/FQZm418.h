@@ -49,6 +49,10 @@ class TQZM418Device : public QWidget {
     void ApplyToEditor();
     std::function<void()> applyToEditorHook;
 
+    // The caption names the unit and its current preset: "<u> Deviceu   Current Preset: "
+    // and the text, with u the current unit (1 when it is negative or above 32).
+    void WriteCurrentPreset(const QString& text);
+
     // The editor the blocks open.
     void setEditor(TfmXover418Form* editor) { fmXover418Form = editor; }
     // A click on a block: opens the editor on the page that edits it.

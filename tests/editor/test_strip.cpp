@@ -334,8 +334,8 @@ class TestStrip : public QObject {
         f.strip.stPreset9Click(3);
         QVERIFY(f.link.sends().empty());
         QCOMPARE(f.model.presetNumber, 3);
-        QCOMPARE(QString::fromLatin1(f.model.GetPresetName()).trimmed(),
-                 LXover::FactoryPresetName(3).trimmed());
+        QCOMPARE(QString::fromLatin1(f.model.GetPresetName().constData()),
+                 LXover::FactoryPresetName(3));
         QCOMPARE(f.applies, 1);
         QVERIFY(f.editor.suppressSend); // the load the hook stands for clears it
         QCOMPARE(f.transferMarks, QList<bool>{true});
