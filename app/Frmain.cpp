@@ -314,8 +314,6 @@ void TFrmain::createWindows() {
     stripHooks.writeCurrentPreset = [this](const QString& text) {
         QZM418Device->WriteCurrentPreset(text);
     };
-    stripHooks.setTransferActive = [this](bool on) { session.presetTransferActive = on; };
-    stripHooks.setStoringPreset = [this](bool on) { session.storingPreset = on; };
     stripHooks.setPresetStored = [this](int k, bool on) {
         if (k >= 0 && k < int(presetStored.size())) presetStored[size_t(k)] = on;
     };

@@ -103,24 +103,26 @@ void TfmStroreName::storeAs(int n, const QString& name) {
 
     model.SetPresetName(name);
     if (hooks.collectFromEditor) hooks.collectFromEditor();
-    if (link != nullptr) {
-        link->DisableReception();
-        link->SuspendPolling();
-    }
     model.presetFlags[size_t(k)] = 1;
     if (hooks.setPresetStored) hooks.setPresetStored(k, true);
-    if (hooks.setStoringPreset) hooks.setStoringPreset(true);
-    model.presetNumber = n;
     if (hooks.storePreset) {
         hooks.storePreset(n);
     } else {
+        if (link != nullptr) {
+            link->DisableReception();
+            link->SuspendPolling();
+            link->setStoringPreset(true);
+        }
+        model.presetNumber = n;
         model.StorePreset(n, link ? link->unit() : 0, [link](const LCmd& cmd, int pauseMs) {
             link->SendCommand(cmd);
             link->WaitMs(pauseMs);
         });
+        if (link != nullptr) {
+            link->setStoringPreset(false);
+            link->EnableReception();
+        }
     }
-    if (hooks.setStoringPreset) hooks.setStoringPreset(false);
-    if (link != nullptr) link->EnableReception();
     // The line keeps the name as typed, spaces and all.
     strip.setPresetText(PresetStrip::presetLineFor(n, edName->text()));
     strip.setCellColour(n, PresetStrip::storedColour());

@@ -239,8 +239,8 @@ void PresetStrip::stPreset9Click(int n) {
     }
     if (!bnRecall->isLowered()) return;
     bnRecall->setLowered(false);
-    if (hooks.setTransferActive) hooks.setTransferActive(true);
     UnitLink* link = form.link();
+    if (link != nullptr) link->setTransferActive(true);
     if (link == nullptr || link->unit() < 1)
         recallOffline(n);
     else
@@ -270,13 +270,16 @@ void PresetStrip::recallOffline(int n) {
 void PresetStrip::recallOnline(int n) {
     UnitLink* link = form.link();
     form.soundTimer.stop();
+    form.suppressSend = true;
+    const bool ask = cellColour(n) != buttonFace();
+    if (hooks.requestRecall) {
+        hooks.requestRecall(n, ask);
+        return;
+    }
     link->SuspendPolling();
     link->DisableReception();
-    form.suppressSend = true;
     link->EnableReception();
-    const bool empty = cellColour(n) == buttonFace();
-    const CM_MCS_CMD request(uint8_t(link->unit()), McsCode::RecallBlock,
-                             {uint8_t(empty ? 0 : n), 0});
+    const CM_MCS_CMD request(uint8_t(link->unit()), McsCode::RecallBlock, {uint8_t(ask ? n : 0), 0});
     link->SendCommandLocked(request, 0);
     if (LXover* model = form.model()) model->presetNumber = n;
 }

@@ -36,12 +36,13 @@ class PresetStrip : public QObject {
         std::function<void()> applyToEditor;                   // the overview's model → editor copy
         std::function<void()> collectFromEditor;               // the overview's editor → model copy
         std::function<void(const QString&)> writeCurrentPreset; // the overview caption
-        std::function<void(bool)> setTransferActive;           // the main window's presetTransferActive
-        std::function<void(bool)> setStoringPreset;            // the main window's storingPreset
         std::function<void(int, bool)> setPresetStored;        // the main window's presetStored[k]
-        // Sends the model as user preset n to the unit, with the store's pauses. Unset: the
-        // model's own StorePreset over the editor's link.
+        // The preset transfers: the store of user preset n (reception off and polling
+        // suspended around it, the store mark set while the blocks go out), and the recall
+        // request for preset n (or for preset 0 when ask is false). Unset: the strip does the
+        // same over the editor's link itself.
         std::function<void(int)> storePreset;
+        std::function<void(int, bool)> requestRecall;
         std::function<void()> processPendingEvents; // pending window messages handled
         std::function<void(const QString&)> showMessage; // information box; tests record it
     };

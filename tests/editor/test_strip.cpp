@@ -30,8 +30,6 @@ struct StripFixture {
     TfmStroreName dialog;
     QStringList messages;
     QStringList captions;
-    QList<bool> transferMarks;
-    QList<bool> storingMarks;
     QList<int> storedMarks;
     int applies = 0;
     int collects = 0;
@@ -49,8 +47,6 @@ struct StripFixture {
         h.applyToEditor = [this] { ++applies; };
         h.collectFromEditor = [this] { ++collects; };
         h.writeCurrentPreset = [this](const QString& text) { captions << text; };
-        h.setTransferActive = [this](bool on) { transferMarks << on; };
-        h.setStoringPreset = [this](bool on) { storingMarks << on; };
         h.setPresetStored = [this](int k, bool on) {
             if (on) storedMarks << k;
         };
@@ -201,7 +197,7 @@ class TestStrip : public QObject {
         QCOMPARE(int(f.model.presetFlags[0]), 1);
         QCOMPARE(f.model.presetNumber, 10);
         QCOMPARE(f.storedMarks, QList<int>{0});
-        QCOMPARE(f.storingMarks, (QList<bool>{true, false}));
+        QVERIFY(!f.link.storingPreset);
         QCOMPARE(f.strip.cellColour(10), lime);
         QCOMPARE(f.strip.presetText(), QStringLiteral("U00 :Live"));
         QCOMPARE(f.captions, QStringList{QStringLiteral("U00 :Live")});
@@ -316,7 +312,7 @@ class TestStrip : public QObject {
         QCOMPARE(sends[0].pauseMs, 0);
         QCOMPARE(f.model.presetNumber, cell);
         QVERIFY(f.editor.suppressSend);
-        QCOMPARE(f.transferMarks, QList<bool>{true});
+        QVERIFY(f.link.transfer);
         QVERIFY(!f.strip.recallPanel()->isLowered());
         QCOMPARE(f.applies, 0);
         // Polling stays off and reception on until the answers have been loaded.
@@ -338,7 +334,7 @@ class TestStrip : public QObject {
                  LXover::FactoryPresetName(3));
         QCOMPARE(f.applies, 1);
         QVERIFY(f.editor.suppressSend); // the load the hook stands for clears it
-        QCOMPARE(f.transferMarks, QList<bool>{true});
+        QVERIFY(f.link.transfer);
     }
 
     void recallOfflineOfAUserCellKeepsItsColour_data() {
