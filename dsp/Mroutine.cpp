@@ -64,7 +64,17 @@ int CrossoverSectionType(CrossoverFamily family, const CrossoverSection& s, bool
     return highPass ? FEQ_HIGHPASS2 : FEQ_LOWPASS2;
 }
 
-bool DesignCrossover(bool highPass, int slopeCode, double fc, int slot, Channel& channel) {
+namespace {
+int sectionCount(const CrossoverDesign& design) {
+    int n = 0;
+    for (const CrossoverSection& s : design.sections)
+        n += s.order != 0 ? 1 : 0;
+    return n;
+}
+} // namespace
+
+bool DesignCrossover(bool highPass, int slopeCode, double fc, int slot, Channel& channel,
+                     Channel* scratch) {
     const int d = DesignOfSlope(slopeCode);
     if (d < 0 || !channel.HasSection(slot)) return false;
     FEQ& target = channel.Section(slot);
@@ -78,17 +88,22 @@ bool DesignCrossover(bool highPass, int slopeCode, double fc, int slot, Channel&
     }
     // Sum the design's sections, each computed in a scratch section, into the slot's curve.
     const CrossoverDesign& design = designs[static_cast<std::size_t>(d)];
+    const bool shared = scratch != nullptr && scratch->SectionCount() >= sectionCount(design);
+    FEQ own;
     FEQ::Curve& sum = target.curve();
     sum.fill(0.0);
-    FEQ scratch;
+    int used = 0;
     for (const CrossoverSection& s : design.sections) {
         if (s.order == 0) continue;
-        scratch.SetFilter(CrossoverSectionType(design.family, s, highPass), 0.0, fc, crossoverQ,
+        FEQ& section = shared ? scratch->Section(used++) : own;
+        section.SetFilter(CrossoverSectionType(design.family, s, highPass), 0.0, fc, crossoverQ,
                           s.alpha, s.beta);
-        const FEQ::Curve& c = scratch.curve();
+        const FEQ::Curve& c = section.curve();
         for (int i = 0; i < FEQ::Points; ++i)
             sum[i] += c[i];
     }
+    for (int i = 0; i < used; ++i)
+        scratch->Section(i).curve().fill(0.0);
     target.params().freq = fc;
     target.params().gain = 0.0;
     return true;

@@ -37,4 +37,10 @@ int CrossoverSectionType(CrossoverFamily family, const CrossoverSection& s, bool
 // its gain 0, so its marker sits at (fc, 0 dB). Returns false, changing nothing, for a slot the
 // channel does not have or a slope code outside 0..20. The caller then draws the marker and
 // the channel's sum.
-bool DesignCrossover(bool highPass, int slopeCode, double fc, int slot, Channel& channel);
+//
+// The design's prototype sections are computed one each in the sections of scratch (the
+// editor's hidden crossover channel) and their curves cleared again afterwards; without a
+// scratch channel, or with one of fewer sections than the design has, a section of its own
+// is used.
+bool DesignCrossover(bool highPass, int slopeCode, double fc, int slot, Channel& channel,
+                     Channel* scratch = nullptr);

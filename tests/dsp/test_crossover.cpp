@@ -90,6 +90,8 @@ class TestCrossover : public QObject {
     void markerSitsAtCorner();
     void badArgumentsChangeNothing_data();
     void badArgumentsChangeNothing();
+    void scratchChannelGivesTheSameCurveAndIsLeftFlat_data();
+    void scratchChannelGivesTheSameCurveAndIsLeftFlat();
 };
 
 void TestCrossover::slopeTable_data() {
@@ -226,6 +228,31 @@ void TestCrossover::badArgumentsChangeNothing() {
     QVERIFY(!DesignCrossover(true, code, 1000.0, slot, ch));
     QVERIFY(ch.Section(0).curve() == before);
     QCOMPARE(DesignOfSlope(code < 0 || code > 20 ? code : 0), code < 0 || code > 20 ? -1 : 0);
+}
+
+void TestCrossover::scratchChannelGivesTheSameCurveAndIsLeftFlat_data() {
+    addSlopeRows(true);
+}
+
+// Built in a six-section scratch channel, or in a scratch too small for the design, the
+// crossover is the same curve; the scratch sections hold the design's corner and are flat
+// again afterwards.
+void TestCrossover::scratchChannelGivesTheSameCurveAndIsLeftFlat() {
+    QFETCH(int, code);
+    QFETCH(int, order);
+    QFETCH(bool, highPass);
+    Channel alone(7, 255), shared(7, 255), cramped(7, 255);
+    Channel scratch(6, 255), small(1, 255);
+    QVERIFY(DesignCrossover(highPass, code, 850.0, 6, alone));
+    QVERIFY(DesignCrossover(highPass, code, 850.0, 6, shared, &scratch));
+    QVERIFY(DesignCrossover(highPass, code, 850.0, 6, cramped, &small));
+    QVERIFY(shared.Section(6).curve() == alone.Section(6).curve());
+    QVERIFY(cramped.Section(6).curve() == alone.Section(6).curve());
+    for (int i = 0; i < scratch.SectionCount(); ++i)
+        QCOMPARE(maxAbs(scratch.Section(i).curve()), 0.0);
+    QCOMPARE(maxAbs(small.Section(0).curve()), 0.0);
+    // A design of two or more orders is built from prototype sections in the scratch.
+    if (order >= 2) QCOMPARE(scratch.Section(0).params().freq, 850.0);
 }
 
 QTEST_GUILESS_MAIN(TestCrossover)
