@@ -1,8 +1,620 @@
 #include "ChannelEditor.h"
 
+#include "ChannelPlot.h"
+#include "FFTDraw.h"
 #include "FXoverM418.h"
+#include "Feq.h"
+#include "Lcmd.h"
+#include "Lxover.h"
+#include "Mroutine.h"
+#include "PEQControl.h"
+#include "PeqSteps.h"
+#include "UnitLink.h"
+#include "UpDown.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+// One step of a crossover stepper is 1/30 octave: 2^(1/30).
+constexpr double StepRatio = 1.023373891996775;
+constexpr int StepperMin = -170;
+constexpr int StepperMax = 130;
+constexpr double DragMinHz = 19.7;
+constexpr double DragMaxHz = 20160.0;
+constexpr int DragGainLimit = 12;
+constexpr int EqualiserHeightInput = 230;
+constexpr int EqualiserHeightOutput = 177;
+constexpr int SlopeListWidth = 118;
+
+// The corner frequency of a crossover stepper position (position = frequency step - 170).
+double stepperHz(int position) {
+    return 1000.0 * std::pow(StepRatio, position);
+}
+
+// The slope lists, item index = slope code.
+constexpr std::array<const char*, SlopeCodeCount> slopeTexts = {
+    "BYPASS ",
+    "Butterworth -6dB/oct",
+    "Bessel -6dB/oct",
+    "Butterworth -12dB/oct",
+    "Bessel -12dB/oct",
+    "Link/Riley -12dB/oct",
+    "Butterworth -18dB/oct",
+    "Bessel -18dB/oct",
+    "Butterworth -24dB/oct",
+    "Bessel -24dB/oct",
+    "Link/Riley -24dB/oct ",
+    "Butterworth -30dB/oct",
+    "Bessel -30dB/oct",
+    "Butterworth -36dB/oct",
+    "Bessel -36dB/oct",
+    "Link/Riley -36dB/oct",
+    "Butterworth -42dB/oct",
+    "Bessel -42dB/oct",
+    "Butterworth -48dB/oct",
+    "Bessel -48dB/oct",
+    "Link/Riley -48dB/oct",
+};
+
+// Where each slot starts before the first load: a flat peaking band at these frequencies.
+constexpr std::array<double, 8> inputSlotHz = {19.7, 45.2, 150.4, 90.5, 870.6, 1260, 20160, 406.1};
+constexpr std::array<double, 7> outputSlotHz = {19.7, 45.2, 203.1, 1000, 1960, 5040, 20160};
+// And the equaliser controls' bands.
+constexpr std::array<double, 8> inputBandHz = {32, 101.5, 203.1, 1000, 1960, 5040, 8980, 11060};
+constexpr std::array<double, 5> outputBandHz = {103.9, 203.1, 1000, 1960, 5040};
+constexpr double StartQ = 3.0;
+
+// Marker colours by slot; an empty colour stands for the system's info-background colour.
+const QColor Lime(0x00, 0xFF, 0x00), Fuchsia(0xFF, 0x00, 0xFF), SkyBlue(0xA6, 0xCA, 0xF0),
+    Aqua(0x00, 0xFF, 0xFF), MoneyGreen(0xC0, 0xDC, 0xC0), Red(0xFF, 0x00, 0x00),
+    Yellow(0xFF, 0xFF, 0x00);
+QColor infoBackground() {
+    return QApplication::palette().color(QPalette::ToolTipBase);
+}
+
+const char* const channelWords[8] = {"Input A",  "Input B",  "Output 1", "Output 2",
+                                     "Output 3", "Output 4", "Output 5", "Output 6"};
+
+} // namespace
 
 ChannelEditor::ChannelEditor(TfmXover418Form& form, QWidget* page, int channel)
-    : QObject(&form), form(form), page(page), channel(channel) {}
+    : QObject(&form), form(form), page(page), channel(channel),
+      channelCurves(channel >= 2 ? 7 : 8, 255) {
+    buildPage();
+    startBands();
+}
 
-void ChannelEditor::RedrawChannel() {}
+QString ChannelEditor::channelName() const {
+    return QString::fromLatin1(channelWords[std::clamp(channel, 0, 7)]);
+}
+
+QColor ChannelEditor::SlotColour(int channel, int slot) {
+    if (channel < 2) {
+        const QColor input[8] = {Lime, QColor(), Fuchsia, SkyBlue, Aqua, MoneyGreen, Red, Yellow};
+        const QColor c = input[std::clamp(slot, 0, 7)];
+        return c.isValid() ? c : infoBackground();
+    }
+    const QColor output[7] = {MoneyGreen, Red, Yellow, Fuchsia, Aqua, Lime, QColor()};
+    const QColor c = output[std::clamp(slot, 0, 6)];
+    return c.isValid() ? c : infoBackground();
+}
+
+LFFt* ChannelEditor::plot() const {
+    return form.control<LFFt>(QStringLiteral("LFFt"), channel + 1);
+}
+
+LMyPeq* ChannelEditor::equaliser() const {
+    return form.control<LMyPeq>(QStringLiteral("LMyPeq"), channel + 1);
+}
+
+// --- construction ------------------------------------------------------------------------------
+
+void ChannelEditor::buildPage() {
+    const int N = channel + 1;
+    // The controls live on a panel that leaves the gain strip's column at the page's right
+    // edge free; the panel follows the page's size.
+    area = new QWidget(page);
+    area->setObjectName(channel == 0   ? QStringLiteral("InAPanel")
+                        : channel == 1 ? QStringLiteral("InBPanel")
+                                       : QStringLiteral("OutPanel%1").arg(channel - 1));
+    page->installEventFilter(this);
+
+    auto* column = new QVBoxLayout(area);
+    column->setContentsMargins(4, 4, 4, 4);
+    column->setSpacing(4);
+
+    auto* lfft = new LFFt(area);
+    lfft->setObjectName(QStringLiteral("LFFt%1").arg(N));
+    lfft->setAccessibleName(channelName() + QStringLiteral(" response plot"));
+    lfft->setMinimumSize(300, 150);
+    ConfigureChannelPlot(*lfft);
+    lfft->installEventFilter(this);
+    plotWidget = lfft;
+    column->addWidget(lfft, 1);
+
+    auto* peq = new LMyPeq(area);
+    peq->setObjectName(QStringLiteral("LMyPeq%1").arg(N));
+    peq->setAccessibleName(channelName() + QStringLiteral(" equaliser"));
+    peq->SetChannelName(channelName());
+    peq->SetCH_NUMBER(bandCount());
+    peq->Loaded();
+    if (!isOutput())
+        for (int k = 0; k < bandCount(); ++k)
+            peq->setLabelColor(k, SlotColour(channel, k));
+    peq->setFixedHeight(isOutput() ? EqualiserHeightOutput : EqualiserHeightInput);
+    connect(peq, &LMyPeq::OnChange, this, [this] { LMyPeq1Change(); });
+
+    if (!isOutput()) {
+        column->addWidget(peq);
+        return;
+    }
+    auto* row = new QHBoxLayout;
+    row->setSpacing(6);
+    row->addWidget(peq, 1);
+    auto* groups = new QVBoxLayout;
+    groups->setSpacing(2);
+    groups->addWidget(buildCrossoverGroup(area, true));
+    groups->addWidget(buildCrossoverGroup(area, false));
+    row->addLayout(groups);
+    column->addLayout(row);
+}
+
+QWidget* ChannelEditor::buildCrossoverGroup(QWidget* parent, bool highPass) {
+    const int n = channel - 1;
+    const QString side = highPass ? QStringLiteral(" high-pass") : QStringLiteral(" low-pass");
+    const QString what = channelName() + side;
+
+    auto* group = new QGroupBox(highPass ? QStringLiteral("HighPassFilter")
+                                         : QStringLiteral("LowPassFilter"),
+                                parent);
+    group->setObjectName((highPass ? QStringLiteral("gbHighPass") : QStringLiteral("gbLowPass")) +
+                         QString::number(n));
+    group->setAccessibleName(what + QStringLiteral(" filter"));
+    group->setFixedWidth(SlopeListWidth + 20);
+
+    auto* box = new QLineEdit(group);
+    box->setObjectName((highPass ? QStringLiteral("edHpOut") : QStringLiteral("edLpOut")) +
+                       QString::number(n));
+    box->setAccessibleName(what + QStringLiteral(" frequency"));
+    box->setReadOnly(true);
+    box->setText(highPass ? QStringLiteral("19.7 Hz") : QStringLiteral("20.16 KHz"));
+
+    auto* stepper = new LUpDown(group);
+    stepper->setObjectName((highPass ? QStringLiteral("OutUDHP") : QStringLiteral("OutUDLP")) +
+                           QString::number(n));
+    stepper->setAccessibleName(what + QStringLiteral(" frequency stepper"));
+    stepper->UpButton()->setAccessibleName(what + QStringLiteral(" frequency up"));
+    stepper->DownButton()->setAccessibleName(what + QStringLiteral(" frequency down"));
+    stepper->SetRange(StepperMin, StepperMax);
+    stepper->SetPosition(highPass ? StepperMin : StepperMax);
+    stepper->setFixedSize(18, 24);
+    stepper->Changing = [this, highPass](int position) {
+        return highPass ? OutUDHP1ChangingEx(position) : OutUDLP1ChangingEx(position);
+    };
+
+    auto* slopes = new QComboBox(group);
+    slopes->setObjectName((highPass ? QStringLiteral("cbHPSlop") : QStringLiteral("cbLPSlop")) +
+                          QString::number(n));
+    slopes->setAccessibleName(what + QStringLiteral(" slope"));
+    for (const char* text : slopeTexts)
+        slopes->addItem(QString::fromLatin1(text));
+    slopes->setCurrentIndex(0);
+    slopes->setFixedWidth(SlopeListWidth);
+    slopes->installEventFilter(this); // typed characters are discarded
+    connect(slopes, &QComboBox::activated, this, [this, highPass] {
+        if (highPass)
+            cbHPSlop1Select();
+        else
+            cbLPSlop1Select();
+    });
+
+    auto* grid = new QGridLayout(group);
+    grid->setContentsMargins(6, 4, 6, 4);
+    grid->setHorizontalSpacing(2);
+    grid->setVerticalSpacing(4);
+    grid->addWidget(box, 0, 0);
+    grid->addWidget(stepper, 0, 1);
+    grid->addWidget(slopes, 1, 0, 1, 2);
+    return group;
+}
+
+// Every slot starts as a flat peaking band (Q 3) with its marker; the equaliser's bands start
+// at their own frequencies, all at 0 dB. The first load replaces all of this.
+void ChannelEditor::startBands() {
+    for (int slot = 0; slot < slotCount(); ++slot) {
+        const double hz = isOutput() ? outputSlotHz[size_t(slot)] : inputSlotHz[size_t(slot)];
+        channelCurves.Section(slot).SetFilter(FEQ_PEAK, 0.0, hz, StartQ, 0.0, 0.0);
+        drawMarker(slot);
+    }
+    if (LFFt* p = plot()) SumAndDraw(channelCurves, *p);
+    if (LMyPeq* peq = equaliser())
+        for (int k = 0; k < bandCount(); ++k)
+            peq->SetFreqValue(k, isOutput() ? outputBandHz[size_t(k)] : inputBandHz[size_t(k)]);
+}
+
+bool ChannelEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == page && event->type() == QEvent::Resize) {
+        if (area) area->setGeometry(0, 0, std::max(0, page->width() - StripWidth), page->height());
+    } else if (watched == plotWidget.data()) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            LFFt1MouseDown(mouse->button(), mouse->position().toPoint());
+            return true;
+        case QEvent::MouseMove:
+            LFFt1MouseMove(mouse->position().toPoint());
+            return true;
+        case QEvent::MouseButtonRelease:
+            LFFt1MouseUp();
+            return true;
+        default:
+            break;
+        }
+    } else if (event->type() == QEvent::KeyPress && qobject_cast<QComboBox*>(watched)) {
+        // A slope is picked from the list only: typed characters do not select one.
+        const QString text = static_cast<QKeyEvent*>(event)->text();
+        if (!text.isEmpty() && text.at(0).isPrint()) return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// --- drawing -------------------------------------------------------------------------------------
+
+void ChannelEditor::drawMarker(int slot) {
+    LFFt* p = plot();
+    if (p == nullptr || !channelCurves.HasSection(slot)) return;
+    DrawMarker(channelCurves.Section(slot), *p, SlotColour(channel, slot), Qt::black, Qt::white,
+               slot, 0);
+}
+
+void ChannelEditor::RedrawBand(int slot) {
+    LFFt* p = plot();
+    if (p == nullptr || !channelCurves.HasSection(slot)) return;
+    FEQ& section = channelCurves.Section(slot);
+    const FEQParams s = section.params();
+    section.SetFilter(s.type, s.gain, s.freq, s.q, s.alpha, s.beta);
+    drawMarker(slot);
+    SumAndDraw(channelCurves, *p);
+}
+
+void ChannelEditor::designCrossover(bool highPass, int slopeCode, double hz) {
+    const int slot = highPass ? 0 : 6;
+    LFFt* p = plot();
+    if (p == nullptr ||
+        !DesignCrossover(highPass, slopeCode, hz, slot, channelCurves, &form.crossoverScratch()))
+        return;
+    drawMarker(slot);
+    SumAndDraw(channelCurves, *p);
+}
+
+void ChannelEditor::RedrawChannel() {
+    LMyPeq* peq = equaliser();
+    if (peq == nullptr || plot() == nullptr) return;
+    for (int k = 0; k < bandCount(); ++k) {
+        FEQParams& s = channelCurves.Section(bandSlot(k)).params();
+        s.freq = peq->GetFreqValue(k);
+        s.gain = peq->GetGainValue(k);
+        s.q = peq->GetQValue(k);
+        s.type = std::clamp(peq->GetTypeIndex(k), 1, 3);
+        s.alpha = s.beta = 0.0;
+        RedrawBand(bandSlot(k));
+    }
+    const LXover* model = form.model();
+    if (isOutput() && model != nullptr) {
+        const XoverParams rec = model->GetXover(channel - 2);
+        int hpSlope = std::min<int>(rec.hpSlope, 20);
+        int lpSlope = std::min<int>(rec.lpSlope, 20);
+        // The slope codes of a factory preset read one lower until the first load is over.
+        if (form.firstFillPending && model->presetNumber < 10) {
+            if (hpSlope > 0) --hpSlope;
+            if (lpSlope > 0) --lpSlope;
+        }
+        const int hpStep = std::clamp<int>(rec.hpFreqIndex, 0, 300);
+        const int lpStep = std::clamp<int>(rec.lpFreqIndex, 0, 300);
+        designCrossover(true, hpSlope, TfmXover418Form::SnapXoverFreq(stepperHz(hpStep - 170)));
+        designCrossover(false, lpSlope, TfmXover418Form::SnapXoverFreq(stepperHz(lpStep - 170)));
+    }
+    form.DrawGlobalCurve(channel);
+}
+
+// --- sending -------------------------------------------------------------------------------------
+
+void ChannelEditor::send(const LCmd& cmd, bool paced) {
+    UnitLink* link = form.link();
+    if (link == nullptr) return;
+    form.BracketSend(false);
+    if (paced)
+        link->SendCommandPaced(cmd, false, DragPauseMs);
+    else
+        link->SendCommand(cmd);
+    form.BracketSend(true);
+}
+
+void ChannelEditor::sendBand(int band, const PeqBand& v) {
+    if (LXover* model = form.model())
+        model->SetPeq(isOutput() ? 1 : 0, isOutput() ? channel - 2 : channel, band, v);
+    const auto unit = uint8_t(form.link() != nullptr ? form.link()->unit() : 0);
+    send(CM_MCS_CHG_PEQ(unit, uint8_t(channel), uint8_t(band), uint8_t(v.gainIndex),
+                        uint16_t(v.freqIndex), uint8_t(v.qIndex), v.type, v.bypass),
+         true);
+}
+
+void ChannelEditor::sendCrossover(bool highPass, int freqIndex, int slope, bool paced) {
+    const auto unit = uint8_t(form.link() != nullptr ? form.link()->unit() : 0);
+    const auto output = uint8_t(channel - 2);
+    // The model may hold what the unit sent; only steps and codes the unit knows go back.
+    const auto step = uint16_t(std::clamp(freqIndex, 0, 300));
+    const auto code = uint8_t(std::clamp(slope, 0, 20));
+    if (highPass)
+        send(CM_MCS_HIGH_PASS(unit, output, step, code), paced);
+    else
+        send(CM_MCS_LOW_PASS(unit, output, step, code), paced);
+}
+
+// The band values the unit stores for band k at hz and gainDb, with the control's Q, type
+// and by-pass.
+PeqBand ChannelEditor::bandForUnit(int band, double hz, double gainDb) const {
+    PeqBand v;
+    const LMyPeq* peq = equaliser();
+    if (peq == nullptr) return v;
+    v.freqIndex = frequencyStep(hz);
+    v.gainIndex = int(std::lround(2.0 * gainDb + 24.0));
+    v.qIndex = LMyPeq::QToIndex(peq->GetQValue(band));
+    v.type = uint8_t(std::clamp(peq->GetTypeIndex(band), 1, 3) - 1);
+    v.bypass = peq->GetBypassValue(band) ? 1 : 0;
+    return v;
+}
+
+// --- equaliser -----------------------------------------------------------------------------------
+
+void ChannelEditor::LMyPeq1Change() {
+    if (form.suppressSend || form.firstFillPending) return;
+    LMyPeq* peq = equaliser();
+    if (peq == nullptr) return;
+    const int k = std::max(peq->GetNowIndex(), 0);
+    if (k >= bandCount()) return;
+    const int slot = bandSlot(k);
+    const bool bypassed = peq->GetBypassValue(k);
+    const double gain = bypassed ? 0.0 : peq->GetGainValue(k);
+
+    // A by-passed band is drawn flat and sent at 0 dB.
+    FEQParams& s = channelCurves.Section(slot).params();
+    s.freq = peq->GetFreqValue(k);
+    s.q = peq->GetQValue(k);
+    s.gain = gain;
+    s.type = std::clamp(peq->GetTypeIndex(k), 1, 3);
+    s.alpha = s.beta = 0.0;
+    RedrawBand(slot);
+    form.DrawGlobalCurve(channel);
+
+    // Offline the model is left alone: it takes the editor's bands when it collects them.
+    if (!form.canSend()) return;
+    sendBand(k, bandForUnit(k, s.freq, gain));
+}
+
+// --- crossovers ----------------------------------------------------------------------------------
+
+bool ChannelEditor::findCrossover(bool highPass, Crossover& out) const {
+    if (!isOutput()) return false;
+    const int n = channel - 1;
+    const QString hp = highPass ? QStringLiteral("HP") : QStringLiteral("LP");
+    const QString other = highPass ? QStringLiteral("LP") : QStringLiteral("HP");
+    out.stepper = form.control<LUpDown>(QStringLiteral("OutUD") + hp, n);
+    out.otherStepper = form.control<LUpDown>(QStringLiteral("OutUD") + other, n);
+    out.box = form.control<QLineEdit>(highPass ? QStringLiteral("edHpOut")
+                                               : QStringLiteral("edLpOut"),
+                                      n);
+    out.slopes = form.control<QComboBox>(QStringLiteral("cb") + hp + QStringLiteral("Slop"), n);
+    out.otherSlopes =
+        form.control<QComboBox>(QStringLiteral("cb") + other + QStringLiteral("Slop"), n);
+    return out.stepper && out.otherStepper && out.box && out.slopes && out.otherSlopes;
+}
+
+bool ChannelEditor::OutUDHP1ChangingEx(int newPosition) {
+    return stepperChanging(true, newPosition);
+}
+
+bool ChannelEditor::OutUDLP1ChangingEx(int newPosition) {
+    return stepperChanging(false, newPosition);
+}
+
+bool ChannelEditor::stepperChanging(bool highPass, int newPosition) {
+    if (form.suppressSend || form.firstFillPending) return true;
+    Crossover x;
+    if (!findCrossover(highPass, x)) return true;
+    const int o = channel - 2;
+    LXover* model = form.model();
+    XoverParams rec = model != nullptr ? model->GetXover(o) : XoverParams{};
+
+    const int b = std::clamp(newPosition, StepperMin, StepperMax);
+    const int p = x.otherStepper->Position();
+    double hz = stepperHz(b);
+    const double otherHz = stepperHz(p);
+    // A high-pass never lies above the low-pass of its output, nor a low-pass below the
+    // high-pass; equal is allowed.
+    if (highPass ? hz > otherHz : hz < otherHz) return false;
+
+    hz = TfmXover418Form::SnapXoverFreq(hz);
+    form.SetXoverFreq(o, highPass ? 0 : 1, hz);
+    TfmXover418Form::WriteXoverFreq(x.box, hz);
+    if (!highPass)
+        x.box->setText(QString::number(FormatDoublePre(1, hz) * 0.001, 'f', 2) +
+                       QStringLiteral("KHZ"));
+
+    (highPass ? rec.hpFreqIndex : rec.lpFreqIndex) = b + 170;
+    (highPass ? rec.lpFreqIndex : rec.hpFreqIndex) = p + 170;
+    if (model != nullptr) model->SetXover(o, rec);
+    if (form.canSend())
+        sendCrossover(highPass, highPass ? rec.hpFreqIndex : rec.lpFreqIndex,
+                      highPass ? rec.hpSlope : rec.lpSlope, false);
+
+    designCrossover(highPass, x.slopes->currentIndex(), hz);
+    form.DrawGlobalCurve(channel);
+    return true;
+}
+
+void ChannelEditor::cbHPSlop1Select() {
+    slopeSelected(true);
+}
+
+void ChannelEditor::cbLPSlop1Select() {
+    slopeSelected(false);
+}
+
+void ChannelEditor::slopeSelected(bool highPass) {
+    if (form.suppressSend || form.firstFillPending) return;
+    Crossover x;
+    if (!findCrossover(highPass, x)) return;
+    QComboBox* hpList = highPass ? x.slopes : x.otherSlopes;
+    QComboBox* lpList = highPass ? x.otherSlopes : x.slopes;
+    if (hpList->currentIndex() < 0 || lpList->currentIndex() < 0) return;
+    const int o = channel - 2;
+    LXover* model = form.model();
+    XoverParams rec = model != nullptr ? model->GetXover(o) : XoverParams{};
+    rec.hpSlope = uint8_t(hpList->currentIndex());
+    rec.lpSlope = uint8_t(lpList->currentIndex());
+    const double hz = form.GetXoverFreq(o, highPass ? 0 : 1);
+
+    if (form.canSend())
+        sendCrossover(highPass, highPass ? rec.hpFreqIndex : rec.lpFreqIndex,
+                      highPass ? rec.hpSlope : rec.lpSlope, false);
+    if (model != nullptr) model->SetXover(o, rec);
+
+    designCrossover(highPass, x.slopes->currentIndex(), hz);
+    form.DrawGlobalCurve(channel);
+}
+
+// --- marker drag ---------------------------------------------------------------------------------
+
+// The pointer's horizontal plot value: XMin at the plot area's left edge, XMax at its right.
+double ChannelEditor::plotU(QPoint pos) const {
+    const LFFt* p = plot();
+    if (p == nullptr || p->GetPlotWidth() <= 0) return 0.0;
+    return p->XMin() + double(pos.x() - p->PlotRect().left()) / p->GetPlotWidth() *
+                           (p->XMax() - p->XMin());
+}
+
+// The pointer's vertical plot value in whole dB, counted downwards (YMin at the top edge):
+// the negative of the gain under it. For a slot of negative gain one is added, so that the
+// truncation toward zero rounds the same way on both sides of the 0 dB line.
+int ChannelEditor::plotV(QPoint pos, double gain) const {
+    const LFFt* p = plot();
+    if (p == nullptr || p->GetPlotHeight() <= 0) return 0;
+    const double rows = double(pos.y() - p->PlotRect().top()) / p->GetPlotHeight();
+    int v = int(std::trunc(rows * (p->YMax() - p->YMin()))) + int(p->YMin());
+    if (gain < 0) ++v;
+    return v;
+}
+
+int ChannelEditor::MarkerAt(QPoint pos) const {
+    const LFFt* p = plot();
+    if (p == nullptr) return -1;
+    const double u = plotU(pos);
+    for (int slot = slotCount() - 1; slot >= 0; --slot) {
+        const double gain = channelCurves.Section(slot).params().gain;
+        const int bx = p->GetBlockPos(slot).x();
+        if (std::fabs(u - bx) < 5 && std::fabs(-gain - plotV(pos, gain)) < 2) return slot;
+    }
+    return -1;
+}
+
+void ChannelEditor::LFFt1MouseDown(Qt::MouseButton button, QPoint pos) {
+    // From the press to the release only the drag sends.
+    form.suppressSend = true;
+    form.grabbedBand = -1;
+    LFFt* p = plot();
+    if (p == nullptr) return;
+    p->setCursor(Qt::ArrowCursor);
+    if (button != Qt::LeftButton) return;
+    const int slot = MarkerAt(pos);
+    if (slot < 0) return;
+    form.grabbedBand = slot;
+    p->setCursor(Qt::CrossCursor);
+}
+
+void ChannelEditor::LFFt1MouseMove(QPoint pos) {
+    if (!form.suppressSend || form.firstFillPending) return;
+    LFFt* p = plot();
+    if (p == nullptr) return;
+    const int slot = form.grabbedBand;
+    if (slot < 0) {
+        p->setCursor(MarkerAt(pos) >= 0 ? Qt::CrossCursor : Qt::ArrowCursor);
+        return;
+    }
+    if (!channelCurves.HasSection(slot)) return;
+    const double oldGain = channelCurves.Section(slot).params().gain;
+    const int gain = -std::clamp(plotV(pos, oldGain), -DragGainLimit, DragGainLimit);
+    double hz = std::pow(10.0, std::log10(FEQ::Nyquist) * plotU(pos) / FEQ::Points);
+    hz = TfmXover418Form::SnapXoverFreq(std::clamp(hz, DragMinHz, DragMaxHz));
+    if (isOutput() && (slot == 0 || slot == 6))
+        dragCrossover(slot == 0, hz);
+    else
+        dragBand(slot, hz, gain);
+}
+
+bool ChannelEditor::dragMaySend() const {
+    return form.link() != nullptr && form.link()->unit() > 0 && !form.firstFillPending;
+}
+
+void ChannelEditor::dragBand(int slot, double hz, int gainDb) {
+    LMyPeq* peq = equaliser();
+    if (peq == nullptr) return;
+    const int k = isOutput() ? slot - 1 : slot;
+    FEQParams& s = channelCurves.Section(slot).params();
+    s.freq = hz;
+    s.gain = gainDb;
+    s.q = peq->GetQValue(k);
+    s.type = std::clamp(peq->GetTypeIndex(k), 1, 3);
+    s.alpha = s.beta = 0.0;
+    RedrawBand(slot);
+    peq->SetGainFreq(k, hz, gainDb); // its change is ignored while sending is suppressed
+    if (dragMaySend()) sendBand(k, bandForUnit(k, hz, gainDb));
+    form.DrawGlobalCurve(channel);
+}
+
+// A crossover marker follows the pointer's frequency only, at 0 dB, and stops at the other
+// crossover of its output.
+void ChannelEditor::dragCrossover(bool highPass, double hz) {
+    Crossover x;
+    if (!findCrossover(highPass, x)) return;
+    const int o = channel - 2;
+    LXover* model = form.model();
+    XoverParams rec = model != nullptr ? model->GetXover(o) : XoverParams{};
+    const int otherPosition = x.otherStepper->Position();
+    const double otherHz = stepperHz(otherPosition);
+    const bool stopped = highPass ? otherHz <= hz : otherHz >= hz;
+    double corner = hz;
+    int position = int(std::lround(30.0 * std::log2(hz / 1000.0)));
+    if (stopped) {
+        corner = TfmXover418Form::SnapXoverFreq(otherHz);
+        position = otherPosition;
+    }
+    form.ApplyXoverFreq(x.stepper, x.box, highPass ? 0 : 1, position, corner);
+    corner = TfmXover418Form::SnapXoverFreq(corner);
+    const int step = x.stepper->Position() + 170;
+    (highPass ? rec.hpFreqIndex : rec.lpFreqIndex) = step;
+    if (model != nullptr) model->SetXover(o, rec);
+    designCrossover(highPass, x.slopes->currentIndex(), corner);
+    if (dragMaySend()) sendCrossover(highPass, step, highPass ? rec.hpSlope : rec.lpSlope, true);
+    form.DrawGlobalCurve(channel);
+}
+
+void ChannelEditor::LFFt1MouseUp() {
+    form.grabbedBand = -1;
+    form.suppressSend = false;
+}

@@ -1,21 +1,118 @@
 #pragma once
 
-#include <QObject>
+#include "Channel.h"
 
+#include <QColor>
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+
+class LCmd;
+class LFFt;
+class LMyPeq;
+class LUpDown;
+class QComboBox;
+class QLineEdit;
 class QWidget;
 class TfmXover418Form;
+struct PeqBand;
 
-// One channel's page (Input A, Input B or an output): response plot, equaliser, and on
-// outputs the high-pass and low-pass crossovers.
+// One channel's page (Input A, Input B or an output): the response plot LFFt<N> with one
+// marker per filter slot, the equaliser LMyPeq<N> and, on outputs, the "HighPassFilter" and
+// "LowPassFilter" groups (edHpOut<n>/OutUDHP<n>/cbHPSlop<n>, edLpOut<n>/OutUDLP<n>/cbLPSlop<n>).
+// N is the channel + 1, n the output number 1..6.
+//
+// Filter slots of the channel's response object: an input's slots 0..7 are its eight bands;
+// an output's slot 0 is the high-pass, 1..5 its five bands, 6 the low-pass. Every change
+// rebuilds the slot's curve, redraws the channel's plot and its curve on the "Global" page,
+// and sends the matching command under the window's send rule. The handlers find the
+// controls they work with by name; a control that is missing ends the handler silently.
 class ChannelEditor : public QObject {
   public:
+    // Width kept free at the right edge of the page for the channel's gain strip.
+    static constexpr int StripWidth = 90;
+    static constexpr int DragPauseMs = 50;
+    static constexpr int BandPauseMs = 50;
+
     ChannelEditor(TfmXover418Form& form, QWidget* page, int channel);
 
-    // Recomputes the channel's sections and redraws its plot (and its global curve).
+    int channelNumber() const { return channel; }
+    bool isOutput() const { return channel >= 2; }
+    int bandCount() const { return isOutput() ? 5 : 8; }
+    int slotCount() const { return isOutput() ? 7 : 8; }
+    // Slot of equaliser band k.
+    int bandSlot(int band) const { return isOutput() ? band + 1 : band; }
+    // The channel's name in words ("Input A", "Output 3").
+    QString channelName() const;
+
+    Channel& curves() { return channelCurves; }
+    LFFt* plot() const;
+    LMyPeq* equaliser() const;
+
+    // Fill colour of a slot's marker.
+    static QColor SlotColour(int channel, int slot);
+
+    // Recomputes the slot's curve from its stored parameters, draws its marker and the
+    // channel's sum.
+    void RedrawBand(int slot);
+    // After a load: every band from the equaliser control, the crossovers from the model,
+    // then the channel's curve on the "Global" page.
     void RedrawChannel();
 
+    // --- handlers ---------------------------------------------------------------------------
+    // The equaliser control reported a change of its current band.
+    void LMyPeq1Change();
+    // A crossover stepper is about to move to newPosition; false refuses the step (a
+    // high-pass above its low-pass or a low-pass below its high-pass).
+    bool OutUDHP1ChangingEx(int newPosition);
+    bool OutUDLP1ChangingEx(int newPosition);
+    // A slope was chosen in a slope list.
+    void cbHPSlop1Select();
+    void cbLPSlop1Select();
+    // Marker drag on the plot; positions in the plot control's pixels.
+    void LFFt1MouseDown(Qt::MouseButton button, QPoint pos);
+    void LFFt1MouseMove(QPoint pos);
+    void LFFt1MouseUp();
+
+    // The slot whose marker lies under pos, from the highest slot down; -1 for none.
+    int MarkerAt(QPoint pos) const;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
+    struct Crossover {
+        LUpDown* stepper = nullptr;
+        LUpDown* otherStepper = nullptr;
+        QLineEdit* box = nullptr;
+        QComboBox* slopes = nullptr;
+        QComboBox* otherSlopes = nullptr;
+    };
+
+    void buildPage();
+    QWidget* buildCrossoverGroup(QWidget* parent, bool highPass);
+    void startBands();
+    void drawMarker(int slot);
+    void designCrossover(bool highPass, int slopeCode, double hz);
+    bool findCrossover(bool highPass, Crossover& out) const;
+    bool stepperChanging(bool highPass, int newPosition);
+    void slopeSelected(bool highPass);
+    void dragBand(int slot, double hz, int gainDb);
+    void dragCrossover(bool highPass, double hz);
+    bool dragMaySend() const;
+    PeqBand bandForUnit(int band, double hz, double gainDb) const;
+    void sendBand(int band, const PeqBand& values);
+    void sendCrossover(bool highPass, int freqIndex, int slope, bool paced);
+    void send(const LCmd& cmd, bool paced);
+
+    // Plot values of a pointer position (drag geometry).
+    double plotU(QPoint pos) const;
+    int plotV(QPoint pos, double gain) const;
+
     TfmXover418Form& form;
     QWidget* page;
     int channel;
+    Channel channelCurves;
+    QPointer<QWidget> area;      // the panel left of the gain strip
+    QPointer<LFFt> plotWidget;   // whose mouse events are the drag
 };

@@ -1,15 +1,20 @@
 #include "FXoverM418.h"
 
 #include "ChannelEditor.h"
+#include "ChannelPlot.h"
+#include "FFTDraw.h"
 #include "DelaysEditor.h"
 #include "GainsEditor.h"
 #include "GlobalResponse.h"
 #include "LimitersEditor.h"
 #include "Lxover.h"
+#include "PeqSteps.h"
 #include "PresetStrip.h"
 #include "UnitLink.h"
+#include "UpDown.h"
 
 #include <QCloseEvent>
+#include <algorithm>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QGroupBox>
@@ -65,6 +70,15 @@ TfmXover418Form::TfmXover418Form(QWidget* parent)
     layout->setSpacing(4);
     layout->addWidget(pageControl, 1);
     layout->addWidget(botPanel);
+
+    // The crossover designs are composed in a hidden channel of six sections, each starting
+    // as a flat band at 19.7 Hz.
+    xoverScratchPlot = new LFFt(this);
+    xoverScratchPlot->setObjectName(QStringLiteral("xoverScratchPlot"));
+    xoverScratchPlot->hide();
+    ConfigureChannelPlot(*xoverScratchPlot);
+    for (int i = 0; i < xoverScratch.SectionCount(); ++i)
+        xoverScratch.Section(i).SetFilter(FEQ_PEAK, 0.0, 19.7, 3.0, 0.0, 0.0);
 
     gains = new GainsEditor(*this, page(GainsPage));
     delays = new DelaysEditor(*this, page(DelaysPage));
@@ -229,6 +243,35 @@ double TfmXover418Form::GetXoverFreq(int output, int which) const {
 void TfmXover418Form::SetXoverFreq(int output, int which, double hz) {
     if (output < 0 || output > 5 || which < 0 || which > 1) return;
     xoverFreq[size_t(output)][size_t(which)] = hz;
+}
+
+double TfmXover418Form::SnapXoverFreq(double hz) {
+    // The step the band control would snap to, taken from the table itself so the result is
+    // exactly an entry (a kHz step times 1000 may miss it by a rounding error).
+    return PeqFreqTable[size_t(std::clamp(SnapFrequencyIndex(hz), 0, 300))];
+}
+
+void TfmXover418Form::WriteXoverFreq(QLineEdit* box, double hz) {
+    if (box == nullptr) return;
+    if (hz >= 1000.0)
+        box->setText(FormatDoublePreToStr(2, hz * 0.001) + QStringLiteral("KHz"));
+    else
+        box->setText(FormatDoublePreToStr(1, hz) + QStringLiteral("Hz"));
+}
+
+void TfmXover418Form::ApplyXoverFreq(LUpDown* stepper, QLineEdit* box, int side, int position,
+                                     double hz) {
+    if (stepper == nullptr || box == nullptr) return;
+    const QString name = stepper->objectName();
+    const int n = name.isEmpty() ? -1 : name.back().digitValue();
+    hz = SnapXoverFreq(hz);
+    WriteXoverFreq(box, hz);
+    SetXoverFreq(n - 1, side, hz);
+    stepper->SetPosition(position);
+}
+
+void TfmXover418Form::DrawGlobalCurve(int channel) {
+    if (global != nullptr) global->DrawGlobalCurve(channel);
 }
 
 // --- pages -----------------------------------------------------------------------------------

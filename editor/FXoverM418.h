@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Channel.h"
+
 #include <QTimer>
 #include <QWidget>
 
@@ -8,7 +10,10 @@
 #include <functional>
 #include <vector>
 
+class LFFt;
+class LUpDown;
 class LXover;
+class QLineEdit;
 class QTabWidget;
 class UnitLink;
 
@@ -109,6 +114,23 @@ class TfmXover418Form : public QWidget {
     double GetXoverFreq(int output, int which) const;
     void SetXoverFreq(int output, int which, double hz);
 
+    // A crossover frequency snapped to a step of the band tables (always a table entry):
+    // from 1 kHz on rounded to 0.1 Hz, then to 0.01 kHz and searched among the kHz steps;
+    // below, rounded to 0.1 Hz and searched among the Hz steps.
+    static double SnapXoverFreq(double hz);
+    // Writes a crossover frequency into its box: "1.00KHz", "20.16KHz", "250.0Hz".
+    static void WriteXoverFreq(QLineEdit* box, double hz);
+    // Sets one crossover of the output named by the stepper's last digit: the frequency is
+    // snapped, written into the box and stored (side 0 high-pass, 1 low-pass), and the
+    // stepper moved to position without asking its owner.
+    void ApplyXoverFreq(LUpDown* stepper, QLineEdit* box, int side, int position, double hz);
+
+    // Redraws the curve of channel 0..7 on the "Global" page.
+    void DrawGlobalCurve(int channel);
+
+    // The hidden channel in which the crossover designs are composed.
+    Channel& crossoverScratch() { return xoverScratch; }
+
     // A control of a family by stem and number ("sLtrb", 3), or nullptr.
     template <class T> T* control(const QString& stem, int number) const {
         return findChild<T*>(stem + QString::number(number));
@@ -148,6 +170,9 @@ class TfmXover418Form : public QWidget {
     void setChannelName(int channel, const QString& text);
     void setMeters(bool on);
     void centreOnScreen();
+
+    Channel xoverScratch{6, 255};
+    LFFt* xoverScratchPlot = nullptr; // never shown
 
     LXover* xover = nullptr;
     UnitLink* linkTo = nullptr;
