@@ -4,6 +4,7 @@
 #include "FFTDraw.h"
 #include "FXoverM418.h"
 #include "Feq.h"
+#include "GainsEditor.h"
 #include "Lcmd.h"
 #include "Lxover.h"
 #include "Mroutine.h"
@@ -248,7 +249,7 @@ void ChannelEditor::startBands() {
 
 bool ChannelEditor::eventFilter(QObject* watched, QEvent* event) {
     if (watched == page && event->type() == QEvent::Resize) {
-        if (area) area->setGeometry(0, 0, std::max(0, page->width() - StripWidth), page->height());
+        if (area) area->setGeometry(0, 0, std::max(0, page->width() - GainsEditor::StripWidth), page->height());
     } else if (watched == plotWidget.data()) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         switch (event->type()) {

@@ -29,8 +29,6 @@ struct PeqBand;
 // controls they work with by name; a control that is missing ends the handler silently.
 class ChannelEditor : public QObject {
   public:
-    // Width kept free at the right edge of the page for the channel's gain strip.
-    static constexpr int StripWidth = 90;
     static constexpr int DragPauseMs = 50;
     static constexpr int BandPauseMs = 50;
 
