@@ -1,7 +1,27 @@
 #include "LXoverTransferModel.h"
 
+#include "PresetChecks.h"
+#include "UnitIntake.h"
+
+#include <algorithm>
+
 bool LXoverTransferModel::takeRecallBlock(const std::vector<uint8_t>& payload) {
-    return xover.TakeStateBlock(payload, false) != BlockIntake::Dropped;
+    BlockIntake taken = BlockIntake::Dropped;
+    const QStringList lines = UnitIntake::TakeStateBlock(xover, payload, false, &taken);
+    if (log)
+        for (const QString& line : lines)
+            log(line);
+    return taken != BlockIntake::Dropped;
+}
+
+QString LXoverTransferModel::singleImageRefusal(const std::vector<uint8_t>& image) const {
+    return PresetChecks::CheckSingleImage(image).message;
+}
+
+QString LXoverTransferModel::presetSlotsRefusal() const {
+    PresetFiles::Slots userSlots;
+    std::copy_n(xover.presetImages.begin(), userSlots.size(), userSlots.begin());
+    return PresetChecks::CheckAllPresets(userSlots).message;
 }
 
 bool LXoverTransferModel::takeUploadedBlock(const std::vector<uint8_t>& payload) {

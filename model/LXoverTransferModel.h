@@ -3,6 +3,8 @@
 #include "Lxover.h"
 #include "TransferModel.h"
 
+#include <functional>
+
 // The parameter model as the preset transfers see it. Holds a reference: the model belongs
 // to whoever created it (the overview window in the program, the tool or test otherwise).
 class LXoverTransferModel final : public TransferModel {
@@ -21,6 +23,12 @@ class LXoverTransferModel final : public TransferModel {
     bool storePreset(int n, int unit, const StoreSender& send) override;
     std::vector<FileCommand> takeSingleImage(const std::vector<uint8_t>& image,
                                              uint8_t unit) override;
+    QString singleImageRefusal(const std::vector<uint8_t>& image) const override;
+    QString presetSlotsRefusal() const override;
+
+    // Receives a line for the program's log for each value of a recalled preset that was out
+    // of range and clamped as it entered the model.
+    std::function<void(const QString&)> log;
 
   private:
     LXover& xover;

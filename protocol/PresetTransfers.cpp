@@ -54,6 +54,12 @@ bool PresetTransfers::cancelled() {
     return cancelRequested;
 }
 
+bool PresetTransfers::refused(Kind k, const QString& refusal) {
+    if (refusal.isEmpty()) return false;
+    emit finished(k, Outcome::Refused, refusal);
+    return true;
+}
+
 QString PresetTransfers::wayOutMessage(Outcome outcome) const {
     const QString what = outcome == Outcome::Stopped ? QStringLiteral("The unit stopped answering")
                                                      : QStringLiteral("The transfer was cancelled");
@@ -213,6 +219,7 @@ void PresetTransfers::OnUploadBlock(const std::vector<uint8_t>& payload) {
 
 void PresetTransfers::Download() {
     if (kind != Kind::None) return;
+    if (refused(Kind::Download, model.presetSlotsRefusal())) return;
     begin(Kind::Download);
     emit opened(Kind::Download, downloadText());
     setProgress(0, UserPresets);
@@ -256,6 +263,7 @@ void PresetTransfers::Download() {
 
 void PresetTransfers::SendSingleFile(const std::vector<uint8_t>& image) {
     if (kind != Kind::None) return;
+    if (refused(Kind::SingleFile, model.singleImageRefusal(image))) return;
     begin(Kind::SingleFile);
     link.setTransferActive(true);
     link.SuspendPolling();

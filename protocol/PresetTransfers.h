@@ -36,6 +36,7 @@ class PresetTransfers : public QObject {
         Done,      // the transfer ran to its end
         Stopped,   // the unit stopped answering
         Cancelled, // the operator cancelled it
+        Refused,   // the data holds values the unit cannot take: nothing was sent
     };
     Q_ENUM(Outcome)
 
@@ -81,11 +82,15 @@ class PresetTransfers : public QObject {
 
     // Download all: sends every slot of the model's preset images that holds a preset, to
     // the current unit. The model's stored count and marks follow the slots sent. Runs to
-    // its end (or a cancel between frames) before it returns.
+    // its end (or a cancel between frames) before it returns. When a slot to send holds a
+    // value the unit cannot take, nothing is sent: finished(Refused) with the message naming
+    // the presets, and no progress window opens.
     void Download();
 
     // Single preset from file: takes the 500-byte file image into the model and sends each
     // of its parameters. Runs to its end (or a cancel between commands) before it returns.
+    // An image with a value the unit cannot take is refused before anything happens:
+    // finished(Refused) with the message naming the values; nothing sent, the model unchanged.
     void SendSingleFile(const std::vector<uint8_t>& image);
 
     // Store: the model's current state as user preset n (10..69), with the store mark set
@@ -127,6 +132,8 @@ class PresetTransfers : public QObject {
     void advance();
     void wayOut(Outcome outcome);
     QString wayOutMessage(Outcome outcome) const;
+    // Ends a transfer before it starts when the model refused its data (refusal not empty).
+    bool refused(Kind k, const QString& refusal);
     void sendToUnitOne(uint8_t code, int preset, int block);
     int nextUploadPreset(int n) const;
     bool cancelled();

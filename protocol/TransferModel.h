@@ -2,6 +2,8 @@
 
 #include "Lcmd.h"
 
+#include <QString>
+
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -49,4 +51,10 @@ class TransferModel {
     // it to unit, in sending order.
     virtual std::vector<FileCommand> takeSingleImage(const std::vector<uint8_t>& image,
                                                      uint8_t unit) = 0;
+
+    // The operator message that refuses a single-preset file image holding a value the unit
+    // cannot take; empty when the image may be sent.
+    virtual QString singleImageRefusal(const std::vector<uint8_t>& image) const = 0;
+    // The same for the preset images a download sends (the slots that hold a preset).
+    virtual QString presetSlotsRefusal() const = 0;
 };

@@ -30,6 +30,15 @@ Bytes stateImage(int preset, bool stored) {
     return img;
 }
 
+// A stored preset's state image whose values all lie within the unit's ranges, as a download
+// may send it; Input A's gain step tells the presets apart.
+Bytes storedImage(int preset) {
+    LXover m = fill::model();
+    m.SetGain(0, preset);
+    const auto img = m.BuildStateImage();
+    return Bytes(img.begin(), img.end());
+}
+
 // The answer to a block request: preset, block, then the block's 40 bytes.
 Bytes blockAnswer(int preset, int block, const Bytes& image) {
     Bytes p = {uint8_t(preset), uint8_t(block)};
@@ -358,7 +367,7 @@ class TestTransfers : public QObject {
         for (int k : filled) {
             auto& slot = model->presetImages[size_t(k)];
             slot[0] = uint8_t(k + 10);
-            const Bytes img = stateImage(k + 10, true);
+            const Bytes img = storedImage(k + 10);
             std::copy(img.begin(), img.end(), slot.begin() + 1);
         }
         model->presetImages[7][1 + kStoredByte] = 0; // read without data: not sent
@@ -382,7 +391,7 @@ class TestTransfers : public QObject {
                 QCOMPARE(sends[i].pauseMs, 210);
                 QCOMPARE(int(sends[i].code), 0x21);
                 QCOMPARE(int(sends[i].deviceId), 1);
-                const Bytes img = stateImage(k + 10, true);
+                const Bytes img = storedImage(k + 10);
                 Bytes expect = {uint8_t(k + 10), uint8_t(j)};
                 expect.insert(expect.end(), img.begin() + 40 * j, img.begin() + 40 * j + 40);
                 QCOMPARE(sends[i].payload, expect);
@@ -404,7 +413,7 @@ class TestTransfers : public QObject {
     void downloadCancelledBetweenFrames() {
         model->ClearPresetImages();
         for (int k : {0, 1, 2}) {
-            const Bytes img = stateImage(k + 10, true);
+            const Bytes img = storedImage(k + 10);
             std::copy(img.begin(), img.end(), model->presetImages[size_t(k)].begin() + 1);
         }
         QSignalSpy finished(engine.get(), &PresetTransfers::finished);

@@ -1,14 +1,18 @@
 // Values from files and from the unit against the unit's ranges: the range table, the check of
 // a single-preset file and of an all-presets file, the clamping of the unit's replies and the
 // check of the commands a load sends.
+#include "FakeClock.h"
+#include "LXoverTransferModel.h"
 #include "ModelFill.h"
 #include "PresetChecks.h"
+#include "PresetTransfers.h"
+#include "RecordingLink.h"
 #include "UnitIntake.h"
 #include "ValueRanges.h"
 
 #include <QtTest>
 
-#include <set>
+#include <tuple>
 
 namespace {
 
@@ -41,15 +45,15 @@ QStringList described(const std::vector<FieldValue>& fields) {
     return out;
 }
 
-// The command of a load whose code is code and whose payload starts with prefix.
-const LCmd* findCommand(const std::vector<SingleImageStep>& steps, int code,
-                        const QByteArray& prefix) {
-    for (const SingleImageStep& s : steps) {
-        const QByteArray p(reinterpret_cast<const char*>(s.command.payload.data()),
-                           int(s.command.payload.size()));
-        if (s.command.code == code && p.startsWith(prefix)) return &s.command;
+// The payload of the first command sent whose code is code and whose payload starts with
+// prefix; a null array when there is none.
+QByteArray sentPayload(const std::vector<RecordingLink::Event>& sends, int code,
+                       const QByteArray& prefix) {
+    for (const RecordingLink::Event& e : sends) {
+        const QByteArray p(reinterpret_cast<const char*>(e.payload.data()), int(e.payload.size()));
+        if (e.code == code && p.startsWith(prefix)) return p;
     }
-    return nullptr;
+    return QByteArray();
 }
 
 // A good stored preset in an all-presets slot: byte 0 the preset number, then its state image.
@@ -83,6 +87,47 @@ QStringList feedState(LXover& m, const std::array<uint8_t, 400>& img, int preset
     return lines;
 }
 
+// The parameters a preset file carries and the preset images, as one comparable value.
+auto signalChain(const LXover& m) {
+    return std::make_tuple(m.gain, m.polarity, m.mixSource, m.inPeq, m.outPeq, m.limiter, m.inDelay,
+                           m.outDelay, m.xover, m.presetImages, m.storedCount);
+}
+
+// The transfers of a unit over a recording link, with the filled model as the current state.
+struct Flow {
+    FakeClock clock;
+    RecordingLink link;
+    LXover model = fill::model();
+    LXoverTransferModel adapter{model};
+    PresetTransfers engine{link, adapter};
+    QStringList log;
+    QList<PresetTransfers::Outcome> outcomes;
+    QStringList messages;
+    int opened = 0;
+
+    Flow() {
+        engine.setManualTicks(true);
+        adapter.log = [this](const QString& line) { log << line; };
+        QObject::connect(
+            &engine, &PresetTransfers::finished, &engine,
+            [this](PresetTransfers::Kind, PresetTransfers::Outcome o, const QString& message) {
+                outcomes << o;
+                messages << message;
+            });
+        QObject::connect(&engine, &PresetTransfers::opened, &engine, [this] { ++opened; });
+    }
+
+    // Nothing was shown, sent or switched, and the model is as it was.
+    template <typename Chain> void verifyRefused(const QString& message, const Chain& before) {
+        QCOMPARE(outcomes, QList<PresetTransfers::Outcome>{PresetTransfers::Outcome::Refused});
+        QCOMPARE(messages, QStringList{message});
+        QCOMPARE(opened, 0);
+        QVERIFY(link.events.empty());
+        QVERIFY(signalChain(model) == before);
+        QCOMPARE(engine.running(), PresetTransfers::Kind::None);
+    }
+};
+
 } // namespace
 
 class TestValueRanges : public QObject {
@@ -101,6 +146,9 @@ class TestValueRanges : public QObject {
     void allPresetsWithOneDamagedMarkedPreset();
     void allPresetsUnmarkedSlotsAreNotChecked();
     void allPresetsNamesEveryDamagedPreset();
+    void downloadWithOneDamagedMarkedPresetSendsNothing();
+    void downloadSendsOnlyTheMarkedSlots();
+    void recalledPresetIsClampedAndLogged();
     void liveStateIsClampedAndLogged();
     void recalledPresetIsClampedWithoutLiveValues();
     void presetNumberOutsideRangeIsKept_data();
@@ -180,13 +228,19 @@ void TestValueRanges::fileValueJustOutsideIsRefused() {
     QFETCH(int, offset);
     QFETCH(QByteArray, value);
     QFETCH(QString, named);
-    const PresetChecks::SingleCheck c =
-        PresetChecks::CheckSingleImage(withBytes(goodImage(), offset, value));
+    const Bytes img = withBytes(goodImage(), offset, value);
+    const PresetChecks::SingleCheck c = PresetChecks::CheckSingleImage(img);
     QVERIFY(!c.ok);
     QCOMPARE(described(c.fields), QStringList{named});
-    QCOMPARE(c.message,
-             QStringLiteral("The file holds values the unit cannot take: %1; nothing was sent.")
-                 .arg(named));
+    const QString message =
+        QStringLiteral("The file holds values the unit cannot take: %1; nothing was sent.")
+            .arg(named);
+    QCOMPARE(c.message, message);
+
+    Flow flow;
+    const auto before = signalChain(flow.model);
+    flow.engine.SendSingleFile(img);
+    flow.verifyRefused(message, before);
 }
 
 void TestValueRanges::fileValueAtRangeEndIsSentAsItStands_data() {
@@ -230,13 +284,12 @@ void TestValueRanges::fileValueAtRangeEndIsSentAsItStands() {
     const PresetChecks::SingleCheck c = PresetChecks::CheckSingleImage(img);
     QVERIFY2(c.ok, qPrintable(c.message));
     QVERIFY(c.message.isEmpty());
-    LXover m;
-    m.DecodeSingleImage(img);
-    const auto steps = m.SingleImageCommands(1);
-    const LCmd* cmd = findCommand(steps, code, prefix);
-    QVERIFY(cmd != nullptr);
-    const QByteArray payload(reinterpret_cast<const char*>(cmd->payload.data()),
-                             int(cmd->payload.size()));
+
+    Flow flow;
+    flow.engine.SendSingleFile(img);
+    QCOMPARE(flow.outcomes, QList<PresetTransfers::Outcome>{PresetTransfers::Outcome::Done});
+    const QByteArray payload = sentPayload(flow.link.sends(), code, prefix);
+    QVERIFY(!payload.isNull());
     QCOMPARE(payload.mid(at, sent.size()), sent);
 }
 
@@ -263,10 +316,17 @@ void TestValueRanges::reproducerFileIsRefused() {
                                   "Output 1 limiter release 65535",
                                   "Output 1 limiter threshold 255"};
     QCOMPARE(described(c.fields), expected);
-    QCOMPARE(c.message, QStringLiteral("The file holds values the unit cannot take: "
-                                       "Input A band 1 gain step 200, Input A band 1 frequency "
-                                       "step 65535, Input A band 1 Q index 250, ...; nothing "
-                                       "was sent."));
+    const QString message = QStringLiteral("The file holds values the unit cannot take: "
+                                           "Input A band 1 gain step 200, Input A band 1 "
+                                           "frequency step 65535, Input A band 1 Q index 250, "
+                                           "...; nothing was sent.");
+    QCOMPARE(c.message, message);
+
+    // Loading it: nothing on the wire, the model as it was.
+    Flow flow;
+    const auto before = signalChain(flow.model);
+    flow.engine.SendSingleFile(img);
+    flow.verifyRefused(message, before);
 }
 
 void TestValueRanges::filesThisProgramWritesPass_data() {
@@ -357,6 +417,46 @@ void TestValueRanges::allPresetsNamesEveryDamagedPreset() {
     QCOMPARE(c.message, QStringLiteral("The file holds presets with values the unit cannot take: "
                                        "U00 (Input A gain step 105), U33 (Input A gain step 138), "
                                        "U59 (Input A gain step 164); nothing was sent."));
+}
+
+void TestValueRanges::downloadWithOneDamagedMarkedPresetSendsNothing() {
+    Flow flow;
+    flow.model.presetImages[3] = storedSlot(13);
+    flow.model.presetImages[40] = storedSlot(50);
+    flow.model.presetImages[40][1 + 112 + 41 * 5 + 34] = 100; // Output 6 limiter ratio
+    const auto before = signalChain(flow.model);
+    flow.engine.Download();
+    flow.verifyRefused(QStringLiteral("The file holds presets with values the unit cannot take: "
+                                      "U40 (Output 6 limiter ratio 100); nothing was sent."),
+                       before);
+}
+
+void TestValueRanges::downloadSendsOnlyTheMarkedSlots() {
+    Flow flow;
+    flow.model.presetImages[3] = storedSlot(13);
+    flow.model.presetImages[8].fill(0xEE); // out of range everywhere, but not marked
+    flow.model.presetImages[8][1 + 358] = 0;
+    flow.engine.Download();
+    QCOMPARE(flow.outcomes, QList<PresetTransfers::Outcome>{PresetTransfers::Outcome::Done});
+    const auto sends = flow.link.sends();
+    QCOMPARE(int(sends.size()), 10);
+    for (const RecordingLink::Event& e : sends) {
+        QCOMPARE(int(e.code), 0x21);
+        QCOMPARE(int(e.payload[0]), 13);
+    }
+}
+
+void TestValueRanges::recalledPresetIsClampedAndLogged() {
+    Flow flow;
+    auto img = fill::model().BuildStateImage();
+    img[68 + 5 * 7] = 60; // Input B band 8 gain step
+    QVERIFY(flow.engine.RequestRecall(20, true));
+    for (int k = 0; k < 10; ++k)
+        flow.engine.OnRecallBlock(blockReply(20, k, img));
+    QCOMPARE(flow.outcomes, QList<PresetTransfers::Outcome>{PresetTransfers::Outcome::Done});
+    QCOMPARE(flow.model.inPeq[1][7].gainIndex, 48);
+    QCOMPARE(flow.log, QStringList{"value from the unit out of range: Input B band 8 gain step "
+                                   "60, taken as 48"});
 }
 
 void TestValueRanges::liveStateIsClampedAndLogged() {
