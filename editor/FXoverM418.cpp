@@ -191,7 +191,7 @@ void TfmXover418Form::showEvent(QShowEvent* event) {
 
 void TfmXover418Form::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && isVisible()) {
         // While the editor is the active window the main window takes no input.
         if (hooks.setMainEnabled) hooks.setMainEnabled(false);
         grabbedBand = -1;
