@@ -513,7 +513,7 @@ void TFrmain::bnOnLineClick() {
     session.DisableReception();
     session.ResumePolling();
     session.EnableReception();
-    session.sendBare(static_cast<uint8_t>(session.lastUnit), DeviceSession::CodeConnect);
+    session.startConnectSequence(static_cast<uint8_t>(session.lastUnit));
 }
 
 void TFrmain::config1Click() {

@@ -10,6 +10,8 @@ DeviceSession::DeviceSession(QObject* parent)
     : QObject(parent), msock(this), TimerPolling(this),
       assembler([this](const std::vector<uint8_t>& frame) { deliver(frame); }) {
     TimerPolling.setInterval(PollIntervalMs);
+    connectWatch.setInterval(ConnectWatchMs);
+    connect(&connectWatch, &QTimer::timeout, this, &DeviceSession::checkConnectStall);
     connect(&TimerPolling, &QTimer::timeout, this, &DeviceSession::TimerPollingTimer);
     connect(&msock, &QTcpSocket::connected, this, &DeviceSession::msockConnect);
     connect(&msock, &QTcpSocket::readyRead, this, &DeviceSession::msockRead);
@@ -19,6 +21,7 @@ DeviceSession::DeviceSession(QObject* parent)
 
 DeviceSession::~DeviceSession() {
     TimerPolling.stop();
+    connectWatch.stop();
     // No signal may reach the windows while they are being torn down.
     msock.disconnect(this);
     msock.abort();
@@ -61,10 +64,13 @@ void DeviceSession::WaitMs(int ms) {
 
 void DeviceSession::setManualTicks(bool manual) {
     manualTicks = manual;
-    if (manual)
+    if (manual) {
         TimerPolling.stop();
-    else if (timerEnabled)
-        TimerPolling.start();
+        connectWatch.stop();
+    } else {
+        if (timerEnabled) TimerPolling.start();
+        if (sequenceRunning) connectWatch.start();
+    }
 }
 
 // --- sending ---------------------------------------------------------------------------
@@ -140,6 +146,9 @@ void DeviceSession::TimerPollingTimer() {
         if (pollActive) sendBare(static_cast<uint8_t>(currentUnit), CodePoll);
         if (rxWatchdog == 0 && pollActive) {
             rxWatchdog = WatchdogTicks;
+            reportOffline(QStringLiteral("The unit at %1 stopped answering: no answer to %2 polls")
+                              .arg(linkAddress())
+                              .arg(WatchdogTicks));
             GoOffline();
             emit logLine(QStringLiteral("gooff now.."));
         }
@@ -150,6 +159,7 @@ void DeviceSession::TimerPollingTimer() {
 }
 
 void DeviceSession::GoOffline() {
+    stopConnectWatch();
     emit configEnabledChanged(true);
     if (currentUnit > 0) {
         LCmd release;
@@ -180,7 +190,12 @@ void DeviceSession::msockConnect() {
     emit connectedStep();
     currentUnit = 1;
     hasConnected = true;
-    sendBare(1, CodeConnect);
+    linkEstablished = true;
+    if (!msock.peerName().isEmpty()) {
+        linkHost = msock.peerName();
+        linkPort = msock.peerPort();
+    }
+    startConnectSequence(1);
     emit newEnabledChanged(false);
 }
 
@@ -197,12 +212,91 @@ void DeviceSession::msockRead() {
 }
 
 void DeviceSession::msockDisconnect() {
+    // A sequence cut off by the link's end is not a stall: the reason is the closing.
+    stopConnectWatch();
+    linkEstablished = false;
     emit socketDisconnected(!pollSuspended);
 }
 
-void DeviceSession::msockError(QAbstractSocket::SocketError) {
-    // Errors are not raised to the operator; the next poll tick finds the socket closed.
+void DeviceSession::msockError(QAbstractSocket::SocketError error) {
+    // No box is raised; the next poll tick finds the socket closed. The reason is shown.
+    if (error == QAbstractSocket::RemoteHostClosedError)
+        reportOffline(QStringLiteral("The unit at %1 closed the connection").arg(linkAddress()));
+    else if (linkEstablished)
+        reportOffline(QStringLiteral("The link to the unit at %1 failed: %2")
+                          .arg(linkAddress(), msock.errorString()));
+    else
+        reportOffline(
+            QStringLiteral("Could not connect to %1: %2").arg(linkAddress(), msock.errorString()));
     emit socketError(msock.errorString());
+}
+
+// --- opening the link and the connect sequence -----------------------------------------
+
+void DeviceSession::openLink(const QString& host, quint16 port) {
+    linkHost = host;
+    linkPort = port;
+    linkEstablished = false;
+    emit connectProgress(0, ConnectSteps, QStringLiteral("Connecting to ") + linkAddress());
+    msock.connectToHost(host, port);
+}
+
+QString DeviceSession::linkAddress() const {
+    return linkHost + QLatin1Char(':') + QString::number(linkPort);
+}
+
+QString DeviceSession::connectStepName(int step) {
+    static const char* const names[] = {"connect", "preset list", "preset list page 0",
+                                        "preset list page 1", "current preset"};
+    constexpr int named = int(sizeof(names) / sizeof(names[0]));
+    if (step < 0) step = 0;
+    if (step < named) return QString::fromLatin1(names[step]);
+    return QStringLiteral("preset block ") + QString::number(std::min(step - named, 9));
+}
+
+QString DeviceSession::connectingText(int step) const {
+    return QStringLiteral("Connecting to %1: step %2 of %3, %4")
+        .arg(linkAddress())
+        .arg(step + 1)
+        .arg(ConnectSteps)
+        .arg(connectStepName(step));
+}
+
+void DeviceSession::startConnectSequence(uint8_t unit) {
+    sequenceRunning = true;
+    connectStepSent(0);
+    if (!manualTicks) connectWatch.start();
+    sendBare(unit, CodeConnect);
+}
+
+void DeviceSession::connectStepSent(int step) {
+    if (!sequenceRunning) return;
+    sequenceStep = std::clamp(step, 0, ConnectSteps - 1);
+    lastAnswerMs = Clock::instance().tickMs();
+    emit connectProgress(sequenceStep, ConnectSteps, connectingText(sequenceStep));
+}
+
+void DeviceSession::connectSequenceFinished() {
+    stopConnectWatch();
+}
+
+void DeviceSession::stopConnectWatch() {
+    sequenceRunning = false;
+    connectWatch.stop();
+}
+
+void DeviceSession::checkConnectStall() {
+    if (!sequenceRunning) return;
+    if (Clock::instance().tickMs() - lastAnswerMs < ConnectStallMs) return;
+    stopConnectWatch();
+    reportOffline(QStringLiteral("The unit at %1 accepted the connection but stopped answering "
+                                 "during the connection (step: %2)")
+                      .arg(linkAddress(), connectStepName(sequenceStep)));
+    GoOffline();
+}
+
+void DeviceSession::reportOffline(const QString& reason) {
+    emit offlineReason(reason);
 }
 
 void DeviceSession::setFrameHandler(std::function<void(const std::vector<uint8_t>&)> handler) {

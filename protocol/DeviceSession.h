@@ -30,6 +30,11 @@ class DeviceSession : public QObject, public UnitLink {
     static constexpr uint8_t CodePoll = 0x06;
     static constexpr uint8_t CodeConnect = 0x05;
     static constexpr uint8_t ReleaseAddress = 0xFF;
+    // The connect sequence asks fifteen questions: 0x05, 0x12, two preset-list pages, the
+    // current preset and ten state blocks. With no answer for this long it is given up.
+    static constexpr int ConnectSteps = 15;
+    static constexpr int ConnectStallMs = 3000;
+    static constexpr int ConnectWatchMs = 100;
 
     explicit DeviceSession(QObject* parent = nullptr);
     ~DeviceSession() override;
@@ -59,6 +64,31 @@ class DeviceSession : public QObject, public UnitLink {
     void GoOffline();
     // Sends a command with no payload to address unit by SendCommand.
     void sendBare(uint8_t unit, uint8_t code);
+
+    // Opens the socket to host:port and remembers the address for the status and reasons.
+    void openLink(const QString& host, quint16 port);
+    // "host:port" of the unit last connected to or being connected to.
+    QString linkAddress() const;
+
+    // The connect sequence: sends 0x05 to unit and watches the answers. Each answer that
+    // moves the sequence on restarts a 3 s count (on the clock); when it runs out the
+    // session goes off line with the step it stalled at, so a silent unit is no dead end.
+    void startConnectSequence(uint8_t unit);
+    // The reply handler sent request step (0..14) of the sequence after an answer.
+    void connectStepSent(int step);
+    // The last block arrived: the sequence is over and the watch stops.
+    void connectSequenceFinished();
+    bool connectSequenceRunning() const { return sequenceRunning; }
+    int connectStep() const { return sequenceStep; }
+    // Runs on the watch timer; tests call it after moving their clock.
+    void checkConnectStall();
+    // What step (0..14) asks for: "connect", "preset list", ..., "preset block 9".
+    static QString connectStepName(int step);
+    // The status text while the sequence is at step.
+    QString connectingText(int step) const;
+
+    // Shows and logs why the link is down (the offlineReason signal).
+    void reportOffline(const QString& reason);
 
     // Adds a line to the main window's log.
     void log(const QString& line) { emit logLine(line); }
@@ -110,6 +140,10 @@ class DeviceSession : public QObject, public UnitLink {
     void socketError(const QString& text);
     // The toolbar's New button is enabled or disabled.
     void newEnabledChanged(bool enabled);
+    // The link is being opened or the connect sequence moved on: done of steps answered.
+    void connectProgress(int done, int steps, const QString& text);
+    // Why the link went (or is going) off line, in words for the operator.
+    void offlineReason(const QString& reason);
 
   private:
     void msockConnect();
@@ -122,7 +156,17 @@ class DeviceSession : public QObject, public UnitLink {
     enum class TxResult { Skipped, Sent, Failed };
     TxResult transmit(const std::vector<uint8_t>& frame, bool locked);
 
+    void stopConnectWatch();
+
     std::function<void(const std::vector<uint8_t>&)> frameHandler;
     bool manualTicks = false;
     bool timerEnabled = false;
+
+    QTimer connectWatch;
+    bool sequenceRunning = false;
+    int sequenceStep = 0;
+    qint64 lastAnswerMs = 0;
+    QString linkHost;
+    quint16 linkPort = 0;
+    bool linkEstablished = false; // the socket connected since the link was opened
 };

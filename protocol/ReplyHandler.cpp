@@ -22,6 +22,12 @@ void ReplyHandler::send(uint8_t code, std::vector<uint8_t> payload) {
     session.SendCommand(cmd);
 }
 
+void ReplyHandler::sendStep(uint8_t code, std::vector<uint8_t> payload, int step) {
+    // The answer that led here moves the connect sequence on (and restarts its count).
+    session.connectStepSent(step);
+    send(code, std::move(payload));
+}
+
 void ReplyHandler::OnRecComplete(const std::vector<uint8_t>& frame) {
     const LCmd cmd = LCmd::FromFrame(frame);
     const std::vector<uint8_t> payload = cmd.payload;
@@ -36,14 +42,14 @@ void ReplyHandler::OnRecComplete(const std::vector<uint8_t>& frame) {
         call(shell.recallBlock, cmd);
         break;
     case 0x05:
-        send(0x12);
+        sendStep(0x12, {}, StepPresetList);
         break;
     case 0x0E:
         currentPresetBlock(payload);
         break;
     case 0x12:
         call(model.clearStoredCount);
-        send(0x13, {0x00});
+        sendStep(0x13, {0x00}, StepPresetList + 1);
         session.log(QStringLiteral("saveflag cmd send over"));
         break;
     case 0x13:
@@ -65,9 +71,9 @@ void ReplyHandler::presetFlagsPage(const std::vector<uint8_t>& payload) {
     if (payload.size() < static_cast<size_t>(FlagsPageBytes))
         return; // too short to hold a whole page
     if (payload[0] != 0) {
-        send(0x03);
+        sendStep(0x03, {}, StepCurrentPreset);
     } else {
-        send(0x13, {0x01});
+        sendStep(0x13, {0x01}, StepPresetList + 2);
         session.log(QStringLiteral("send save flag 01 over"));
     }
     call(model.applyPresetFlagsPage, payload);
@@ -77,18 +83,20 @@ void ReplyHandler::presetFlagsPage(const std::vector<uint8_t>& payload) {
 void ReplyHandler::currentPreset(const std::vector<uint8_t>& payload) {
     if (payload.empty()) return;
     call(model.setPresetNumber, static_cast<int>(payload[0]));
-    send(0x0E, {0x00});
+    sendStep(0x0E, {0x00}, StepFirstBlock);
     session.log(QStringLiteral("send mcs nowpreset 0"));
 }
 
 void ReplyHandler::currentPresetBlock(const std::vector<uint8_t>& payload) {
-    if (payload.size() < static_cast<size_t>(2 + BlockBytes))
-        return; // preset number, block number and the 40 block bytes are all needed
+    // Preset number, block number and exactly the 40 block bytes: an answer longer or
+    // shorter than its block is not taken by the model, so it does not move the sequence
+    // on either (it counts as no answer, and the connect watch ends a sequence stuck there).
+    if (payload.size() != static_cast<size_t>(2 + BlockBytes)) return;
     const int block = payload[1];
     call(model.takeStateBlock, payload);
     session.log(QStringLiteral("receive iSegment is ") + QString::number(block));
     if (block < LastBlock) {
-        send(0x0E, {static_cast<uint8_t>(block + 1)});
+        sendStep(0x0E, {static_cast<uint8_t>(block + 1)}, StepFirstBlock + block + 1);
         session.log(QStringLiteral("send nowerprest segment is :") + QString::number(block));
     } else {
         finishConnect();
@@ -97,6 +105,7 @@ void ReplyHandler::currentPresetBlock(const std::vector<uint8_t>& payload) {
 
 void ReplyHandler::finishConnect() {
     session.log(QStringLiteral("finish over to read from device"));
+    session.connectSequenceFinished();
     session.DisableReception();
     session.ResumePolling();
     call(shell.showDeviceOnline, 1);

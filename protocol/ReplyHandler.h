@@ -33,6 +33,10 @@ class ReplyHandler {
     static constexpr int BlockBytes = 40;
     static constexpr int LastBlock = 9;
     static constexpr int FlagsPageBytes = 41; // page number + one entry per preset
+    // Steps of the connect sequence, as the session counts them (0 is the 0x05 request).
+    static constexpr int StepPresetList = 1;
+    static constexpr int StepCurrentPreset = 4;
+    static constexpr int StepFirstBlock = 5;
 
     ReplyHandler(DeviceSession& session, ModelHooks model, ShellHooks shell);
 
@@ -47,6 +51,7 @@ class ReplyHandler {
     void currentPresetBlock(const std::vector<uint8_t>& payload);
     void finishConnect();
     void send(uint8_t code, std::vector<uint8_t> payload = {});
+    void sendStep(uint8_t code, std::vector<uint8_t> payload, int step);
 
     DeviceSession& session;
     ModelHooks model;

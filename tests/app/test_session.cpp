@@ -36,6 +36,45 @@ class TestSession : public QObject {
         session->EnableReception();
         session->rxWatchdog = DeviceSession::WatchdogTicks;
     }
+    // The unit's answer to one request of the connect sequence, its state blocks blockBytes
+    // long (40 is right).
+    static Bytes answerTo(const Bytes& request, size_t blockBytes = 40) {
+        const uint8_t code = request[5];
+        Bytes payload;
+        if (code == 0x13) {
+            payload.assign(41, 0);
+            payload[0] = request[6];
+        } else if (code == 0x03) {
+            payload = {12};
+        } else if (code == 0x0E) {
+            payload = {12, request[6]};
+            payload.resize(2 + blockBytes, 0x11);
+        }
+        return frameOf(0, code, payload);
+    }
+    // Answers each request as it arrives, moving the clock stepMs before each answer and
+    // checking that the sequence is still alive; stops after the request for block
+    // lastBlock (-1: after everything) without answering it.
+    void answerSequence(qint64 stepMs, int lastBlock = -1) {
+        // The 0x05 that connectSession took off the wire is answered first.
+        clock->advance(stepMs);
+        session->checkConnectStall();
+        QVERIFY(session->isConnected());
+        peer->send(answerTo(frameOf(1, 0x05)));
+        size_t answered = 0;
+        for (;;) {
+            // Socket I/O of both ends runs in the event loop until a request is there.
+            QTRY_VERIFY(peer->frames().size() > answered || !session->connectSequenceRunning());
+            if (peer->frames().size() <= answered) return;
+            const Bytes request = peer->frames()[answered];
+            if (request[5] == 0x0E && request[6] == lastBlock) return;
+            clock->advance(stepMs);
+            session->checkConnectStall();
+            QVERIFY(session->isConnected());
+            peer->send(answerTo(request));
+            ++answered;
+        }
+    }
     // Sends a marker frame from the session and returns everything the peer got up to it.
     std::vector<Bytes> framesUpToMarker() {
         session->sendBare(1, 0x01);
@@ -172,6 +211,95 @@ class TestSession : public QObject {
         peer->send(frameOf(0, 0x05));
         QTRY_VERIFY(!peer->frames().empty()); // runs the event loop for both ends
         QCOMPARE(peer->frames()[0], frameOf(1, 0x12));
+    }
+
+    void silentUnitIsGivenUpThreeSecondsAfterTheLastFrame() {
+        QSignalSpy reasons(session.get(), &DeviceSession::offlineReason);
+        QSignalSpy config(session.get(), &DeviceSession::configEnabledChanged);
+        connectSession();
+        QVERIFY(session->connectSequenceRunning());
+        QCOMPARE(config.last().at(0).toBool(), false); // "config" is off while connecting
+        clock->advance(2999);
+        session->checkConnectStall();
+        QVERIFY(session->isConnected());
+        QVERIFY(reasons.isEmpty());
+
+        clock->advance(1);
+        session->checkConnectStall();
+        QVERIFY(!session->connectSequenceRunning());
+        QCOMPARE(reasons.size(), 1);
+        QCOMPARE(reasons[0][0].toString(),
+                 QStringLiteral("The unit at 127.0.0.1:%1 accepted the connection but stopped "
+                                "answering during the connection (step: connect)")
+                     .arg(peer->port()));
+        // Off line the usual way: the unit is released, the socket closed, "config" back on.
+        QVERIFY(peer->waitFrames(1));
+        QCOMPARE(peer->frames()[0], frameOf(0xFF, 0x19));
+        QVERIFY(peer->waitClosed());
+        QCOMPARE(session->currentUnit, -1);
+        QCOMPARE(config.last().at(0).toBool(), true);
+        session->checkConnectStall(); // given up once
+        QCOMPARE(reasons.size(), 1);
+    }
+
+    void slowUnitAnsweringEvery300msConnects() {
+        QSignalSpy reasons(session.get(), &DeviceSession::offlineReason);
+        QSignalSpy progress(session.get(), &DeviceSession::connectProgress);
+        connectSession();
+        answerSequence(300); // fifteen answers, 4.5 s in all
+        QVERIFY(!session->connectSequenceRunning());
+        QVERIFY(session->pollActive);
+        clock->advance(10000);
+        session->checkConnectStall();
+        QVERIFY(session->isConnected());
+        QVERIFY(reasons.isEmpty());
+        // One progress report per step, in order, each out of fifteen.
+        QCOMPARE(progress.size(), DeviceSession::ConnectSteps);
+        for (int step = 0; step < DeviceSession::ConnectSteps; ++step) {
+            QCOMPARE(progress[step][0].toInt(), step);
+            QCOMPARE(progress[step][1].toInt(), 15);
+        }
+        QVERIFY(progress[8][2].toString().endsWith(QStringLiteral("step 9 of 15, preset block 3")));
+    }
+
+    void blockOfWrongLengthCountsAsNoAnswer_data() {
+        QTest::addColumn<int>("blockBytes");
+        QTest::newRow("one byte long") << 41;
+        QTest::newRow("one byte short") << 39;
+    }
+    void blockOfWrongLengthCountsAsNoAnswer() {
+        QFETCH(int, blockBytes);
+        QSignalSpy reasons(session.get(), &DeviceSession::offlineReason);
+        connectSession();
+        answerSequence(100, 3);
+        const size_t asked = peer->frames().size();
+        QVERIFY(asked > 0);
+        QCOMPARE(peer->frames().back(), frameOf(1, 0x0E, {3}));
+        peer->send(answerTo(frameOf(1, 0x0E, {3}), static_cast<size_t>(blockBytes)));
+        QTRY_COMPARE(session->rxWatchdog, DeviceSession::WatchdogTicks); // it did arrive
+        QCOMPARE(framesUpToMarker().size(), asked + 1); // and asked for nothing
+        clock->advance(3000);
+        session->checkConnectStall();
+        QCOMPARE(reasons.size(), 1);
+        QVERIFY(reasons[0][0].toString().endsWith(QStringLiteral("(step: preset block 3)")));
+        QVERIFY(!session->isConnected());
+    }
+
+    void connectStepNames_data() {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("0x05") << 0 << "connect";
+        QTest::newRow("0x12") << 1 << "preset list";
+        QTest::newRow("page 0") << 2 << "preset list page 0";
+        QTest::newRow("page 1") << 3 << "preset list page 1";
+        QTest::newRow("0x03") << 4 << "current preset";
+        QTest::newRow("block 0") << 5 << "preset block 0";
+        QTest::newRow("block 9") << 14 << "preset block 9";
+    }
+    void connectStepNames() {
+        QFETCH(int, step);
+        QFETCH(QString, name);
+        QCOMPARE(DeviceSession::connectStepName(step), name);
     }
 
     void pacedPause_data() {
