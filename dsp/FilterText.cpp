@@ -1,0 +1,508 @@
+#include "FilterText.h"
+
+#include "Feq.h"
+#include "Mroutine.h"
+#include "PeqSteps.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The filter types of the texts, as the text names them (upper case, single spaces).
+struct TypeInfo {
+    const char* token;
+    int bandType; // 0 Peak, 1 Low Shelf, 2 High Shelf; -1: the unit has no such filter
+    const char* words;
+};
+
+constexpr TypeInfo kTypes[] = {
+    {"PK", 0, "peaking"},
+    {"PEQ", 0, "peaking"},
+    {"LS", 1, "low shelf"},
+    {"LSC", 1, "low shelf"},
+    {"LSQ", 1, "low shelf"},
+    {"LS 12DB", 1, "low shelf"},
+    {"HS", 2, "high shelf"},
+    {"HSC", 2, "high shelf"},
+    {"HSQ", 2, "high shelf"},
+    {"HS 12DB", 2, "high shelf"},
+    {"LS 6DB", -1, "first-order low shelf"},
+    {"HS 6DB", -1, "first-order high shelf"},
+    {"NO", -1, "notch"},
+    {"AP", -1, "all-pass"},
+    {"HP", -1, "high-pass"},
+    {"HPQ", -1, "high-pass"},
+    {"LP", -1, "low-pass"},
+    {"LPQ", -1, "low-pass"},
+    {"BP", -1, "band-pass"},
+    {"MODAL", -1, "modal"},
+};
+
+const TypeInfo* typeOf(const QString& type) {
+    const QString key = type.toUpper();
+    for (const TypeInfo& t : kTypes)
+        if (key == QLatin1String(t.token)) return &t;
+    return nullptr;
+}
+
+bool isNone(const TextFilter& f) {
+    return f.type.compare(QLatin1String("None"), Qt::CaseInsensitive) == 0;
+}
+
+const char* const kBandTypeWords[] = {"Peak", "Low Shelf", "High Shelf"};
+constexpr int kPeak = 0;
+constexpr double kShelfQ = 0.7071; // the slope of the unit's shelves
+
+// The unit's ends, half a step beyond the first and last entries of each table: a value whose
+// nearest step lies inside the table is in range.
+constexpr int kLowestFreqStep = -170; // steps from 1 kHz, 1/30 octave each
+constexpr int kHighestFreqStep = 130;
+constexpr double kMaxGainDb = 12.0;
+
+int freqStepsFrom1k(double hz) {
+    return int(std::lround(30.0 * std::log2(hz / 1000.0)));
+}
+bool freqInRange(double hz) {
+    const int s = freqStepsFrom1k(hz);
+    return s >= kLowestFreqStep && s <= kHighestFreqStep;
+}
+bool gainInRange(double db) {
+    return std::fabs(std::round(db * 2.0) / 2.0) <= kMaxGainDb;
+}
+double qLow() {
+    return PeqQTable.front() / std::sqrt(PeqQTable[1] / PeqQTable[0]);
+}
+double qHigh() {
+    const std::size_t n = PeqQTable.size();
+    return PeqQTable[n - 1] * std::sqrt(PeqQTable[n - 1] / PeqQTable[n - 2]);
+}
+bool qInRange(double q) {
+    return q >= qLow() && q <= qHigh();
+}
+
+int gainIndexOf(double db) {
+    const double clamped = std::clamp(db, -kMaxGainDb, kMaxGainDb);
+    return PeqZeroGainIndex + int(std::lround(clamped * 2.0));
+}
+
+QString num(double v, int decimals) {
+    return QString::number(v, 'f', decimals);
+}
+QString signedDb(double v) {
+    return (v > 0 ? QStringLiteral("+") : QString()) + num(v, 1) + QStringLiteral(" dB");
+}
+QString hz(double v) {
+    return QString::number(v, 'g', 6) + QStringLiteral(" Hz");
+}
+
+// The response of one band with the given values, as the plots compute it.
+FEQ::Curve response(int bandType, double gainDb, double freq, double q) {
+    FEQ section;
+    section.SetFilter(bandType + FEQ_PEAK, gainDb, freq, q, 0.0, 0.0);
+    return section.curve();
+}
+
+double largestDifference(const FEQ::Curve& a, const FEQ::Curve& b) {
+    double most = 0.0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        most = std::max(most, std::fabs(a[i] - b[i]));
+    return most;
+}
+
+void addInto(FEQ::Curve& sum, const FEQ::Curve& c) {
+    for (std::size_t i = 0; i < sum.size(); ++i)
+        sum[i] += c[i];
+}
+
+// The text's own response of a filter the unit has a type for; the frequency is kept below
+// the grid's upper end, where the section's formula holds.
+FEQ::Curve textResponse(int bandType, const TextFilter& f) {
+    const double freq = std::min(*f.freq, FEQ::Nyquist * 0.999);
+    return response(bandType, f.gain.value_or(0.0), freq, f.q.value_or(kShelfQ));
+}
+
+FEQ::Curve bandResponse(const PeqBand& b) {
+    return response(b.type, PeqGainTable[std::size_t(b.gainIndex)],
+                    PeqFreqTable[std::size_t(b.freqIndex)], PeqQTable[std::size_t(b.qIndex)]);
+}
+
+// ---- reading ----------------------------------------------------------------------------
+
+const QRegularExpression
+    kFilterLine(QStringLiteral(R"(^\s*Filter\s*(\d*)\s*:\s*(ON|OFF)\b\s*(.*)$)"),
+                QRegularExpression::CaseInsensitiveOption);
+const QRegularExpression kFc(QStringLiteral(R"(^(.*?)\s*\bFc\s+(\S+)\s*(k?Hz)\b(.*)$)"),
+                             QRegularExpression::CaseInsensitiveOption);
+const QRegularExpression kGain(QStringLiteral(R"(\bGain\s+(\S+?)\s*dB\b)"),
+                               QRegularExpression::CaseInsensitiveOption);
+const QRegularExpression kQ(QStringLiteral(R"(\bQ\s+(\S+))"),
+                            QRegularExpression::CaseInsensitiveOption);
+const QRegularExpression kBw(QStringLiteral(R"(\bBW\s+Oct\s+(\S+))"),
+                             QRegularExpression::CaseInsensitiveOption);
+const QRegularExpression kPreamp(QStringLiteral(R"(^\s*Preamp\s*:\s*(\S+?)\s*dB\b)"),
+                                 QRegularExpression::CaseInsensitiveOption);
+
+std::optional<double> number(const QString& text) {
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    if (!ok || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+// Reads one value captured by re from text; sets the filter unreadable when it is there but
+// is not a number.
+std::optional<double> readValue(const QRegularExpression& re, const QString& text, TextFilter& f,
+                                const char* what) {
+    const QRegularExpressionMatch m = re.match(text);
+    if (!m.hasMatch()) return std::nullopt;
+    const std::optional<double> v = number(m.captured(1));
+    if (!v) {
+        f.readable = false;
+        f.problem =
+            QStringLiteral("%1 \"%2\" is not a number").arg(QLatin1String(what), m.captured(1));
+    }
+    return v;
+}
+
+TextFilter readFilter(const QRegularExpressionMatch& line, int lineNumber) {
+    TextFilter f;
+    f.line = lineNumber;
+    f.number = line.captured(1).toInt();
+    f.enabled = line.captured(2).compare(QLatin1String("ON"), Qt::CaseInsensitive) == 0;
+    const QString rest = line.captured(3).trimmed();
+    const QRegularExpressionMatch fc = kFc.match(rest);
+    if (!fc.hasMatch()) {
+        f.type = rest.simplified();
+        if (!isNone(f)) {
+            f.readable = false;
+            f.problem = QStringLiteral("no frequency (Fc) given");
+        }
+        return f;
+    }
+    f.type = fc.captured(1).simplified();
+    const std::optional<double> freq = number(fc.captured(2));
+    if (!freq || *freq <= 0.0) {
+        f.readable = false;
+        f.problem = QStringLiteral("frequency \"%1\" is not a positive number").arg(fc.captured(2));
+        return f;
+    }
+    const bool kilo = fc.captured(3).compare(QLatin1String("kHz"), Qt::CaseInsensitive) == 0;
+    f.freq = *freq * (kilo ? 1000.0 : 1.0);
+    const QString values = fc.captured(4);
+    f.gain = readValue(kGain, values, f, "gain");
+    f.q = readValue(kQ, values, f, "Q");
+    if (!f.q) {
+        // A bandwidth in octaves N is the Q sqrt(2^N) / (2^N - 1).
+        const std::optional<double> bw = readValue(kBw, values, f, "bandwidth");
+        if (bw && *bw > 0.0) f.q = std::sqrt(std::pow(2.0, *bw)) / (std::pow(2.0, *bw) - 1.0);
+    }
+    if (f.q && !(*f.q > 0.0)) {
+        f.readable = false;
+        f.problem = QStringLiteral("Q %1 is not above 0").arg(*f.q);
+    }
+    return f;
+}
+
+// ---- planning ---------------------------------------------------------------------------
+
+QString describeFilter(const TextFilter& f) {
+    QString s = QStringLiteral("Filter %1 (line %2): ").arg(f.number).arg(f.line);
+    if (f.number == 0) s = QStringLiteral("Filter on line %1: ").arg(f.line);
+    if (!f.enabled) s += QStringLiteral("OFF ");
+    s += f.type.isEmpty() ? QStringLiteral("?") : f.type;
+    if (f.freq) s += QStringLiteral(" ") + hz(*f.freq);
+    if (f.gain) s += QStringLiteral(" ") + signedDb(*f.gain);
+    if (f.q) s += QStringLiteral(" Q ") + QString::number(*f.q, 'g', 4);
+    return s;
+}
+
+QString describeBand(int band, const PeqBand& b) {
+    QString s = QStringLiteral("band %1: %2 %3 %4")
+                    .arg(band + 1)
+                    .arg(QLatin1String(kBandTypeWords[b.type]))
+                    .arg(hz(PeqFreqTable[std::size_t(b.freqIndex)]))
+                    .arg(signedDb(PeqGainTable[std::size_t(b.gainIndex)]));
+    if (b.type == kPeak)
+        s += QStringLiteral(" Q ") + QString::number(PeqQTable[std::size_t(b.qIndex)]);
+    return s;
+}
+
+// Checks a supported filter's values against the unit's ranges; notes each one outside.
+QStringList outOfRange(int bandType, const TextFilter& f) {
+    QStringList out;
+    if (!freqInRange(*f.freq))
+        out << QStringLiteral("frequency %1 is outside %2 to %3")
+                   .arg(hz(*f.freq), hz(PeqFreqTable.front()), hz(PeqFreqTable.back()));
+    if (f.gain && !gainInRange(*f.gain))
+        out << QStringLiteral("gain %1 is outside -12 to +12 dB").arg(signedDb(*f.gain));
+    if (bandType == kPeak && f.q && !qInRange(*f.q))
+        out << QStringLiteral("Q %1 is outside %2 to %3")
+                   .arg(QString::number(*f.q, 'g', 4))
+                   .arg(PeqQTable.front())
+                   .arg(PeqQTable.back());
+    return out;
+}
+
+// The band a supported filter becomes, every value snapped (and clamped) to the unit's steps.
+PeqBand snapped(int bandType, const TextFilter& f, const PeqBand& current) {
+    PeqBand b = current;
+    b.type = uint8_t(bandType);
+    b.freqIndex = frequencyStep(*f.freq);
+    b.gainIndex = gainIndexOf(f.gain.value_or(0.0));
+    if (bandType == kPeak) b.qIndex = NearestQIndex(*f.q);
+    b.bypass = 0;
+    return b;
+}
+
+struct Planner {
+    Planner(const FilterText::Options& o, FilterPlan& p) : options(o), plan(p) {}
+
+    const FilterText::Options& options;
+    FilterPlan& plan;
+    int nextBand = 0;
+    QStringList reasons; // why the whole plan is refused
+    FEQ::Curve textSum{};
+
+    void refuse(FilterFate& fate, const QString& why) {
+        fate.kind = FilterFate::Kind::Refused;
+        fate.notes << why;
+        if (!options.allowPartial)
+            reasons << describeFilter(fate.filter) + QStringLiteral(": ") + why;
+    }
+
+    FilterFate take(const TextFilter& f) {
+        FilterFate fate;
+        fate.filter = f;
+        if (!f.readable) {
+            refuse(fate, QStringLiteral("cannot be read: ") + f.problem);
+            return fate;
+        }
+        if (!f.enabled || isNone(f)) {
+            fate.kind = FilterFate::Kind::Skipped;
+            fate.notes << (isNone(f) ? QStringLiteral("no filter") : QStringLiteral("disabled"));
+            return fate;
+        }
+        const TypeInfo* t = typeOf(f.type);
+        if (t == nullptr || t->bandType < 0) {
+            refuse(fate,
+                   t ? QStringLiteral("the unit has no %1 filter").arg(QLatin1String(t->words))
+                     : QStringLiteral("unknown filter type \"%1\"").arg(f.type));
+            return fate;
+        }
+        if (t->bandType == kPeak && !f.q) {
+            refuse(fate, QStringLiteral("a peaking filter needs a Q"));
+            return fate;
+        }
+        const FEQ::Curve own = textResponse(t->bandType, f);
+        addInto(textSum, own); // the text's response holds it, whether a band is left or not
+        if (nextBand >= plan.bandCount) {
+            refuse(fate, QStringLiteral("no band left: %1 has %2")
+                             .arg(plan.channelWords)
+                             .arg(plan.bandCount));
+            return fate;
+        }
+        const QStringList outside = outOfRange(t->bandType, f);
+        if (!outside.isEmpty() && !options.allowPartial) {
+            refuse(fate, outside.join(QStringLiteral("; ")));
+            return fate;
+        }
+        fate.kind = outside.isEmpty() ? FilterFate::Kind::Imported : FilterFate::Kind::Clamped;
+        for (const QString& o : outside)
+            fate.notes << o + QStringLiteral(": clamped");
+        if (t->bandType != kPeak && f.q && std::fabs(*f.q - kShelfQ) > 0.01)
+            fate.notes << QStringLiteral("Q ignored: the unit's shelves have a fixed slope");
+        fate.band = nextBand++;
+        fate.value = snapped(t->bandType, f, plan.bands[std::size_t(fate.band)]);
+        plan.bands[std::size_t(fate.band)] = fate.value;
+        fate.differenceDb = largestDifference(own, bandResponse(fate.value));
+        return fate;
+    }
+};
+
+} // namespace
+
+FilterTextFile FilterText::Parse(const QString& text) {
+    FilterTextFile file;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString line = lines[i].trimmed();
+        if (line.startsWith(QLatin1Char('#'))) continue;
+        const QRegularExpressionMatch m = kFilterLine.match(line);
+        if (m.hasMatch()) {
+            file.filters.push_back(readFilter(m, i + 1));
+            continue;
+        }
+        const QRegularExpressionMatch p = kPreamp.match(line);
+        if (p.hasMatch()) file.preampDb = number(p.captured(1));
+    }
+    return file;
+}
+
+FilterPlan FilterText::Plan(const FilterTextFile& file, const std::vector<PeqBand>& current,
+                            const QString& channelWords, const Options& options) {
+    FilterPlan plan;
+    plan.bandCount = int(current.size());
+    plan.channelWords = channelWords;
+    plan.bands = current;
+    plan.preampDb = file.preampDb;
+    Planner planner(options, plan);
+    for (const TextFilter& f : file.filters)
+        plan.fates.push_back(planner.take(f));
+
+    // Bands no filter went to are set flat, so the channel holds the text's filters only.
+    FEQ::Curve unitSum{};
+    for (int b = 0; b < plan.bandCount; ++b) {
+        PeqBand& band = plan.bands[std::size_t(b)];
+        if (b >= planner.nextBand) {
+            band.gainIndex = PeqZeroGainIndex;
+            plan.flattened.push_back(b);
+        }
+        band.freqIndex = std::clamp(band.freqIndex, 0, int(PeqFreqTable.size()) - 1);
+        band.qIndex = std::clamp(band.qIndex, 0, int(PeqQTable.size()) - 1);
+        band.type = uint8_t(std::min<int>(band.type, 2));
+        if (!band.bypass) addInto(unitSum, bandResponse(band));
+    }
+    plan.largestDifferenceDb = largestDifference(planner.textSum, unitSum);
+
+    if (planner.nextBand == 0 && planner.reasons.isEmpty())
+        planner.reasons << QStringLiteral("the text holds no filter the unit can take");
+    if (!planner.reasons.isEmpty())
+        plan.refusal = QStringLiteral("The filter text cannot be imported into %1: %2; nothing was "
+                                      "changed.")
+                           .arg(channelWords, planner.reasons.join(QStringLiteral("; ")));
+    plan.ok = plan.refusal.isEmpty();
+    return plan;
+}
+
+FilterPlan FilterText::Plan(const FilterTextFile& file, const LXover& model, int channel,
+                            const Options& options) {
+    return Plan(file, ChannelBands(model, channel), ChannelWords(channel), options);
+}
+
+QStringList FilterPlan::Report() const {
+    using Kind = FilterFate::Kind;
+    QStringList out;
+    for (const FilterFate& f : fates) {
+        QString line = describeFilter(f.filter) + QStringLiteral(" -> ");
+        switch (f.kind) {
+        case Kind::Imported:
+        case Kind::Clamped:
+            line += describeBand(f.band, f.value) +
+                    QStringLiteral(", largest difference %1 dB").arg(num(f.differenceDb, 2));
+            break;
+        case Kind::Skipped:
+            line += QStringLiteral("skipped");
+            break;
+        case Kind::Refused:
+            line += QStringLiteral("not imported");
+            break;
+        }
+        if (!f.notes.isEmpty())
+            line += QStringLiteral(" (") + f.notes.join(QStringLiteral("; ")) + QLatin1Char(')');
+        out << line;
+    }
+    for (int b : flattened)
+        out << QStringLiteral("Band %1: no filter, set to 0 dB").arg(b + 1);
+    if (preampDb)
+        out << QStringLiteral("Preamp %1: not applied; the channel gain stays as it is")
+                   .arg(signedDb(*preampDb));
+    out << QStringLiteral("Largest difference between the text's response and %1's: %2 dB")
+               .arg(channelWords, num(largestDifferenceDb, 2));
+    if (!ok) out << refusal;
+    return out;
+}
+
+std::vector<PeqBand> FilterText::ChannelBands(const LXover& model, int channel) {
+    if (channel >= 0 && channel < LXover::kInputs) {
+        const auto& bands = model.inPeq[std::size_t(channel)];
+        return std::vector<PeqBand>(bands.begin(), bands.end());
+    }
+    if (channel >= LXover::kInputs && channel < LXover::kChannels) {
+        const auto& bands = model.outPeq[std::size_t(channel - LXover::kInputs)];
+        return std::vector<PeqBand>(bands.begin(), bands.end());
+    }
+    return {};
+}
+
+QString FilterText::ChannelWords(int channel) {
+    if (channel >= 0 && channel < LXover::kInputs)
+        return QStringLiteral("Input ") + QChar('A' + channel);
+    return QStringLiteral("Output ") + QString::number(channel - 1);
+}
+
+bool FilterText::Apply(const FilterPlan& plan, LXover& model, int channel) {
+    const std::size_t count = ChannelBands(model, channel).size();
+    if (!plan.ok || count == 0 || plan.bands.size() != count) return false;
+    const int side = channel < LXover::kInputs ? 0 : 1;
+    const int index = side == 0 ? channel : channel - LXover::kInputs;
+    for (std::size_t b = 0; b < count; ++b)
+        model.SetPeq(side, index, int(b), plan.bands[b]);
+    return true;
+}
+
+std::vector<LCmd> FilterText::BandCommands(const FilterPlan& plan, int channel, uint8_t unit) {
+    std::vector<LCmd> out;
+    if (!plan.ok) return out;
+    for (std::size_t b = 0; b < plan.bands.size(); ++b) {
+        const PeqBand& v = plan.bands[b];
+        out.push_back(CM_MCS_CHG_PEQ(unit, uint8_t(channel), uint8_t(b), uint8_t(v.gainIndex),
+                                     uint16_t(v.freqIndex), uint8_t(v.qIndex), v.type,
+                                     v.bypass ? 1 : 0));
+    }
+    return out;
+}
+
+namespace {
+
+QString crossoverWords(int slopeCode, int freqIndex) {
+    const CrossoverDesign& d = CrossoverDesignOf(DesignOfSlope(slopeCode));
+    if (d.family == CrossoverFamily::None) return QStringLiteral("off");
+    const char* family = d.family == CrossoverFamily::Butterworth ? "Butterworth"
+                         : d.family == CrossoverFamily::Bessel    ? "Bessel"
+                                                                  : "Linkwitz-Riley";
+    const int index = std::clamp(freqIndex, 0, int(PeqFreqTable.size()) - 1);
+    return QStringLiteral("%1 -%2dB/oct at %3")
+        .arg(QLatin1String(family))
+        .arg(6 * d.order)
+        .arg(hz(PeqFreqTable[std::size_t(index)]));
+}
+
+// "Filter  1: ON  PK       Fc   63.5 Hz  Gain  -5.0 dB  Q  4.00"
+QString bandLine(int n, const PeqBand& b) {
+    static const char* const tokens[] = {"PK", "LS", "HS"};
+    const int type = std::clamp<int>(b.type, 0, 2);
+    const auto at = [](const auto& table, int i) {
+        return table[std::size_t(std::clamp(i, 0, int(table.size()) - 1))];
+    };
+    QString line = QStringLiteral("Filter %1: %2%3Fc %4 Hz  Gain %5 dB")
+                       .arg(n, 2)
+                       .arg(QLatin1String(b.bypass ? "OFF" : "ON"), -4)
+                       .arg(QLatin1String(tokens[type]), -9)
+                       .arg(QString::number(at(PeqFreqTable, b.freqIndex), 'g', 6), 6)
+                       .arg(at(PeqGainTable, b.gainIndex), 5, 'f', 1);
+    if (type == kPeak) line += QStringLiteral("  Q %1").arg(at(PeqQTable, b.qIndex), 5, 'f', 2);
+    return line;
+}
+
+} // namespace
+
+QString FilterText::Export(const LXover& model, int channel) {
+    const std::vector<PeqBand> bands = ChannelBands(model, channel);
+    if (bands.empty()) return QString();
+    QStringList out;
+    out << QStringLiteral("Filter Settings file") << QString()
+        << QStringLiteral("Notes: %1 (%2)")
+               .arg(ChannelWords(channel), model.GetChannelName(channel));
+    if (channel >= LXover::kInputs) {
+        const XoverParams& x = model.xover[std::size_t(channel - LXover::kInputs)];
+        out << QStringLiteral("# High-pass: ") + crossoverWords(x.hpSlope, x.hpFreqIndex)
+            << QStringLiteral("# Low-pass: ") + crossoverWords(x.lpSlope, x.lpFreqIndex);
+    }
+    out << QString() << QStringLiteral("Equaliser: Generic");
+    for (std::size_t b = 0; b < bands.size(); ++b)
+        out << bandLine(int(b) + 1, bands[b]);
+    return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}

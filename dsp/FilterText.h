@@ -1,0 +1,100 @@
+// Filter text of room-measurement programs, in and out of one channel's equaliser: the
+// "Filter Settings file" of Room EQ Wizard and Equalizer APO's filter lines are read, planned
+// onto the channel's bands (8 for an input, 5 for an output) with every value snapped to the
+// unit's steps, reported filter by filter with the largest difference in dB between the
+// text's response and the snapped one, and applied only when the plan allows it. A channel's
+// bands are written back in Room EQ Wizard's layout, its crossovers as comment lines.
+//
+// Use: Parse(text) -> Plan(parsed, model, channel, options) -> show plan.Report() -> when
+// plan.ok, Apply(plan, model, channel) and send BandCommands(plan, channel, unit).
+#pragma once
+
+#include "Lxover.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+// One filter line as the text gives it.
+struct TextFilter {
+    int line = 0;               // 1-based line number in the text
+    int number = 0;             // the filter's own number ("Filter 3:"), 0 when the line has none
+    bool enabled = true;        // ON / OFF
+    QString type;               // as written, spaces collapsed: "PK", "LSC", "LS 6dB", "None", ...
+    bool readable = true;       // false: a filter line whose values could not be read
+    QString problem;            // why it could not be read
+    std::optional<double> freq; // Hz
+    std::optional<double> gain; // dB
+    std::optional<double> q;    // from "Q" or converted from "BW Oct"
+};
+
+struct FilterTextFile {
+    std::vector<TextFilter> filters;
+    std::optional<double> preampDb; // "Preamp: -6.8 dB"
+};
+
+// What becomes of one filter line.
+struct FilterFate {
+    enum class Kind {
+        Imported, // goes to a band, every value on or snapped to the unit's steps
+        Clamped,  // goes to a band with a value brought into range (partial import only)
+        Skipped,  // disabled or "None": takes no band
+        Refused,  // cannot be imported: unsupported, unreadable, out of range or no band left
+    };
+    Kind kind = Kind::Skipped;
+    TextFilter filter;
+    int band = -1;           // 0-based band it goes to, -1 when it goes nowhere
+    PeqBand value;           // what the unit gets
+    double differenceDb = 0; // largest |text response - snapped response| over the grid
+    QStringList notes;       // what was changed or why it was refused
+};
+
+struct FilterPlan {
+    bool ok = false;                // may be applied
+    int bandCount = 0;              // 8 for an input, 5 for an output
+    QString channelWords;           // "Input A", "Output 3"
+    std::vector<FilterFate> fates;  // one per filter line, in text order
+    std::vector<PeqBand> bands;     // the channel's bands after the import
+    std::vector<int> flattened;     // bands left without a filter: set to 0 dB
+    std::optional<double> preampDb; // reported, not applied
+    double largestDifferenceDb = 0; // over the sum of all bands against the text's filters
+    QString refusal;                // why the plan may not be applied (empty when ok)
+
+    // The report shown before anything is applied, one line per filter, then the summary.
+    QStringList Report() const;
+};
+
+class FilterText {
+  public:
+    struct Options {
+        // Import what fits: the first filters up to the band count, unsupported and unreadable
+        // lines skipped, values out of range clamped to the unit's range.
+        bool allowPartial = false;
+    };
+
+    // Reads the text's filter lines and preamp line; every other line is passed over.
+    static FilterTextFile Parse(const QString& text);
+
+    // Plans the filters onto the channel's current bands. Peaking filters keep their Q
+    // (snapped to the Q table); shelves keep the band's Q index, because the unit's shelves
+    // have a fixed slope.
+    static FilterPlan Plan(const FilterTextFile& file, const std::vector<PeqBand>& current,
+                           const QString& channelWords, const Options& options);
+    static FilterPlan Plan(const FilterTextFile& file, const LXover& model, int channel,
+                           const Options& options);
+
+    // Writes the planned bands into the model's channel. False, changing nothing, when the
+    // plan is refused or does not fit the channel.
+    static bool Apply(const FilterPlan& plan, LXover& model, int channel);
+    // The band changes that carry the planned bands to the unit, band 1 first.
+    static std::vector<LCmd> BandCommands(const FilterPlan& plan, int channel, uint8_t unit);
+
+    // One channel's bands in Room EQ Wizard's layout; an output's crossovers as comment lines.
+    static QString Export(const LXover& model, int channel);
+
+    // The channel's bands (8 for an input, 5 for an output); empty for another channel.
+    static std::vector<PeqBand> ChannelBands(const LXover& model, int channel);
+    static QString ChannelWords(int channel);
+};

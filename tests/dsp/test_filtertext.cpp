@@ -1,0 +1,474 @@
+// Filter text in and out of a channel: reading Room EQ Wizard and Equalizer APO lines, the
+// bands they become after snapping to the unit's steps, the refusal rules and partial import,
+// the reported differences, and the export that an import takes back.
+#include "FilterText.h"
+#include "PeqSteps.h"
+
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+
+using Kind = FilterFate::Kind;
+
+// A Room EQ Wizard filter settings file for an output: peaking, shelves, a disabled and a
+// "None" filter.
+const char* const kRewFile = "Filter Settings file\n"
+                             "\n"
+                             "Room EQ V5.20\n"
+                             "Dated: 13-Dec-2026 01:00:00\n"
+                             "\n"
+                             "Notes:\n"
+                             "\n"
+                             "Equaliser: Generic\n"
+                             "Average 1\n"
+                             "Filter  1: ON  PK       Fc   63.5 Hz  Gain  -5.0 dB  Q  4.00\n"
+                             "Filter  2: OFF PK       Fc    250 Hz  Gain   2.0 dB  Q  1.00\n"
+                             "Filter  3: ON  LS       Fc    105 Hz  Gain   5.0 dB\n"
+                             "Filter  4: ON  None\n"
+                             "Filter  5: ON  HS       Fc   8000 Hz  Gain   2.5 dB\n";
+
+// Equalizer APO lines: a preamp, unnumbered filters, a shelf with Q and a bandwidth.
+const char* const kApoFile = "Preamp: -6.8 dB\n"
+                             "# generated for the living room\n"
+                             "Filter: ON PK Fc 100 Hz Gain -3.0 dB Q 1.41\n"
+                             "Filter: ON LSC Fc 45 Hz Gain 6.0 dB Q 0.71\n"
+                             "Filter: ON PK Fc 2.5 kHz Gain 1.5 dB BW Oct 1\n";
+
+// An output's five bands as they stand before an import: flat peaks, Q index 35.
+std::vector<PeqBand> flatOutput() {
+    std::vector<PeqBand> bands;
+    for (int f : {72, 101, 170, 199, 240})
+        bands.push_back(PeqBand{f, 24, 35, 0, 0});
+    return bands;
+}
+
+FilterPlan planOutput(const QString& text, bool partial = false) {
+    return FilterText::Plan(FilterText::Parse(text), flatOutput(), QStringLiteral("Output 1"),
+                            FilterText::Options{partial});
+}
+
+QString filters(int count) {
+    QString text;
+    for (int i = 1; i <= count; ++i)
+        text +=
+            QStringLiteral("Filter %1: ON PK Fc %2 Hz Gain -2.0 dB Q 2.00\n").arg(i).arg(100 * i);
+    return text;
+}
+
+QList<int> kinds(const FilterPlan& plan) {
+    QList<int> out;
+    for (const FilterFate& f : plan.fates)
+        out << int(f.kind);
+    return out;
+}
+
+} // namespace
+
+class TestFilterText : public QObject {
+    Q_OBJECT
+  private slots:
+    void readsLines_data();
+    void readsLines();
+    void readsPreampAndPassesOverOtherLines();
+    void importsIntoAnOutput_data();
+    void importsIntoAnOutput();
+    void skippedLinesTakeNoBand();
+    void moreFiltersThanBands_data();
+    void moreFiltersThanBands();
+    void unsupportedTypesRefused_data();
+    void unsupportedTypesRefused();
+    void valuesOutOfRange_data();
+    void valuesOutOfRange();
+    void filterOnTheStepsDiffersByNothing();
+    void reportListsEveryFilter();
+    void applyWritesTheBandsAndTheirCommands();
+    void refusedPlanChangesNothing();
+    void exportLayout();
+    void exportThenImportGivesTheSameBands_data();
+    void exportThenImportGivesTheSameBands();
+};
+
+void TestFilterText::readsLines_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("readable");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<double>("freq"); // 0: none given
+    QTest::addColumn<double>("gain"); // NaN: none given
+    QTest::addColumn<double>("q");    // 0: none given
+    const double none = std::nan("");
+    QTest::newRow("REW peaking") << "Filter  1: ON  PK       Fc   63.5 Hz  Gain  -5.0 dB  Q  4.00"
+                                 << true << true << "PK" << 1 << 63.5 << -5.0 << 4.0;
+    QTest::newRow("REW none") << "Filter 8: ON None" << true << true << "None" << 8 << 0.0 << none
+                              << 0.0;
+    QTest::newRow("APO peaking") << "Filter 1: ON PK Fc 100 Hz Gain -3.0 dB Q 1.41" << true << true
+                                 << "PK" << 1 << 100.0 << -3.0 << 1.41;
+    QTest::newRow("APO unnumbered shelf with Q")
+        << "Filter: ON LSC Fc 105 Hz Gain 5.0 dB Q 0.71" << true << true << "LSC" << 0 << 105.0
+        << 5.0 << 0.71;
+    QTest::newRow("shelf without Q") << "Filter 2: ON HS Fc 8000 Hz Gain 2.5 dB" << true << true
+                                     << "HS" << 2 << 8000.0 << 2.5 << 0.0;
+    QTest::newRow("disabled, in kHz") << "Filter 3: OFF PK Fc 1 kHz Gain 1 dB Q 2" << true << false
+                                      << "PK" << 3 << 1000.0 << 1.0 << 2.0;
+    QTest::newRow("two-word type") << "Filter 4: ON LS 6dB Fc 80 Hz Gain 3 dB" << true << true
+                                   << "LS 6dB" << 4 << 80.0 << 3.0 << 0.0;
+    // One octave: Q = sqrt(2) / (2 - 1).
+    QTest::newRow("bandwidth in octaves") << "Filter 5: ON PK Fc 1000 Hz Gain 3 dB BW Oct 1" << true
+                                          << true << "PK" << 5 << 1000.0 << 3.0 << std::sqrt(2.0);
+    QTest::newRow("notch") << "Filter 6: ON NO Fc 60 Hz Q 30" << true << true << "NO" << 6 << 60.0
+                           << none << 30.0;
+    QTest::newRow("frequency not a number") << "Filter 7: ON PK Fc abc Hz Gain 3 dB Q 1" << false
+                                            << true << "PK" << 7 << 0.0 << none << 0.0;
+    QTest::newRow("no frequency") << "Filter 8: ON PK Gain 3 dB Q 1" << false << true
+                                  << "PK Gain 3 dB Q 1" << 8 << 0.0 << none << 0.0;
+    QTest::newRow("gain not a number") << "Filter 9: ON PK Fc 100 Hz Gain x dB Q 1" << false << true
+                                       << "PK" << 9 << 100.0 << none << 1.0;
+    QTest::newRow("zero frequency") << "Filter 10: ON PK Fc 0 Hz Gain 1 dB Q 1" << false << true
+                                    << "PK" << 10 << 0.0 << none << 0.0;
+}
+
+void TestFilterText::readsLines() {
+    QFETCH(QString, line);
+    QFETCH(bool, readable);
+    QFETCH(bool, enabled);
+    QFETCH(QString, type);
+    QFETCH(int, number);
+    QFETCH(double, freq);
+    QFETCH(double, gain);
+    QFETCH(double, q);
+    const FilterTextFile file = FilterText::Parse(line);
+    QCOMPARE(int(file.filters.size()), 1);
+    const TextFilter& f = file.filters[0];
+    QCOMPARE(f.readable, readable);
+    QCOMPARE(f.problem.isEmpty(), readable);
+    QCOMPARE(f.enabled, enabled);
+    QCOMPARE(f.type, type);
+    QCOMPARE(f.number, number);
+    QCOMPARE(f.line, 1);
+    if (freq > 0) QCOMPARE(f.freq.value_or(-1), freq);
+    if (!std::isnan(gain)) QCOMPARE(f.gain.value_or(-100), gain);
+    if (readable && std::isnan(gain)) QVERIFY(!f.gain);
+    if (q > 0)
+        QVERIFY(std::fabs(f.q.value_or(-1) - q) < 1e-12);
+    else if (readable)
+        QVERIFY(!f.q);
+}
+
+void TestFilterText::readsPreampAndPassesOverOtherLines() {
+    const FilterTextFile apo = FilterText::Parse(kApoFile);
+    QCOMPARE(apo.preampDb.value_or(0), -6.8);
+    QCOMPARE(int(apo.filters.size()), 3);
+    QCOMPARE(apo.filters[0].line, 3); // after the preamp and the comment
+    const FilterTextFile rew = FilterText::Parse(kRewFile);
+    QVERIFY(!rew.preampDb);
+    QCOMPARE(int(rew.filters.size()), 5);
+    QCOMPARE(rew.filters[0].line, 10);
+    // A commented-out filter line is not a filter.
+    QVERIFY(FilterText::Parse("# Filter 1: ON PK Fc 100 Hz Gain 3 dB Q 1\n").filters.empty());
+}
+
+void TestFilterText::importsIntoAnOutput_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("band");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("freqIndex");
+    QTest::addColumn<double>("freqHz"); // the step table's value at freqIndex
+    QTest::addColumn<int>("gainIndex");
+    QTest::addColumn<int>("qIndex");
+    // 63.5 Hz: 30 log2(63.5 / 1000) = -119.3 steps from 1 kHz, so step 51 (64.0 Hz); -5 dB is
+    // gain step 24 - 10; Q 4 is entry 40 of the Q table.
+    QTest::newRow("REW peaking") << kRewFile << 0 << 0 << 51 << 64.0 << 14 << 40;
+    // 105 Hz: -97.5 steps, so step 72 (103.9 Hz); +5 dB is step 34. A shelf keeps the band's Q.
+    QTest::newRow("REW low shelf") << kRewFile << 1 << 1 << 72 << 103.9 << 34 << 35;
+    // 8000 Hz: exactly +90 steps, step 260 (shown as 8010 Hz); +2.5 dB is step 29.
+    QTest::newRow("REW high shelf") << kRewFile << 2 << 2 << 260 << 8010.0 << 29 << 35;
+    // 100 Hz: -99.66 steps, so step 70 (99.2 Hz); -3 dB is step 18; Q 1.41 is nearest 1.4 (22).
+    QTest::newRow("APO peaking") << kApoFile << 0 << 0 << 70 << 99.2 << 18 << 22;
+    // 45 Hz: 30 log2(0.045) = -134.2, step 36 (45.2 Hz); +6 dB is step 36.
+    QTest::newRow("APO low shelf with Q") << kApoFile << 1 << 1 << 36 << 45.2 << 36 << 35;
+    // 2.5 kHz: 30 log2(2.5) = 39.66, step 210 (2520 Hz); +1.5 dB is step 27; one octave is
+    // Q 1.414, nearest 1.4 (22).
+    QTest::newRow("APO peaking in kHz with bandwidth")
+        << kApoFile << 2 << 0 << 210 << 2520.0 << 27 << 22;
+}
+
+void TestFilterText::importsIntoAnOutput() {
+    QFETCH(QString, text);
+    QFETCH(int, band);
+    QFETCH(int, type);
+    QFETCH(int, freqIndex);
+    QFETCH(double, freqHz);
+    QFETCH(int, gainIndex);
+    QFETCH(int, qIndex);
+    const FilterPlan plan = planOutput(text);
+    QVERIFY2(plan.ok, qPrintable(plan.refusal));
+    const PeqBand& b = plan.bands[std::size_t(band)];
+    QCOMPARE(int(b.type), type);
+    QCOMPARE(b.freqIndex, freqIndex);
+    QCOMPARE(PeqFreqTable[std::size_t(b.freqIndex)], freqHz);
+    QCOMPARE(b.gainIndex, gainIndex);
+    QCOMPARE(b.qIndex, qIndex);
+    QCOMPARE(int(b.bypass), 0);
+}
+
+void TestFilterText::skippedLinesTakeNoBand() {
+    const FilterPlan plan = planOutput(kRewFile);
+    QVERIFY(plan.ok);
+    // PK, OFF, LS, None, HS: the disabled and the empty filter take no band.
+    QCOMPARE(kinds(plan), (QList<int>{int(Kind::Imported), int(Kind::Skipped), int(Kind::Imported),
+                                      int(Kind::Skipped), int(Kind::Imported)}));
+    QCOMPARE(plan.fates[4].band, 2);
+    // Bands 4 and 5 get no filter: flat, at 0 dB, where they were.
+    QCOMPARE(plan.flattened, (std::vector<int>{3, 4}));
+    QCOMPARE(plan.bands[3], flatOutput()[3]);
+}
+
+void TestFilterText::moreFiltersThanBands_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("partial");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("imported");
+    QTest::newRow("five into five") << 5 << false << true << 5;
+    QTest::newRow("six into five refused") << 6 << false << false << 5;
+    QTest::newRow("six into five in part") << 6 << true << true << 5;
+    QTest::newRow("nine into five in part") << 9 << true << true << 5;
+}
+
+void TestFilterText::moreFiltersThanBands() {
+    QFETCH(int, count);
+    QFETCH(bool, partial);
+    QFETCH(bool, ok);
+    QFETCH(int, imported);
+    const FilterPlan plan = planOutput(filters(count), partial);
+    QCOMPARE(plan.ok, ok);
+    int took = 0;
+    for (const FilterFate& f : plan.fates)
+        if (f.kind == Kind::Imported) ++took;
+    QCOMPARE(took, imported);
+    for (int i = 5; i < count; ++i) {
+        QCOMPARE(plan.fates[std::size_t(i)].kind, Kind::Refused);
+        QCOMPARE(plan.fates[std::size_t(i)].notes,
+                 QStringList{QStringLiteral("no band left: Output 1 has 5")});
+    }
+    if (!ok)
+        QCOMPARE(plan.refusal, QStringLiteral("The filter text cannot be imported into Output 1: "
+                                              "Filter 6 (line 6): PK 600 Hz -2.0 dB Q 2: no band "
+                                              "left: Output 1 has 5; nothing was changed."));
+    // The fifth filter (500 Hz: one octave, 30 steps below 1 kHz, so step 140) sits in band 5.
+    if (ok) QCOMPARE(plan.bands[4].freqIndex, 140);
+}
+
+void TestFilterText::unsupportedTypesRefused_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("notch") << "Filter 2: ON NO Fc 60 Hz Q 30"
+                           << "the unit has no notch filter";
+    QTest::newRow("all-pass") << "Filter 2: ON AP Fc 600 Hz Q 0.7"
+                              << "the unit has no all-pass filter";
+    QTest::newRow("high-pass") << "Filter 2: ON HP Fc 80 Hz"
+                               << "the unit has no high-pass filter";
+    QTest::newRow("first-order shelf") << "Filter 2: ON LS 6dB Fc 80 Hz Gain 3 dB"
+                                       << "the unit has no first-order low shelf filter";
+    QTest::newRow("unknown") << "Filter 2: ON XYZ Fc 80 Hz Gain 3 dB"
+                             << "unknown filter type \"XYZ\"";
+    QTest::newRow("peaking without Q") << "Filter 2: ON PK Fc 80 Hz Gain 3 dB"
+                                       << "a peaking filter needs a Q";
+    QTest::newRow("unreadable") << "Filter 2: ON PK Fc 80 Hz Gain many dB Q 1"
+                                << "cannot be read: gain \"many\" is not a number";
+}
+
+void TestFilterText::unsupportedTypesRefused() {
+    QFETCH(QString, line);
+    QFETCH(QString, why);
+    const QString text = QStringLiteral("Filter 1: ON PK Fc 1000 Hz Gain 3.0 dB Q 3.00\n") + line;
+    const FilterPlan refused = planOutput(text);
+    QVERIFY(!refused.ok);
+    QCOMPARE(refused.fates[1].kind, Kind::Refused);
+    QCOMPARE(refused.fates[1].notes, QStringList{why});
+    QVERIFY2(refused.refusal.contains(why), qPrintable(refused.refusal));
+
+    // In part: the line is left out, the other filter imported.
+    const FilterPlan partial = planOutput(text, true);
+    QVERIFY(partial.ok);
+    QCOMPARE(kinds(partial), (QList<int>{int(Kind::Imported), int(Kind::Refused)}));
+    QCOMPARE(partial.bands[0].freqIndex, 170);
+    QCOMPARE(partial.bands[0].gainIndex, 30);
+}
+
+void TestFilterText::valuesOutOfRange_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("why");
+    QTest::addColumn<int>("freqIndex"); // after clamping
+    QTest::addColumn<int>("gainIndex");
+    QTest::addColumn<int>("qIndex");
+    QTest::newRow("+15 dB") << "Filter 1: ON PK Fc 1000 Hz Gain 15.0 dB Q 3.00"
+                            << "gain +15.0 dB is outside -12 to +12 dB" << 170 << 48 << 35;
+    QTest::newRow("-12.5 dB") << "Filter 1: ON PK Fc 1000 Hz Gain -12.5 dB Q 3.00"
+                              << "gain -12.5 dB is outside -12 to +12 dB" << 170 << 0 << 35;
+    QTest::newRow("15 Hz") << "Filter 1: ON PK Fc 15 Hz Gain 3.0 dB Q 3.00"
+                           << "frequency 15 Hz is outside 19.7 Hz to 20160 Hz" << 0 << 30 << 35;
+    QTest::newRow("22 kHz") << "Filter 1: ON HS Fc 22 kHz Gain 3.0 dB"
+                            << "frequency 22000 Hz is outside 19.7 Hz to 20160 Hz" << 300 << 30
+                            << 35;
+    QTest::newRow("Q 200") << "Filter 1: ON PK Fc 1000 Hz Gain 3.0 dB Q 200"
+                           << "Q 200 is outside 0.4 to 128" << 170 << 30 << 100;
+    QTest::newRow("Q 0.3") << "Filter 1: ON PK Fc 1000 Hz Gain 3.0 dB Q 0.3"
+                           << "Q 0.3 is outside 0.4 to 128" << 170 << 30 << 0;
+}
+
+void TestFilterText::valuesOutOfRange() {
+    QFETCH(QString, line);
+    QFETCH(QString, why);
+    QFETCH(int, freqIndex);
+    QFETCH(int, gainIndex);
+    QFETCH(int, qIndex);
+    const FilterPlan refused = planOutput(line);
+    QVERIFY(!refused.ok);
+    QCOMPARE(refused.fates[0].notes, QStringList{why});
+
+    const FilterPlan clamped = planOutput(line, true);
+    QVERIFY(clamped.ok);
+    QCOMPARE(clamped.fates[0].kind, Kind::Clamped);
+    QCOMPARE(clamped.fates[0].notes, QStringList{why + QStringLiteral(": clamped")});
+    QCOMPARE(clamped.bands[0].freqIndex, freqIndex);
+    QCOMPARE(clamped.bands[0].gainIndex, gainIndex);
+    QCOMPARE(clamped.bands[0].qIndex, qIndex);
+}
+
+void TestFilterText::filterOnTheStepsDiffersByNothing() {
+    // 1000 Hz, -3.5 dB and Q 3 are entries of the step tables: nothing is snapped.
+    const FilterPlan plan = planOutput("Filter 1: ON PK Fc 1000 Hz Gain -3.5 dB Q 3.00\n"
+                                       "Filter 2: ON LS Fc 99.2 Hz Gain 4.0 dB\n");
+    QVERIFY(plan.ok);
+    QCOMPARE(plan.fates[0].differenceDb, 0.0);
+    QCOMPARE(plan.fates[1].differenceDb, 0.0);
+    QCOMPARE(plan.largestDifferenceDb, 0.0);
+
+    // +15 dB clamped to +12: the peak is 3 dB short at its centre.
+    const FilterPlan clamped = planOutput("Filter 1: ON PK Fc 1000 Hz Gain 15 dB Q 3\n", true);
+    QVERIFY(clamped.fates[0].differenceDb > 2.9 && clamped.fates[0].differenceDb <= 3.0 + 1e-9);
+    QCOMPARE(clamped.largestDifferenceDb, clamped.fates[0].differenceDb);
+
+    // A filter left out for want of a band counts in the channel's difference.
+    const FilterPlan cut =
+        planOutput(filters(5) + "Filter 6: ON PK Fc 5000 Hz Gain -6 dB Q 1\n", true);
+    QVERIFY(cut.largestDifferenceDb > 5.5);
+}
+
+void TestFilterText::reportListsEveryFilter() {
+    const FilterPlan plan =
+        planOutput(QString::fromLatin1(kApoFile) + "Filter: ON NO Fc 60 Hz Q 30\n", true);
+    const QStringList report = plan.Report();
+    QCOMPARE(report.size(), 4 + 2 + 1 + 1); // filters, flat bands, preamp, channel difference
+    QVERIFY2(report[0].startsWith("Filter on line 3: PK 100 Hz -3.0 dB Q 1.41 -> band 1: Peak "
+                                  "99.2 Hz -3.0 dB Q 1.4, largest difference "),
+             qPrintable(report[0]));
+    QCOMPARE(report[3], QStringLiteral("Filter on line 6: NO 60 Hz Q 30 -> not imported (the unit "
+                                       "has no notch filter)"));
+    QCOMPARE(report[4], QStringLiteral("Band 4: no filter, set to 0 dB"));
+    QCOMPARE(report[6],
+             QStringLiteral("Preamp -6.8 dB: not applied; the channel gain stays as it is"));
+    QVERIFY(
+        report[7].startsWith("Largest difference between the text's response and Output 1's: "));
+    // Refused, the report ends in the refusal.
+    const FilterPlan refused = planOutput(filters(6));
+    QCOMPARE(refused.Report().last(), refused.refusal);
+}
+
+void TestFilterText::applyWritesTheBandsAndTheirCommands() {
+    LXover m;
+    m.LoadFactoryPreset(0);
+    const FilterPlan plan = FilterText::Plan(FilterText::Parse(kRewFile), m, 3, {});
+    QVERIFY(plan.ok);
+    QCOMPARE(plan.channelWords, QStringLiteral("Output 2"));
+    QVERIFY(FilterText::Apply(plan, m, 3));
+    QCOMPARE(m.GetPeq(1, 1, 0), (PeqBand{51, 14, 40, 0, 0}));
+    QCOMPARE(m.GetPeq(1, 1, 2), (PeqBand{260, 29, 35, 2, 0}));
+    QCOMPARE(m.GetPeq(1, 0, 0), (PeqBand{72, 24, 35, 0, 0})); // Output 1 untouched
+    const std::vector<LCmd> cmds = FilterText::BandCommands(plan, 3, 1);
+    QCOMPARE(int(cmds.size()), 5);
+    // Band 1: channel 3, band 0, gain 14, step 51 (0, 51), Q 40, Peak, not bypassed.
+    QCOMPARE(int(cmds[0].code), 0x08);
+    QCOMPARE(cmds[0].payload, (std::vector<uint8_t>{3, 0, 14, 0, 51, 40, 0, 0}));
+    // Band 3: the high shelf at step 260 (1, 4).
+    QCOMPARE(cmds[2].payload, (std::vector<uint8_t>{3, 2, 29, 1, 4, 35, 2, 0}));
+
+    // An input takes eight bands.
+    QCOMPARE(FilterText::Plan(FilterText::Parse(filters(8)), m, 1, {}).ok, true);
+    QCOMPARE(FilterText::Plan(FilterText::Parse(filters(9)), m, 1, {}).ok, false);
+}
+
+void TestFilterText::refusedPlanChangesNothing() {
+    LXover m;
+    m.LoadFactoryPreset(0);
+    const LXover before = m;
+    const FilterPlan plan = FilterText::Plan(FilterText::Parse(filters(6)), m, 2, {});
+    QVERIFY(!plan.ok);
+    QVERIFY(!FilterText::Apply(plan, m, 2));
+    QVERIFY(m.outPeq == before.outPeq && m.inPeq == before.inPeq);
+    QVERIFY(FilterText::BandCommands(plan, 2, 1).empty());
+    // Nothing the unit can take is refused too.
+    QVERIFY(!FilterText::Plan(FilterText::Parse("Filter 1: ON None\n"), m, 2, {}).ok);
+    QVERIFY(!FilterText::Plan(FilterText::Parse(""), m, 2, {true}).ok);
+}
+
+void TestFilterText::exportLayout() {
+    LXover m;
+    m.LoadFactoryPreset(0);
+    m.SetChannelName(2, QStringLiteral("Sub L"));
+    m.SetPeq(1, 0, 0, PeqBand{51, 14, 40, 0, 0});
+    m.SetPeq(1, 0, 1, PeqBand{72, 34, 35, 1, 0});
+    m.SetPeq(1, 0, 4, PeqBand{300, 48, 100, 0, 1});
+    m.SetXover(0, XoverParams{101, 300, 8, 0}); // Butterworth -24 dB/oct high-pass, no low-pass
+    const QStringList lines = FilterText::Export(m, 2).split('\n');
+    const QStringList want = {"Filter Settings file",
+                              "",
+                              "Notes: Output 1 (Sub L)",
+                              "# High-pass: Butterworth -24dB/oct at 203.1 Hz",
+                              "# Low-pass: off",
+                              "",
+                              "Equaliser: Generic",
+                              "Filter  1: ON  PK       Fc     64 Hz  Gain  -5.0 dB  Q  4.00",
+                              "Filter  2: ON  LS       Fc  103.9 Hz  Gain   5.0 dB",
+                              "Filter  3: ON  PK       Fc   1000 Hz  Gain   0.0 dB  Q  3.00",
+                              "Filter  4: ON  PK       Fc   1960 Hz  Gain   0.0 dB  Q  3.00",
+                              "Filter  5: OFF PK       Fc  20160 Hz  Gain  12.0 dB  Q 128.00",
+                              ""};
+    QCOMPARE(lines, want);
+    // An input has no crossover lines and eight bands.
+    const QString input = FilterText::Export(m, 0);
+    QVERIFY(!input.contains('#'));
+    QCOMPARE(input.count(QStringLiteral("Filter ")), 8 + 1);
+}
+
+void TestFilterText::exportThenImportGivesTheSameBands_data() {
+    QTest::addColumn<int>("channel");
+    QTest::newRow("Input B") << 1;
+    QTest::newRow("Output 4") << 5;
+}
+
+void TestFilterText::exportThenImportGivesTheSameBands() {
+    QFETCH(int, channel);
+    LXover m;
+    m.LoadFactoryPreset(3);
+    const int side = channel < 2 ? 0 : 1;
+    const int index = side == 0 ? channel : channel - 2;
+    const int bands = side == 0 ? 8 : 5;
+    // Every band off its start: the ends of each table, shelves of both kinds.
+    for (int b = 0; b < bands; ++b)
+        m.SetPeq(side, index, b,
+                 PeqBand{b * 300 / (bands - 1), (b * 11) % 49, (b * 37) % 101, uint8_t(b % 3), 0});
+    const std::vector<PeqBand> before = FilterText::ChannelBands(m, channel);
+    const FilterPlan plan =
+        FilterText::Plan(FilterText::Parse(FilterText::Export(m, channel)), m, channel, {});
+    QVERIFY2(plan.ok, qPrintable(plan.refusal));
+    QCOMPARE(plan.bands, before);
+    QCOMPARE(plan.largestDifferenceDb, 0.0);
+    QVERIFY(plan.flattened.empty());
+}
+
+QTEST_GUILESS_MAIN(TestFilterText)
+#include "test_filtertext.moc"
