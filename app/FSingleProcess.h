@@ -1,17 +1,10 @@
 #pragma once
 
-#include <QDialog>
+#include "TransferProgressWindow.h"
 
-class QProgressBar;
-
-// A progress window of the preset transfers. Created once at start-up and shown while a
-// transfer runs; this first version holds its caption and its progress bar.
-class TfmSingleProcess : public QDialog {
+// The progress window of one preset transfer. Single preset from file: the editor, this window and the main window are enabled when it closes.
+class TfmSingleProcess : public TransferProgressWindow {
     Q_OBJECT
   public:
     explicit TfmSingleProcess(QWidget* parent = nullptr);
-    QProgressBar* progress() const { return bar; }
-
-  private:
-    QProgressBar* bar = nullptr;
 };

@@ -1,17 +1,11 @@
 #pragma once
 
-#include <QDialog>
+#include "TransferProgressWindow.h"
 
-class QProgressBar;
-
-// A progress window of the preset transfers. Created once at start-up and shown while a
-// transfer runs; this first version holds its caption and its progress bar.
-class Tformupdown : public QDialog {
+// The progress window of the all-presets upload and download (its bar is updownpb). The
+// main window is enabled when it closes.
+class Tformupdown : public TransferProgressWindow {
     Q_OBJECT
   public:
     explicit Tformupdown(QWidget* parent = nullptr);
-    QProgressBar* progress() const { return bar; }
-
-  private:
-    QProgressBar* bar = nullptr;
 };

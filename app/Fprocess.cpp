@@ -1,14 +1,4 @@
 #include "Fprocess.h"
 
-#include <QProgressBar>
-#include <QVBoxLayout>
-
-TfmProcess::TfmProcess(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("fmProcess"));
-    setWindowTitle(QStringLiteral("Process"));
-    bar = new QProgressBar(this);
-    bar->setObjectName(QStringLiteral("ProgressBar1"));
-    bar->setAccessibleName(QStringLiteral("Transfer progress"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(bar);
-}
+TfmProcess::TfmProcess(QWidget* parent)
+    : TransferProgressWindow("fmProcess", QStringLiteral("Downloading  Preset Prameters now ....."), parent) {}

@@ -1,17 +1,10 @@
 #pragma once
 
-#include <QDialog>
+#include "TransferProgressWindow.h"
 
-class QProgressBar;
-
-// A progress window of the preset transfers. Created once at start-up and shown while a
-// transfer runs; this first version holds its caption and its progress bar.
-class TfmProcess : public QDialog {
+// The progress window of one preset transfer. Recall: the editor window is enabled and brought to the front when it closes.
+class TfmProcess : public TransferProgressWindow {
     Q_OBJECT
   public:
     explicit TfmProcess(QWidget* parent = nullptr);
-    QProgressBar* progress() const { return bar; }
-
-  private:
-    QProgressBar* bar = nullptr;
 };

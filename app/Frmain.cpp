@@ -15,6 +15,7 @@
 #include "Fprocess.h"
 #include "PresetStrip.h"
 #include "UnitIntake.h"
+#include "TransferFlows.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -131,6 +132,10 @@ TFrmain::~TFrmain() {
     delete QZM418Device;
     delete formupdown;
     delete fmProcess;
+}
+
+PresetTransfers& TFrmain::transfers() {
+    return flows->engine();
 }
 
 QString TFrmain::mainCaption() {
@@ -278,14 +283,16 @@ void TFrmain::buildStatusBar() {
 }
 
 void TFrmain::createWindows() {
-    fmProcess = new TfmProcess(this);
-    formupdown = new Tformupdown(this);
+    // The progress windows stand on their own: they stay usable (Cancel) while the main
+    // window is disabled during a transfer. The destructor deletes them.
+    fmProcess = new TfmProcess();
+    formupdown = new Tformupdown();
     QZM418Device = new TQZM418Device(this);
     fmXover418Form = new TfmXover418Form(this);
     NewUnit = new TNewUnit(this);
     fmStroreName = new TfmStroreName(this);
     DevChMSGForm = new TDevChMSGForm(this);
-    fmSingleProcess = new TfmSingleProcess(this);
+    fmSingleProcess = new TfmSingleProcess();
     Fremote = new TFremote(*this, *settings, this);
     Fremote->clearConnectDialogShown();
 
@@ -318,6 +325,9 @@ void TFrmain::createWindows() {
         if (k >= 0 && k < int(presetStored.size())) presetStored[size_t(k)] = on;
     };
     stripHooks.processPendingEvents = [] { QCoreApplication::processEvents(); };
+    // Store and recall run in the preset transfers (made in wireSession).
+    stripHooks.storePreset = [this](int n) { transfers().StorePreset(n); };
+    stripHooks.requestRecall = [this](int n, bool ask) { transfers().RequestRecall(n, ask); };
     stripHooks.showMessage = [this](const QString& text) {
         if (showMessage) showMessage(text);
     };
@@ -375,6 +385,19 @@ void TFrmain::wireSession() {
     shell.showDeviceOnline = [this](int unit) { ShowDeviceOnline(unit); };
     shell.processPendingEvents = [] { QCoreApplication::processEvents(); };
     shell.applyToEditor = [this] { QZM418Device->ApplyToEditor(); };
+    flows = new TransferFlows(*this);
+    shell.recallBlock = [this](const LCmd& answer) {
+        if (QZM418Device->hasModel()) flows->engine().OnRecallBlock(answer.payload);
+    };
+    shell.uploadBlock = [this](const LCmd& answer) {
+        if (QZM418Device->hasModel()) flows->engine().OnUploadBlock(answer.payload);
+    };
+    connect(Open, &QAction::triggered, flows, &TransferFlows::OpenSingleFile);
+    connect(bnOpen, &QToolButton::clicked, flows, &TransferFlows::OpenSingleFile);
+    connect(Save, &QAction::triggered, flows, &TransferFlows::SaveSingleFile);
+    connect(bnSave, &QToolButton::clicked, flows, &TransferFlows::SaveSingleFile);
+    connect(Upload1, &QAction::triggered, flows, &TransferFlows::Upload1Click);
+    connect(Download1, &QAction::triggered, flows, &TransferFlows::Download1Click);
     replies = std::make_unique<ReplyHandler>(session, std::move(modelHooks), std::move(shell));
     session.setFrameHandler(
         [this](const std::vector<uint8_t>& frame) { replies->OnRecComplete(frame); });

@@ -29,6 +29,8 @@ class TfmSingleProcess;
 class TfmStroreName;
 class TfmXover418Form;
 class Tformupdown;
+class TransferFlows;
+class PresetTransfers;
 
 // The main window: menu, toolbar, status bar and hidden log around the device session.
 // It creates every other window of the program once, in a fixed order, and keeps them
@@ -81,6 +83,10 @@ class TFrmain : public QMainWindow, public RemoteLink {
     DeviceSession session;
     std::unique_ptr<ReplyHandler> replies;
     std::array<bool, 60> presetStored{};
+    // The File menu's preset commands and the progress windows of the transfers.
+    TransferFlows* flows = nullptr;
+    // The preset transfers (recall, store, upload, download, file load) of the session.
+    PresetTransfers& transfers();
 
     // The other windows, in the order they are created.
     TfmProcess* fmProcess = nullptr;

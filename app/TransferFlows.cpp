@@ -1,0 +1,271 @@
+#include "TransferFlows.h"
+
+#include "FQZm418.h"
+#include "FSingleProcess.h"
+#include "FXoverM418.h"
+#include "Formupdown.h"
+#include "Fprocess.h"
+#include "Frmain.h"
+#include "LXoverTransferModel.h"
+#include "PresetChecks.h"
+#include "PresetFiles.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+using Kind = PresetTransfers::Kind;
+using Outcome = PresetTransfers::Outcome;
+
+namespace {
+const QString singleFilter = QStringLiteral("*.single");
+const QString totalFilter = QStringLiteral("*.total");
+} // namespace
+
+TransferFlows::TransferFlows(TFrmain& mainWindow)
+    : QObject(&mainWindow), main(mainWindow),
+      model(std::make_unique<LXoverTransferModel>(mainWindow.QZM418Device->model())),
+      transfers(std::make_unique<PresetTransfers>(mainWindow.session, *model)) {
+    chooseOpenFile = [this](const QString& filter) {
+        return QFileDialog::getOpenFileName(&main, QString(), QString(), filter);
+    };
+    chooseSaveFile = [this](const QString& filter) {
+        return QFileDialog::getSaveFileName(&main, QString(), QString(), filter);
+    };
+    confirm = [this](const QString& question) {
+        return QMessageBox::information(&main, QApplication::applicationDisplayName(), question,
+                                        QMessageBox::Yes | QMessageBox::Cancel) ==
+               QMessageBox::Yes;
+    };
+    transfers->processEvents = [] { QCoreApplication::processEvents(); };
+    model->log = [this](const QString& line) { main.session.log(line); };
+
+    connect(transfers.get(), &PresetTransfers::opened, this, &TransferFlows::opened);
+    connect(transfers.get(), &PresetTransfers::statusChanged, this, &TransferFlows::statusChanged);
+    connect(transfers.get(), &PresetTransfers::progressChanged, this,
+            &TransferFlows::progressChanged);
+    connect(transfers.get(), &PresetTransfers::finished, this, &TransferFlows::finished);
+    connect(transfers.get(), &PresetTransfers::recallBlockTaken, this,
+            [this] { main.fmXover418Form->setEnabled(false); });
+
+    for (TransferProgressWindow* w : {static_cast<TransferProgressWindow*>(main.fmProcess),
+                                      static_cast<TransferProgressWindow*>(main.formupdown),
+                                      static_cast<TransferProgressWindow*>(main.fmSingleProcess)})
+        connect(w, &TransferProgressWindow::cancelRequested, this, [this] { transfers->Cancel(); });
+
+    // What each window's closing gives back.
+    connect(main.fmProcess, &TransferProgressWindow::closed, this, [this] {
+        main.fmXover418Form->setEnabled(true);
+        main.fmXover418Form->raise();
+    });
+    connect(main.formupdown, &TransferProgressWindow::closed, this,
+            [this] { main.setEnabled(true); });
+    connect(main.fmSingleProcess, &TransferProgressWindow::closed, this, [this] {
+        main.fmXover418Form->setEnabled(true);
+        main.fmXover418Form->raise();
+        main.fmSingleProcess->setEnabled(true);
+        main.setEnabled(true);
+    });
+}
+
+TransferFlows::~TransferFlows() = default;
+
+TransferProgressWindow* TransferFlows::windowFor(Kind kind) const {
+    switch (kind) {
+    case Kind::Recall:
+        return main.fmProcess;
+    case Kind::Upload:
+    case Kind::Download:
+        return main.formupdown;
+    case Kind::SingleFile:
+        return main.fmSingleProcess;
+    case Kind::None:
+    case Kind::Store:
+        break;
+    }
+    return nullptr;
+}
+
+// --- what the engine reports -------------------------------------------------------------
+
+void TransferFlows::opened(Kind kind, const QString& status) {
+    TransferProgressWindow* w = windowFor(kind);
+    if (!w) return;
+    if (kind == Kind::Upload || kind == Kind::Download) main.setEnabled(false);
+    w->setStatusText(status);
+    w->setProgress(0, 100);
+    w->showInFront();
+    if (kind == Kind::Download || kind == Kind::SingleFile) w->repaint();
+}
+
+void TransferFlows::statusChanged(Kind kind, const QString& status) {
+    if (TransferProgressWindow* w = windowFor(kind)) w->setStatusText(status);
+}
+
+void TransferFlows::progressChanged(Kind kind, int value, int maximum) {
+    if (TransferProgressWindow* w = windowFor(kind)) w->setProgress(value, maximum);
+}
+
+void TransferFlows::finished(Kind kind, Outcome outcome, const QString& message) {
+    if (outcome == Outcome::Refused) { // nothing was shown, sent or changed
+        main.setEnabled(true);
+        main.showMessage(message);
+        return;
+    }
+    if (outcome != Outcome::Done) {
+        endedEarly(kind, message);
+        return;
+    }
+    TransferProgressWindow* w = windowFor(kind);
+    switch (kind) {
+    case Kind::Recall:
+        applyToEditor();
+        w->setProgress(0, 100);
+        w->closeQuietly();
+        main.fmXover418Form->setEnabled(true);
+        main.fmXover418Form->show();
+        main.fmXover418Form->raise();
+        break;
+    case Kind::Upload:
+        w->closeQuietly();
+        main.setEnabled(true);
+        w->setStatusText(QString());
+        w->setCentred(false); // it keeps its place from now on
+        SaveAllPresetsFile();
+        break;
+    case Kind::Download:
+        w->closeQuietly();
+        break;
+    case Kind::SingleFile:
+        w->closeQuietly();
+        applyFileToEditor();
+        break;
+    case Kind::None:
+    case Kind::Store:
+        break;
+    }
+}
+
+// A transfer that ended early (the unit fell silent, or the operator cancelled): every
+// window is usable again, the editor may send, and the operator reads what happened.
+void TransferFlows::endedEarly(Kind kind, const QString& message) {
+    if (TransferProgressWindow* w = windowFor(kind)) {
+        w->setProgress(0, 100);
+        w->closeQuietly();
+    }
+    main.setEnabled(true);
+    main.fmXover418Form->setEnabled(true);
+    main.fmXover418Form->suppressSend = false;
+    if (kind == Kind::SingleFile) applyFileToEditor();
+    if (!message.isEmpty()) main.showMessage(message);
+}
+
+// --- the copies between model and editor ----------------------------------------------------
+
+void TransferFlows::collectFromEditor() {
+    // The editor writes each change into the model as it is made; the overview's full copy
+    // of every control into the model (CollectFromEditor) is called here once it exists.
+}
+
+void TransferFlows::applyToEditor() {
+    main.QZM418Device->ApplyToEditor();
+}
+
+void TransferFlows::applyFileToEditor() {
+    // The overview's ApplyFileToEditor: the same copy, with the overview disabled meanwhile.
+    main.QZM418Device->setEnabled(false);
+    main.QZM418Device->ApplyToEditor();
+    main.QZM418Device->setEnabled(true);
+}
+
+void TransferFlows::markStoredPresets() {
+    // The overview's MarkStoredPresets: the main window's marks follow the model's flags.
+    const LXover& m = main.QZM418Device->model();
+    for (size_t k = 0; k < main.presetStored.size(); ++k)
+        if (m.presetFlags[k]) main.presetStored[k] = true;
+}
+
+// --- File menu ---------------------------------------------------------------------------
+
+bool TransferFlows::unitOnline() {
+    // A unit number of 0 or below (none chosen, or gone off line) has nobody to answer.
+    if (main.session.currentUnit > 0) return true;
+    main.showMessage(notOnlineText());
+    return false;
+}
+
+void TransferFlows::Upload1Click() {
+    if (!unitOnline()) return;
+    if (!confirm(uploadQuestion())) return;
+    if (transfers->running() != Kind::None) return; // one transfer at a time
+    transfers->StartUpload(main.presetStored);
+}
+
+void TransferFlows::Download1Click() {
+    if (!unitOnline()) return;
+    if (!confirm(downloadQuestion())) return;
+    if (transfers->running() != Kind::None) return;
+    main.session.SuspendPolling();
+    main.session.ResumePolling();
+    main.session.disarmWatchdog();
+    if (ReadAllPresetsFile()) transfers->Download();
+    markStoredPresets();
+    main.session.EnableReception();
+    main.fmXover418Form->firstFillPending = true;
+}
+
+void TransferFlows::reportSave(int outcome, const QString& path, const QString& error) {
+    if (outcome != int(PresetFiles::SaveOutcome::Failed)) return;
+    main.showMessage(QStringLiteral("The file could not be written: ") + path +
+                     QStringLiteral(" (") + error + QStringLiteral(")"));
+}
+
+void TransferFlows::SaveAllPresetsFile() {
+    const QString chosen = chooseSaveFile(totalFilter);
+    if (chosen.isEmpty()) return;
+    const auto r = PresetFiles::SaveAllPresetsFile(chosen, main.QZM418Device->model());
+    reportSave(int(r.outcome), r.path, r.error);
+}
+
+bool TransferFlows::ReadAllPresetsFile() {
+    const QString chosen = chooseOpenFile(totalFilter);
+    if (chosen.isEmpty()) return false;
+    const PresetFiles::AllRead r = PresetFiles::ReadAllPresetsFile(chosen);
+    if (!r.ok) {
+        main.showMessage(r.message);
+        return false;
+    }
+    // A marked preset holding values the unit cannot take refuses the whole file before it
+    // reaches the model's slots (the download checks them once more before it sends).
+    const PresetChecks::AllCheck check = PresetChecks::CheckAllPresets(r.images);
+    if (!check.ok) {
+        main.showMessage(check.message);
+        return false;
+    }
+    PresetFiles::TakeAllPresets(main.QZM418Device->model(), r.images);
+    return true;
+}
+
+void TransferFlows::SaveSingleFile() {
+    const QString chosen = chooseSaveFile(singleFilter);
+    if (chosen.trimmed().isEmpty()) return;
+    collectFromEditor();
+    const auto r = PresetFiles::SaveSingleFile(chosen, main.QZM418Device->model());
+    reportSave(int(r.outcome), r.path, r.error);
+}
+
+void TransferFlows::OpenSingleFile() {
+    if (transfers->running() != Kind::None) return;
+    const QString chosen = chooseOpenFile(singleFilter);
+    if (chosen.trimmed().isEmpty()) return;
+    main.QZM418Device->setEnabled(false);
+    const PresetFiles::SingleRead r = PresetFiles::ReadSingleFile(chosen);
+    if (!r.ok) {
+        main.showMessage(r.message);
+    } else {
+        // A file holding values the unit cannot take ends as Refused before anything is sent.
+        main.setEnabled(false);
+        transfers->SendSingleFile(r.image);
+    }
+    main.QZM418Device->setEnabled(true);
+}

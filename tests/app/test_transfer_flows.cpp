@@ -1,0 +1,299 @@
+// The File menu's preset commands and the progress windows, without a unit on the wire:
+// the refusals and questions, the windows' captions, size and status line, the file
+// refusals, and the way out of a transfer (silence or Cancel) leaving the program usable.
+#include "FQZm418.h"
+#include "FSingleProcess.h"
+#include "FXoverM418.h"
+#include "FakeClock.h"
+#include "Formupdown.h"
+#include "Fprocess.h"
+#include "Frmain.h"
+#include "TransferFlows.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+class TestTransferFlows : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeClock> clock;
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<TFrmain> w;
+    QStringList messages;
+    QStringList questions;
+    bool answerYes = true;
+    QString fileToOpen;
+    QString fileToSave;
+
+    TransferFlows& flows() { return *w->flows; }
+
+    QString writeFile(const QString& name, const QByteArray& bytes) {
+        const QString path = dir->filePath(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly)) return QString();
+        f.write(bytes);
+        return path;
+    }
+
+    // A unit is current but the socket is closed: the flows run, nothing reaches a wire.
+    void pretendUnit() {
+        w->ShowDeviceOnline(1); // the online look: the File menu's commands are usable
+        w->session.currentUnit = 1;
+        w->session.isOnline = true;
+        w->session.rxEnabled = true;
+        w->session.pollActive = true;
+    }
+
+    // The program after a transfer ended early: every window takes input, the editor may
+    // send, reception and polling run, the watchdog is armed again.
+    void verifyUsable() {
+        QVERIFY(w->isEnabled());
+        QVERIFY(w->fmXover418Form->isEnabled());
+        QVERIFY(!w->fmXover418Form->suppressSend);
+        QVERIFY(!w->session.presetTransferActive);
+        QVERIFY(w->session.rxEnabled);
+        QVERIFY(w->session.pollActive && !w->session.pollSuspended);
+        QCOMPARE(w->session.rxWatchdog, int(DeviceSession::WatchdogTicks));
+        QVERIFY(!w->fmProcess->isVisible());
+        QVERIFY(!w->formupdown->isVisible());
+        QCOMPARE(w->transfers().running(), PresetTransfers::Kind::None);
+    }
+
+  private slots:
+    void init() {
+        clock = std::make_unique<FakeClock>();
+        dir = std::make_unique<QTemporaryDir>();
+        w = std::make_unique<TFrmain>(nullptr, dir->path());
+        w->session.setManualTicks(true);
+        w->transfers().setManualTicks(true);
+        messages.clear();
+        questions.clear();
+        answerYes = true;
+        fileToOpen.clear();
+        fileToSave.clear();
+        w->showMessage = [this](const QString& text) { messages << text; };
+        flows().confirm = [this](const QString& q) {
+            questions << q;
+            return answerYes;
+        };
+        flows().chooseOpenFile = [this](const QString&) { return fileToOpen; };
+        flows().chooseSaveFile = [this](const QString&) { return fileToSave; };
+    }
+    void cleanup() {
+        w.reset();
+        dir.reset();
+        clock.reset();
+    }
+
+    void progressWindowsLookAsTheUnitsEditorHasThem_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("recall") << "fmProcess"
+                                << "Downloading  Preset Prameters now .....";
+        QTest::newRow("upload or download") << "formupdown"
+                                            << "Uploading  or Downloading Preset Parameters.....";
+        QTest::newRow("single file") << "fmSingleProcess"
+                                     << "Downloading Signal  Preset Parameters...";
+    }
+    void progressWindowsLookAsTheUnitsEditorHasThem() {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        TransferProgressWindow* win = nullptr;
+        for (TransferProgressWindow* c : {static_cast<TransferProgressWindow*>(w->fmProcess),
+                                          static_cast<TransferProgressWindow*>(w->formupdown),
+                                          static_cast<TransferProgressWindow*>(w->fmSingleProcess)})
+            if (c->objectName() == name) win = c;
+        QVERIFY(win);
+        QCOMPARE(win->windowTitle(), caption);
+        QCOMPARE(win->size(), QSize(547, 52));
+        QCOMPARE(win->status()->text(), QStringLiteral("Wait..."));
+        QCOMPARE(win->progress()->minimum(), 0);
+        QCOMPARE(win->progress()->maximum(), 100);
+        QVERIFY(win->windowFlags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(!(win->windowFlags() & Qt::WindowMaximizeButtonHint));
+    }
+
+    void commandsRefusedWithoutUnit_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("unit");
+        QTest::newRow("upload, no unit yet") << "Upload1" << 0;
+        QTest::newRow("upload, gone off line") << "Upload1" << -1;
+        QTest::newRow("download, no unit yet") << "Download1" << 0;
+        QTest::newRow("download, gone off line") << "Download1" << -1;
+    }
+    void commandsRefusedWithoutUnit() {
+        QFETCH(QString, command);
+        QFETCH(int, unit);
+        w->session.currentUnit = unit;
+        QAction* action = w->findChild<QAction*>(command);
+        action->setEnabled(true);
+        action->trigger();
+        QCOMPARE(messages, QStringList{QStringLiteral("The device is not online !!")});
+        QVERIFY(questions.isEmpty());
+        QVERIFY(!w->formupdown->isVisible());
+        QVERIFY(w->isEnabled());
+    }
+
+    void commandsAskFirst_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("upload") << "Upload1" << "Do you want to upload all presets ? ";
+        QTest::newRow("download") << "Download1" << "Do you want to download all presets ? ";
+    }
+    void commandsAskFirst() {
+        QFETCH(QString, command);
+        QFETCH(QString, question);
+        pretendUnit();
+        answerYes = false;
+        w->findChild<QAction*>(command)->trigger();
+        QCOMPARE(questions, QStringList{question});
+        QVERIFY(!w->formupdown->isVisible());
+        QCOMPARE(w->transfers().running(), PresetTransfers::Kind::None);
+        QVERIFY(w->isEnabled());
+    }
+
+    void uploadShowsItsWindowAndDisablesTheMainWindow() {
+        pretendUnit();
+        w->Upload1->trigger();
+        QVERIFY(w->formupdown->isVisible());
+        QCOMPARE(w->formupdown->status()->text(),
+                 QStringLiteral("Uploading preset now , please wait.."));
+        QVERIFY(!w->isEnabled());
+        // The Cancel button stays usable while the main window is disabled.
+        QVERIFY(w->formupdown->cancelButton()->isEnabled());
+        QCOMPARE(w->session.rxWatchdog, int(DeviceSession::WatchdogDisarmed));
+    }
+
+    void silentUploadEndsAfterThreeSeconds() {
+        pretendUnit();
+        w->Upload1->trigger();
+        clock->advance(2999);
+        w->transfers().WatchTick();
+        QVERIFY(w->formupdown->isVisible());
+        clock->advance(1);
+        w->transfers().WatchTick();
+        // No mark: preset 69, then 70..79 were to be read.
+        QCOMPARE(messages, QStringList{QStringLiteral(
+                               "The unit stopped answering: 0 of 11 presets received; nothing "
+                               "was saved.")});
+        verifyUsable();
+    }
+
+    void cancelAndEscEndAnUpload_data() {
+        QTest::addColumn<bool>("byEsc");
+        QTest::newRow("Cancel button") << false;
+        QTest::newRow("Esc") << true;
+    }
+    void cancelAndEscEndAnUpload() {
+        QFETCH(bool, byEsc);
+        pretendUnit();
+        fileToSave = dir->filePath(QStringLiteral("partial"));
+        w->Upload1->trigger();
+        if (byEsc)
+            QTest::keyClick(w->formupdown, Qt::Key_Escape);
+        else
+            QTest::mouseClick(w->formupdown->cancelButton(), Qt::LeftButton);
+        QCOMPARE(messages.size(), 1);
+        QVERIFY(messages[0].startsWith(QStringLiteral("The transfer was cancelled")));
+        verifyUsable();
+        // A partial upload is never saved.
+        QVERIFY(!QFile::exists(dir->filePath(QStringLiteral("partial.total"))));
+    }
+
+    void recallWhoseFirstAnswerIsLostLeavesTheEditorUsable() {
+        pretendUnit();
+        // What the strip does before it asks: the editor stops sending.
+        w->fmXover418Form->suppressSend = true;
+        QVERIFY(w->transfers().RequestRecall(17, true));
+        QVERIFY(w->session.presetTransferActive);
+        clock->advance(3000);
+        w->transfers().WatchTick();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY(messages[0].startsWith(QStringLiteral("The unit stopped answering")));
+        verifyUsable();
+    }
+
+    void recallBlocksShowTheWindowAndDisableTheEditor() {
+        pretendUnit();
+        QVERIFY(w->transfers().RequestRecall(12, true));
+        std::vector<uint8_t> block = {12, 0};
+        block.resize(42, 0);
+        w->transfers().OnRecallBlock(block);
+        QVERIFY(w->fmProcess->isVisible());
+        QCOMPARE(w->fmProcess->status()->text(), QStringLiteral("Waiting...."));
+        QVERIFY(!w->fmXover418Form->isEnabled());
+        // Esc on the window ends the recall the same way.
+        QTest::keyClick(w->fmProcess, Qt::Key_Escape);
+        verifyUsable();
+    }
+
+    void openRefusesBadSingleFiles_data() {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<QString>("message");
+        QByteArray tooLong("****XOV418File**");
+        tooLong.append(QByteArray(501 - 16, 'x'));
+        QByteArray totalHeader("***XOV418File***");
+        totalHeader.append(QByteArray(478, 1));
+        QTest::newRow("501 bytes") << tooLong
+                                   << " The file can not be loaded as a single preset!! ";
+        QTest::newRow("all-presets header") << totalHeader << "The file cannot be opened";
+    }
+    void openRefusesBadSingleFiles() {
+        QFETCH(QByteArray, contents);
+        QFETCH(QString, message);
+        pretendUnit();
+        const LXover before = w->QZM418Device->model();
+        fileToOpen = writeFile(QStringLiteral("bad.single"), contents);
+        w->Open->trigger();
+        QCOMPARE(messages, QStringList{message});
+        QVERIFY(!w->fmSingleProcess->isVisible());
+        QVERIFY(w->isEnabled() && w->QZM418Device->isEnabled());
+        QCOMPARE(w->QZM418Device->model().gain, before.gain);
+        QCOMPARE(w->QZM418Device->model().inPeq, before.inPeq);
+    }
+
+    void openCancelledDoesNothing() {
+        pretendUnit();
+        w->Open->trigger();
+        QVERIFY(messages.isEmpty());
+        QVERIFY(!w->fmSingleProcess->isVisible());
+        QVERIFY(!w->session.presetTransferActive);
+    }
+
+    void downloadRefusesABadFile() {
+        pretendUnit();
+        fileToOpen = writeFile(QStringLiteral("short.total"), QByteArray(499, '0'));
+        w->Download1->trigger();
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0], QStringLiteral(" The file can not be loaded all presets !! "));
+        QVERIFY(!w->formupdown->isVisible());
+        QVERIFY(w->isEnabled());
+        QVERIFY(w->session.rxEnabled);
+    }
+
+    void saveWritesTheSingleFile() {
+        pretendUnit();
+        w->QZM418Device->model().SetGain(4, 33);
+        fileToSave = dir->filePath(QStringLiteral("live"));
+        w->Save->trigger();
+        QFile f(dir->filePath(QStringLiteral("live.single")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QCOMPARE(bytes.size(), 494);
+        QVERIFY(bytes.startsWith("****XOV418File**"));
+        QVERIFY(bytes.endsWith("\r\n"));
+        // Output 3's gain step: file image byte 126 + 45 * 2 + 30, after the 16-byte header.
+        QCOMPARE(int(uint8_t(bytes[16 + 126 + 90 + 30])), 33);
+        QVERIFY(messages.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestTransferFlows)
+#include "test_transfer_flows.moc"
