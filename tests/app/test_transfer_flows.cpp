@@ -259,6 +259,23 @@ class TestTransferFlows : public QObject {
         QCOMPARE(w->QZM418Device->model().inPeq, before.inPeq);
     }
 
+    void openRefusesValuesTheUnitCannotTake() {
+        pretendUnit();
+        QByteArray file("****XOV418File**");
+        QByteArray image(476, 0);
+        image[120] = char(200); // Input A gain step: 0..104 only
+        file.append(image).append("\r\n");
+        fileToOpen = writeFile(QStringLiteral("wild.single"), file);
+        const auto gainBefore = w->QZM418Device->model().gain;
+        w->Open->trigger();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY(messages[0].startsWith(QStringLiteral("The file holds values the unit cannot take: ")));
+        QVERIFY(messages[0].endsWith(QStringLiteral("; nothing was sent.")));
+        QVERIFY(!w->fmSingleProcess->isVisible());
+        QVERIFY(!w->session.presetTransferActive);
+        QCOMPARE(w->QZM418Device->model().gain, gainBefore);
+    }
+
     void openCancelledDoesNothing() {
         pretendUnit();
         w->Open->trigger();
