@@ -326,7 +326,10 @@ struct Planner {
 
 FilterTextFile FilterText::Parse(const QString& text) {
     FilterTextFile file;
-    const QStringList lines = text.split(QLatin1Char('\n'));
+    // Lines end in LF or CR LF; a byte-order mark may lead the text.
+    QString body = text;
+    if (body.startsWith(QChar(0xFEFF))) body.remove(0, 1);
+    const QStringList lines = body.split(QLatin1Char('\n'));
     for (int i = 0; i < lines.size(); ++i) {
         const QString line = lines[i].trimmed();
         if (line.startsWith(QLatin1Char('#'))) continue;

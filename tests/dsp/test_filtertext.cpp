@@ -166,6 +166,14 @@ void TestFilterText::readsPreampAndPassesOverOtherLines() {
     QVERIFY(!rew.preampDb);
     QCOMPARE(int(rew.filters.size()), 5);
     QCOMPARE(rew.filters[0].line, 10);
+    // Windows line ends and a leading byte-order mark read the same.
+    QString crlf = QString::fromLatin1(kApoFile);
+    crlf.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    const FilterTextFile windows = FilterText::Parse(QChar(0xFEFF) + crlf);
+    QCOMPARE(windows.preampDb.value_or(0), -6.8);
+    QCOMPARE(int(windows.filters.size()), 3);
+    QCOMPARE(windows.filters[2].q.value_or(0), std::sqrt(2.0));
+    QCOMPARE(windows.filters[2].freq.value_or(0), 2500.0);
     // A commented-out filter line is not a filter.
     QVERIFY(FilterText::Parse("# Filter 1: ON PK Fc 100 Hz Gain 3 dB Q 1\n").filters.empty());
 }
