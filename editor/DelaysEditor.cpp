@@ -1,6 +1,124 @@
 #include "DelaysEditor.h"
 
+#include "ColorTrackBar.h"
+#include "EditorControls.h"
 #include "FXoverM418.h"
+#include "Lcmd.h"
+#include "Lxover.h"
+#include "RadioGroup.h"
+#include "UnitLink.h"
+
+#include <QGridLayout>
+#include <QLineEdit>
+
+using namespace EditorControls;
+
+namespace {
+constexpr double SpeedOfSound = 343.5; // m/s
+constexpr double FeetPerMetre = 3.2808;
+
+// The unit group of channel bar N: inputs 1, 2 the first, outputs 3..8 the second.
+int groupOf(int N) {
+    if (N == 1 || N == 2) return 0;
+    if (N >= 3 && N <= 8) return 1;
+    return -1;
+}
+} // namespace
 
 DelaysEditor::DelaysEditor(TfmXover418Form& form, QWidget* page)
-    : QObject(&form), form(form), page(page) {}
+    : QObject(&form), form(form), page(page) {
+    auto* grid = new QGridLayout(page);
+    grid->setContentsMargins(6, 6, 6, 6);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(4);
+    for (int channel = 0; channel < 8; ++channel) {
+        const int N = channel + 1;
+        grid->addWidget(makeNameBox(page, nameBoxName("d", channel), channel), 0, channel);
+        auto* bar = new TColorTrackBar(page);
+        bar->setObjectName(QStringLiteral("ldbar%1").arg(N));
+        bar->setAccessibleName(channelWords(channel) + QStringLiteral(" delay"));
+        bar->setRange(-DelayMax, 0);
+        bar->setTickInterval(1300);
+        bar->SetLineLength(1300);
+        bar->SetThumbLength(30);
+        bar->SetThumbColor(QColor(0x00, 0x80, 0x00));
+        bar->setFixedWidth(50);
+        bar->setValue(0);
+        connect(bar, &QSlider::valueChanged, this, [this, bar] { ldbar1Change(bar); });
+        grid->addWidget(bar, 1, channel, Qt::AlignHCenter);
+        auto* text = makeValueBox(page, QStringLiteral("edDelay%1").arg(N),
+                                  channelWords(channel) + QStringLiteral(" delay text"));
+        text->setText(QStringLiteral("0.000 ms"));
+        grid->addWidget(text, 2, channel);
+    }
+    const QStringList units = {QStringLiteral("ms"), QStringLiteral("m"), QStringLiteral("ft")};
+    const char* captions[] = {"Input  Delay  Units", "Output  Delay  Units"};
+    for (int g = 0; g < 2; ++g) {
+        auto* group = new LRadioGroup(QLatin1String(captions[g]), units, 3, page);
+        group->setObjectName(QStringLiteral("rdInOuUnit%1").arg(g));
+        group->setItemIndex(Ms);
+        connect(group, &LRadioGroup::clicked, this, [this, group] { rdInOuUnit1Click(group); });
+        if (g == 0)
+            grid->addWidget(group, 3, 0, 1, 2);
+        else
+            grid->addWidget(group, 3, 2, 1, 3);
+    }
+    grid->setRowStretch(1, 1);
+}
+
+QString DelaysEditor::delayText(int samples, int unit) {
+    const double ms = double(samples) / 48.0;
+    const double metres = ms * SpeedOfSound * 0.001;
+    switch (unit) {
+    case Ms:
+        return QString::asprintf("%4.3f", ms) + QStringLiteral("ms");
+    case Metres:
+        return QString::asprintf("%4.3f", metres) + QStringLiteral("m");
+    case Feet:
+        return QString::asprintf("%4.3f", metres * FeetPerMetre) + QStringLiteral("ft");
+    default:
+        return {};
+    }
+}
+
+void DelaysEditor::writeDelayText(int N, int position) {
+    auto* group = form.control<LRadioGroup>(QStringLiteral("rdInOuUnit"), groupOf(N));
+    auto* box = form.control<QLineEdit>(QStringLiteral("edDelay"), N);
+    if (group == nullptr || box == nullptr) return;
+    const QString text = delayText(-position, group->itemIndex());
+    if (!text.isEmpty()) box->setText(text); // no unit chosen: the text stays
+}
+
+void DelaysEditor::ldbar1Change(TColorTrackBar* sender) {
+    const int N = lastDigit(sender);
+    if (groupOf(N) < 0) return;
+    const int s = -sender->value();
+    writeDelayText(N, sender->value());
+    const int channel = N - 1;
+    if (LXover* model = form.model())
+        model->SetDelay(channel < 2 ? 0 : 1, channel < 2 ? channel : channel - 2, s);
+    if (form.canSend()) {
+        form.BracketSend(false);
+        form.link()->SendCommandPaced(
+            CM_MCS_DELAY(uint8_t(form.link()->unit()), uint8_t(channel), uint16_t(s)), false,
+            DelayPauseMs);
+        form.BracketSend(true);
+    }
+}
+
+void DelaysEditor::rdInOuUnit1Click(LRadioGroup* sender) {
+    const int g = lastDigit(sender);
+    if (g != 0 && g != 1) return;
+    const int first = g == 0 ? 1 : 3, last = g == 0 ? 2 : 8;
+    for (int N = first; N <= last; ++N) {
+        auto* bar = form.control<TColorTrackBar>(QStringLiteral("ldbar"), N);
+        if (bar == nullptr) return;
+        writeDelayText(N, bar->value());
+    }
+    const int unit = sender->itemIndex();
+    if (unit < 0 || !form.canSend()) return;
+    form.BracketSend(false);
+    form.link()->SendCommand(CM_MCS_DELAYUNIT(uint8_t(form.link()->unit()), uint8_t(g),
+                                              uint8_t(unit)));
+    form.BracketSend(true);
+}

@@ -1,16 +1,35 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
+class LRadioGroup;
 class QWidget;
+class TColorTrackBar;
 class TfmXover418Form;
 
-// The "Delays" page: the delay of every channel and the two delay-unit choices.
+// The "Delays" page: a bar and a text per channel, and the units the texts are shown in,
+// one choice for the two inputs ("rdInOuUnit0") and one for the six outputs ("rdInOuUnit1").
+// Delays are held and sent as samples at 48 kHz; time and distance come from the samples.
 class DelaysEditor : public QObject {
   public:
+    static constexpr int DelayMax = 65280; // samples, 1360 ms
+    static constexpr int DelayPauseMs = 100;
+    enum Unit { Ms = 0, Metres = 1, Feet = 2 };
+
     DelaysEditor(TfmXover418Form& form, QWidget* page);
 
+    // The text of a delay of s samples in unit 0 ms, 1 m or 2 ft ("%4.3f" and the unit,
+    // no space); an empty text for any other unit.
+    static QString delayText(int samples, int unit);
+
+    // Family handlers (senders: ldbar N, rdInOuUnit 0 or 1).
+    void ldbar1Change(TColorTrackBar* sender);
+    void rdInOuUnit1Click(LRadioGroup* sender);
+
   private:
+    void writeDelayText(int N, int position);
+
     TfmXover418Form& form;
     QWidget* page;
 };

@@ -1,24 +1,88 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+class LPaintBox;
+class LUpDown;
+class QLineEdit;
+class QPainter;
 class QWidget;
 class TfmXover418Form;
 
-// The "Limiters" page: each output's limiter settings, and the meters of the unit.
+// The "Limiters" page: each output's limiter settings (threshold, ratio, attack and release
+// time, each a text box with a stepper), the output indicators (level, limit, clip) and the
+// two input level meters.
+//
+// A stepper click stores the new value in the model and in the window's limiterShadow and
+// sends the output's whole limiter; a typed value takes effect on Enter, and leaving a box
+// rewrites its text from the stepper.
 class LimitersEditor : public QObject {
   public:
+    enum Setting { Threshold = 0, Ratio = 1, Attack = 2, Release = 3 };
+    static constexpr int ThresholdMax = 180;
+    static constexpr int RatioLimit = 99;
+    static constexpr int AttackMax = 199;
+    static constexpr int ReleaseMax = 999;
+
     LimitersEditor(TfmXover418Form& form, QWidget* page);
 
-    // Shows a meter reply of the unit on the LED bars.
+    // The text of a setting at stepper position v: "%4.1fdB" of v/2 - 90, "1:" and v + 1 or
+    // "Limit" at 99, v and "ms".
+    static QString settingText(Setting setting, int v);
+    // What a typed text gives for a setting: the stepper position, or nothing when the text
+    // is not a valid entry.
+    static std::optional<int> typedPosition(Setting setting, const QString& text);
+    // Top edges of the scale texts beside a meter of the given height.
+    struct ScaleText {
+        QString text;
+        int y;
+    };
+    static std::vector<ScaleText> inputScale(int height);
+    static std::vector<ScaleText> outputScale(int height);
+
+    // Stepper handlers (the stepper is about to take position x).
+    void udthreshold1ChangingEx(LUpDown* sender, int x);
+    void udRatio1ChangingEx(LUpDown* sender, int x);
+    void udAttach1ChangingEx(LUpDown* sender, int x);
+    void udRelease1ChangingEx(LUpDown* sender, int x);
+    // Typed entry: acts on Enter (Qt::Key_Return or Qt::Key_Enter) only.
+    void edthreshold1KeyDown(QLineEdit* sender, int key);
+    void edRatio1KeyDown(QLineEdit* sender, int key);
+    void edAttach1KeyDown(QLineEdit* sender, int key);
+    void edRelease1KeyDown(QLineEdit* sender, int key);
+    // Leaving a box rewrites its text from the stepper.
+    void edthreshold1Exit(QLineEdit* sender);
+    void edRatio1Exit(QLineEdit* sender);
+    void edAttach1Exit(QLineEdit* sender);
+    void edRelease1Exit(QLineEdit* sender);
+    // The meter scales: the inputs' (PaintBox1, 2) and the outputs' (PaintBox3 .. 8).
+    void PaintBox1Paint(LPaintBox* box, QPainter& painter);
+    void PaintBox3Paint(LPaintBox* box, QPainter& painter);
+
+    // Sends output o's limiter from the model, when the window's send rule allows.
+    void SendLimiter(int output);
+
+    // Shows a meter reply of the unit on the LED bars: byte 0 the two inputs (high and low
+    // four bits), bytes 1..6 the outputs (level in the low seven bits, limit in bit 7).
     void UpdateMeters(const std::vector<uint8_t>& bytes);
     // The last meter reply shown.
     const std::vector<uint8_t>& lastMeters() const { return meters; }
 
   private:
+    void buildInputGroup(int channel);
+    void buildOutputGroup(int output);
+    void stepperChanging(Setting setting, LUpDown* sender, int x);
+    void typedEntry(Setting setting, QLineEdit* sender, int key);
+    void leaveBox(Setting setting, QLineEdit* sender);
+    // Stores v as the setting of output o in the model and in limiterShadow.
+    void store(int output, Setting setting, int v);
+    int modelValue(int output, Setting setting) const;
+
     TfmXover418Form& form;
     QWidget* page;
     std::vector<uint8_t> meters;
