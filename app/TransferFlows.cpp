@@ -179,7 +179,8 @@ void TransferFlows::applyFileToEditor() {
 }
 
 void TransferFlows::markStoredPresets() {
-    // The overview's MarkStoredPresets: the main window's marks follow the model's flags.
+    // The main window's marks follow the model's flags, as the overview's MarkStoredPresets
+    // keeps them after every load (the upload asks for the presets they mark).
     const LXover& m = main.QZM418Device->model();
     for (size_t k = 0; k < main.presetStored.size(); ++k)
         if (m.presetFlags[k]) main.presetStored[k] = true;
@@ -198,6 +199,7 @@ void TransferFlows::Upload1Click() {
     if (!unitOnline()) return;
     if (!confirm(uploadQuestion())) return;
     if (transfers->running() != Kind::None) return; // one transfer at a time
+    markStoredPresets();
     transfers->StartUpload(main.presetStored);
 }
 

@@ -1,0 +1,311 @@
+// The preset transfers against the unit emulator: store and recall a user preset, upload
+// every stored preset into a .total file, download a .total file into a fresh unit, load a
+// .single file into the unit's live state, and a unit that falls silent during an upload.
+// The emulator's memories are read back from its state file, which it writes on each store
+// and when it ends.
+#include "FQZm418.h"
+#include "FXoverM418.h"
+#include "FakeClock.h"
+#include "Formupdown.h"
+#include "Fprocess.h"
+#include "Frmain.h"
+#include "PresetFiles.h"
+#include "SimProcess.h"
+#include "TransferFlows.h"
+#include "UnitCore.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// A preset with settings of its own: factory template t, then a few values moved, all
+// within the unit's ranges.
+LXover presetModel(int t, const QString& name) {
+    LXover m;
+    m.LoadFactoryPreset(t);
+    m.SetGain(0, 60 + t);
+    m.SetGain(5, 70 - t);
+    m.SetMixSource(2, t % 4);
+    m.SetDelay(1, 3, 100 * t + 7);
+    PeqBand b = m.GetPeq(1, 4, 2);
+    b.freqIndex = 120 + t;
+    b.gainIndex = 30;
+    b.qIndex = 40 + t;
+    m.SetPeq(1, 4, 2, b);
+    m.SetLimiter(1, LimiterParams{uint8_t(3 + t), uint8_t(20 + t), 300 + t, uint8_t(150 - t)});
+    m.SetPresetName(name);
+    return m;
+}
+
+UnitCore::Image imageOf(const LXover& m) {
+    const auto img = m.BuildStateImage();
+    UnitCore::Image out{};
+    std::copy(img.begin(), img.end(), out.begin());
+    return out;
+}
+
+} // namespace
+
+class TestTransfersE2E : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeClock> clock;
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<SimProcess> sim;
+    std::unique_ptr<TFrmain> w;
+    QStringList messages;
+    QString fileToOpen;
+    QString fileToSave;
+
+    QString statePath() const { return dir->filePath(QStringLiteral("unit.state")); }
+
+    // Writes an emulator state file in which the given presets are stored.
+    void seedState(const std::map<int, LXover>& presets) {
+        UnitCore core;
+        for (const auto& [n, m] : presets)
+            core.storeUserPreset(n, imageOf(m));
+        QFile f(statePath());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(core.saveState());
+    }
+
+    // Starts the emulator (with the state file and any extra arguments), the program, and
+    // connects it; the connect sequence ends with the unit on line.
+    void startAndConnect(const QStringList& extra = {}) {
+        sim = std::make_unique<SimProcess>(QStringList{QStringLiteral("--state"), statePath()} +
+                                           extra);
+        QVERIFY2(sim->start(), qPrintable(sim->errorString()));
+        w = std::make_unique<TFrmain>(nullptr, dir->path());
+        w->session.setManualTicks(true);
+        w->transfers().setManualTicks(true);
+        w->showMessage = [this](const QString& text) { messages << text; };
+        w->flows->confirm = [](const QString&) { return true; };
+        w->flows->chooseOpenFile = [this](const QString&) { return fileToOpen; };
+        w->flows->chooseSaveFile = [this](const QString&) { return fileToSave; };
+        w->show();
+        w->session.msock.connectToHost(sim->host(), sim->port());
+        QTRY_VERIFY_WITH_TIMEOUT(w->session.isOnline, 10000);
+    }
+
+    // Ends the emulator, which writes its state file, and reads that file back.
+    std::unique_ptr<UnitCore> unitAfterStop() {
+        sim->stop();
+        auto core = std::make_unique<UnitCore>();
+        QFile f(statePath());
+        if (!f.open(QIODevice::ReadOnly)) return nullptr;
+        QString why;
+        if (!core->loadState(f.readAll(), &why)) return nullptr;
+        return core;
+    }
+
+    // Waits until the emulator has received at least n frames with the given code.
+    bool waitForCode(int code, int n) {
+        for (int i = 0; i < 400; ++i) {
+            if (sim->receivedCodes().count(code) >= n) return true;
+            QTest::qWait(25); // socket traffic to the emulator and its log file
+        }
+        return false;
+    }
+
+  private slots:
+    void init() {
+        clock = std::make_unique<FakeClock>();
+        dir = std::make_unique<QTemporaryDir>();
+        messages.clear();
+        fileToOpen.clear();
+        fileToSave.clear();
+    }
+    void cleanup() {
+        w.reset();
+        sim.reset();
+        dir.reset();
+        clock.reset();
+    }
+
+    void storeIntoU05AndReadTheSlotBack() {
+        seedState({});
+        startAndConnect();
+        LXover& model = w->QZM418Device->model();
+        const LXover wanted = presetModel(4, QStringLiteral("Live"));
+        const auto flags = model.presetFlags;
+        model = wanted;
+        model.presetFlags = flags;
+        QVERIFY(w->transfers().StorePreset(15));
+        QVERIFY(waitForCode(0x07, 10));
+        QCOMPARE(model.presetNumber, 15);
+        const auto unit = unitAfterStop();
+        QVERIFY(unit);
+        QVERIFY(unit->isStored(15));
+        QCOMPARE(unit->presetImage(15), imageOf(wanted));
+    }
+
+    void recallU05AfterChangingTheModel() {
+        const LXover stored = presetModel(2, QStringLiteral("Stage"));
+        seedState({{15, stored}});
+        startAndConnect();
+        LXover& model = w->QZM418Device->model();
+        model.SetGain(0, 10);
+        model.SetLimiter(1, LimiterParams{1, 1, 1, 1});
+        QSignalSpy finished(&w->transfers(), &PresetTransfers::finished);
+        QVERIFY(w->transfers().RequestRecall(15, true));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
+        QCOMPARE(finished[0][1].value<PresetTransfers::Outcome>(), PresetTransfers::Outcome::Done);
+        QCOMPARE(model.GetGain(0), stored.GetGain(0));
+        QCOMPARE(model.GetLimiter(1), stored.GetLimiter(1));
+        QCOMPARE(model.GetPeq(1, 4, 2), stored.GetPeq(1, 4, 2));
+        QCOMPARE(model.GetPresetName(), stored.GetPresetName());
+        QCOMPARE(model.presetNumber, 15);
+        QVERIFY(!w->fmProcess->isVisible());
+        QVERIFY(w->fmXover418Form->isEnabled());
+        QVERIFY(!w->session.presetTransferActive);
+        QVERIFY(w->session.rxEnabled && w->session.pollActive);
+    }
+
+    void uploadAllWritesTheUnitsPresetsSlotBySlot() {
+        const std::map<int, LXover> presets = {{10, presetModel(1, QStringLiteral("One"))},
+                                               {33, presetModel(3, QStringLiteral("Two"))},
+                                               {69, presetModel(6, QStringLiteral("Last"))}};
+        seedState(presets);
+        startAndConnect();
+        fileToSave = dir->filePath(QStringLiteral("backup.dat"));
+        w->Upload1->trigger();
+        const QString written = dir->filePath(QStringLiteral("backup.total"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(written), 20000);
+        QVERIFY(messages.isEmpty());
+        QVERIFY(w->isEnabled());
+        QVERIFY(!w->formupdown->isVisible());
+
+        QFile f(written);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QCOMPARE(bytes.size(), 30136);
+        QVERIFY(bytes.startsWith("***XOV418File***"));
+        for (int k = 0; k < 60; ++k) {
+            const QByteArray slot = bytes.mid(16 + 502 * k, 500);
+            QCOMPARE(bytes.mid(16 + 502 * k + 500, 2), QByteArray("\r\n"));
+            const auto it = presets.find(k + 10);
+            if (it == presets.end()) {
+                // Not read (not marked): "0" throughout.
+                QCOMPARE(slot, QByteArray(500, '0'));
+                continue;
+            }
+            QCOMPARE(int(uint8_t(slot[0])), k + 10);
+            const UnitCore::Image img = imageOf(it->second);
+            QCOMPARE(slot.mid(1, 400),
+                     QByteArray(reinterpret_cast<const char*>(img.data()), 400));
+        }
+    }
+
+    void downloadFillsAFreshUnit() {
+        LXover source;
+        source.ClearPresetImages();
+        const std::map<int, LXover> presets = {{12, presetModel(2, QStringLiteral("A"))},
+                                               {40, presetModel(5, QStringLiteral("B"))},
+                                               {59, presetModel(8, QStringLiteral("C"))}};
+        for (const auto& [n, m] : presets) {
+            auto& slot = source.presetImages[size_t(n - 10)];
+            slot[0] = uint8_t(n);
+            const UnitCore::Image img = imageOf(m);
+            std::copy(img.begin(), img.end(), slot.begin() + 1);
+        }
+        fileToOpen = dir->filePath(QStringLiteral("show.total"));
+        {
+            QFile f(fileToOpen);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(PresetFiles::AllPresetsFileBytes(source));
+        }
+        seedState({}); // a fresh unit: no user preset stored
+        startAndConnect();
+        w->Download1->trigger();
+        QVERIFY(messages.isEmpty());
+        QVERIFY(waitForCode(0x21, 30));
+        QCOMPARE(w->QZM418Device->model().storedCount, 3);
+        QVERIFY(w->isEnabled());
+        const auto unit = unitAfterStop();
+        QVERIFY(unit);
+        for (int n = 10; n <= 69; ++n) {
+            const auto it = presets.find(n);
+            QCOMPARE(unit->isStored(n), it != presets.end());
+            if (it != presets.end()) QCOMPARE(unit->presetImage(n), imageOf(it->second));
+        }
+    }
+
+    void openedSingleFileBecomesTheLiveState() {
+        const LXover fileModel = presetModel(7, QStringLiteral("File"));
+        fileToOpen = dir->filePath(QStringLiteral("room.single"));
+        {
+            QFile f(fileToOpen);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(PresetFiles::SingleFileBytes(fileModel));
+        }
+        seedState({});
+        startAndConnect();
+        w->Open->trigger();
+        QVERIFY(messages.isEmpty());
+        QVERIFY(waitForCode(0x0B, 8)); // the eight volumes come last
+        QVERIFY(!w->session.presetTransferActive);
+        const auto unit = unitAfterStop();
+        QVERIFY(unit);
+        const LXover& live = unit->live();
+        for (int ch = 0; ch < 8; ++ch)
+            QCOMPARE(live.GetGain(ch), fileModel.GetGain(ch));
+        for (int o = 0; o < 6; ++o) {
+            QCOMPARE(live.GetMixSource(o), fileModel.GetMixSource(o));
+            QCOMPARE(live.GetDelay(1, o), fileModel.GetDelay(1, o));
+            QCOMPARE(live.GetLimiter(o), fileModel.GetLimiter(o));
+            QCOMPARE(live.GetXover(o), fileModel.GetXover(o));
+            QCOMPARE(live.GetPolarity(o), fileModel.GetPolarity(o));
+            for (int b = 0; b < 5; ++b) {
+                // The unit keeps no bypass per band from a band command; the rest must match.
+                PeqBand got = live.GetPeq(1, o, b), want = fileModel.GetPeq(1, o, b);
+                QCOMPARE(got.freqIndex, want.freqIndex);
+                QCOMPARE(got.gainIndex, want.gainIndex);
+                QCOMPARE(got.qIndex, want.qIndex);
+                QCOMPARE(got.type, want.type);
+            }
+        }
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(live.GetDelay(0, i), fileModel.GetDelay(0, i));
+            for (int b = 0; b < 8; ++b) {
+                PeqBand got = live.GetPeq(0, i, b), want = fileModel.GetPeq(0, i, b);
+                QCOMPARE(got.freqIndex, want.freqIndex);
+                QCOMPARE(got.gainIndex, want.gainIndex);
+                QCOMPARE(got.qIndex, want.qIndex);
+            }
+        }
+    }
+
+    void silentUnitDuringUploadEndsInTheWayOut() {
+        seedState({{12, presetModel(1, QStringLiteral("x"))},
+                   {15, presetModel(2, QStringLiteral("y"))},
+                   {20, presetModel(3, QStringLiteral("z"))}});
+        // The connect sequence takes 15 answers; 25 more answer 12 and 15 and half of 20.
+        startAndConnect({QStringLiteral("--silent-after"), QStringLiteral("40")});
+        fileToSave = dir->filePath(QStringLiteral("partial"));
+        w->Upload1->trigger();
+        QVERIFY(waitForCode(0x20, 26)); // the 26th request is the first left unanswered
+        QTest::qWait(100);               // nothing more is coming
+        QVERIFY(w->formupdown->isVisible());
+        clock->advance(3000);
+        w->transfers().WatchTick();
+        QCOMPARE(messages, QStringList{QStringLiteral(
+                               "The unit stopped answering: 2 of 13 presets received; nothing "
+                               "was saved.")});
+        QVERIFY(!QFile::exists(dir->filePath(QStringLiteral("partial.total"))));
+        // Still on line and usable.
+        QVERIFY(w->session.isOnline);
+        QVERIFY(w->session.isConnected());
+        QVERIFY(w->isEnabled());
+        QVERIFY(!w->formupdown->isVisible());
+        QVERIFY(w->session.rxEnabled && w->session.pollActive);
+        QCOMPARE(w->session.rxWatchdog, int(DeviceSession::WatchdogTicks));
+    }
+};
+
+QTEST_MAIN(TestTransfersE2E)
+#include "test_transfers_e2e.moc"
