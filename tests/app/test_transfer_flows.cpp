@@ -295,6 +295,32 @@ class TestTransferFlows : public QObject {
         QVERIFY(w->session.rxEnabled);
     }
 
+    void downloadRefusesPresetsTheUnitCannotTake() {
+        pretendUnit();
+        // Slot 4 (U04) marked as holding a preset, with Output 2 gain step 200: the state image
+        // puts Output 2's gain at 153 + 25, one byte after the slot's preset number.
+        QByteArray file("***XOV418File***");
+        for (int k = 0; k < 60; ++k) {
+            QByteArray slot(500, '0');
+            if (k == 4) {
+                const auto img = LXover().BuildStateImage();
+                slot = QByteArray(1, char(14)) +
+                       QByteArray(reinterpret_cast<const char*>(img.data()), int(img.size())) +
+                       QByteArray(99, '0');
+                slot[1 + 153 + 25] = char(200);
+            }
+            file.append(slot).append("\r\n");
+        }
+        fileToOpen = writeFile(QStringLiteral("damaged.total"), file);
+        const auto slotsBefore = w->QZM418Device->model().presetImages;
+        w->Download1->trigger();
+        QCOMPARE(messages, QStringList{"The file holds presets with values the unit cannot take: "
+                                       "U04 (Output 2 gain step 200); nothing was sent."});
+        QVERIFY(!w->formupdown->isVisible());
+        QVERIFY(w->QZM418Device->model().presetImages == slotsBefore);
+        QVERIFY(w->isEnabled());
+    }
+
     void saveWritesTheSingleFile() {
         pretendUnit();
         w->QZM418Device->model().SetGain(4, 33);
