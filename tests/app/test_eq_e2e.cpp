@@ -1,0 +1,206 @@
+// The channel pages against the unit emulator: one equaliser change, one crossover stepper
+// step, one slope choice and one marker drag, each through the real widgets, reach the
+// unit's live state, and nothing else there changes.
+#include "ChannelEditor.h"
+#include "FFTDraw.h"
+#include "FQZm418.h"
+#include "FXoverM418.h"
+#include "FakeClock.h"
+#include "Feq.h"
+#include "FconRemote.h"
+#include "Frmain.h"
+#include "Ipinput.h"
+#include "LoopbackPeer.h"
+#include "PEQControl.h"
+#include "PeqSteps.h"
+#include "SimProcess.h"
+#include "UnitCore.h"
+#include "UpDown.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// The band as an equaliser control shows it, in the unit's steps.
+PeqBand bandShown(const LMyPeq* peq, int band) {
+    PeqBand b;
+    b.freqIndex = frequencyStep(peq->GetFreqValue(band));
+    b.gainIndex = int(std::lround(2 * peq->GetGainValue(band) + 24));
+    b.qIndex = LMyPeq::QToIndex(peq->GetQValue(band));
+    b.type = uint8_t(peq->GetTypeIndex(band) - 1);
+    b.bypass = peq->GetBypassValue(band) ? 1 : 0;
+    return b;
+}
+
+void mouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button,
+           Qt::MouseButtons held) {
+    QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+// The pixel of plot values (u, dB) on a channel plot.
+QPoint pixelOf(const LFFt* plot, double u, double dB) {
+    const QRect r = plot->PlotRect();
+    const double x = (u - plot->XMin()) / (plot->XMax() - plot->XMin()) * plot->GetPlotWidth();
+    const double rows = (plot->YMax() - dB) / (plot->YMax() - plot->YMin());
+    return {r.left() + int(std::lround(x)),
+            r.top() + int(std::ceil(rows * plot->GetPlotHeight()))};
+}
+
+} // namespace
+
+class TestEqE2E : public QObject {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<FakeClock> clock;
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<SimProcess> sim;
+    std::unique_ptr<TFrmain> w;
+
+    // Types the emulator's address and port into the connection dialog and presses Connect.
+    void connectThroughDialog() {
+        w->config1->trigger();
+        TFremote* dlg = w->Fremote;
+        auto* ip = dlg->findChild<TIPInput*>();
+        QVERIFY(ip);
+        const QStringList parts = sim->host().split(QLatin1Char('.'));
+        for (int i = 0; i < 4; ++i) {
+            ip->field(i)->clear();
+            QTest::keyClicks(ip->field(i), parts[i]);
+        }
+        auto* edport = dlg->findChild<QLineEdit*>(QStringLiteral("edport"));
+        QVERIFY(edport);
+        edport->clear();
+        QTest::keyClicks(edport, QString::number(sim->port()));
+        QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("btncon")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(w->session.isOnline, 10000);
+    }
+
+    bool waitReceived(size_t n) {
+        for (int i = 0; i < 200 && sim->receivedFrames().size() < n; ++i)
+            QTest::qWait(50); // socket I/O to the emulator and its log file
+        return sim->receivedFrames().size() >= n;
+    }
+
+  private slots:
+    void cleanup() {
+        w.reset();
+        sim.reset();
+        dir.reset();
+        clock.reset();
+    }
+
+    void changesReachTheUnitAndNothingElse() {
+        clock = std::make_unique<FakeClock>();
+        dir = std::make_unique<QTemporaryDir>();
+        const QString statePath = dir->filePath(QStringLiteral("unit.state"));
+        sim = std::make_unique<SimProcess>(QStringList{QStringLiteral("--state"), statePath});
+        QVERIFY2(sim->start(), qPrintable(sim->errorString()));
+        w = std::make_unique<TFrmain>(nullptr, dir->path());
+        w->session.setManualTicks(true);
+        w->show();
+        connectThroughDialog();
+
+        TfmXover418Form* editor = w->fmXover418Form;
+        editor->setManualTicks(true);
+        editor->show();
+        QVERIFY(!editor->firstFillPending);
+        const size_t before = sim->receivedFrames().size();
+
+        UnitCore start; // the emulator's state when it started
+        start.seedDemoPresets();
+        LXover want = start.live();
+
+        // 1. Output 1, band 2: the gain one step up with its stepper.
+        auto* peq3 = editor->control<LMyPeq>(QStringLiteral("LMyPeq"), 3);
+        QVERIFY(peq3);
+        const double gainBefore = peq3->GetGainValue(1);
+        QTest::mouseClick(peq3->Stepper(1, 2)->UpButton(), Qt::LeftButton);
+        QCOMPARE(peq3->GetGainValue(1), std::min(gainBefore + 0.5, 12.0));
+        want.SetPeq(1, 0, 1, bandShown(peq3, 1));
+
+        // 2. Output 2's high-pass one step up.
+        auto* hp2 = editor->control<LUpDown>(QStringLiteral("OutUDHP"), 2);
+        QVERIFY(hp2);
+        const int hpBefore = hp2->Position();
+        QTest::mouseClick(hp2->UpButton(), Qt::LeftButton);
+        QCOMPARE(hp2->Position(), hpBefore + 1);
+        want.xover[1].hpFreqIndex = hp2->Position() + 170;
+
+        // 3. Output 3's low-pass slope: the next one in the list.
+        auto* lp3 = editor->control<QComboBox>(QStringLiteral("cbLPSlop"), 3);
+        QVERIFY(lp3);
+        const int slopeBefore = lp3->currentIndex();
+        QTest::keyClick(lp3, slopeBefore < 20 ? Qt::Key_Down : Qt::Key_Up);
+        QVERIFY(lp3->currentIndex() != slopeBefore);
+        want.xover[2].lpSlope = uint8_t(lp3->currentIndex());
+
+        // 4. Input A, band 5: its marker dragged to 2.01 kHz, about +6 dB.
+        editor->selectPage(TfmXover418Form::channelPage(0));
+        auto* plot = editor->control<LFFt>(QStringLiteral("LFFt"), 1);
+        QVERIFY(plot);
+        QCoreApplication::processEvents(); // the page lays itself out
+        plot->repaint();
+        const FEQParams& slot = editor->channels[0]->curves().Section(4).params();
+        const QPoint on = pixelOf(plot, plot->GetBlockPos(4).x(), std::trunc(slot.gain));
+        const QPoint to = pixelOf(plot, FEQ::PlotX(2010.0), 6.0);
+        // The pointer's row gives 6 dB; one less for a marker that was below 0 dB.
+        const double dragged = slot.gain < 0 ? 5.0 : 6.0;
+        mouse(plot, QEvent::MouseButtonPress, on, Qt::LeftButton, Qt::LeftButton);
+        QCOMPARE(editor->grabbedBand, 4);
+        mouse(plot, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+        mouse(plot, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+        auto* peq1 = editor->control<LMyPeq>(QStringLiteral("LMyPeq"), 1);
+        QCOMPARE(peq1->GetGainValue(4), dragged);
+        QCOMPARE(peq1->GetFreqValue(4), 2010.0);
+        want.SetPeq(0, 0, 4, bandShown(peq1, 4));
+
+        // Each change is one the unit did not hold before.
+        const LXover& was = start.live();
+        QVERIFY(want.outPeq[0][1] != was.outPeq[0][1]);
+        QVERIFY(want.xover[1] != was.xover[1]);
+        QVERIFY(want.xover[2] != was.xover[2]);
+        QVERIFY(want.inPeq[0][4] != was.inPeq[0][4]);
+
+        // Four commands, one per change, in order.
+        QVERIFY(waitReceived(before + 4));
+        // The unit writes its state when it stops; it holds exactly the four changes.
+        sim->stop();
+        const auto frames = sim->receivedFrames();
+        QCOMPARE(frames.size(), before + 4);
+        const uint8_t codes[4] = {0x08, 0x0D, 0x11, 0x08};
+        for (size_t i = 0; i < 4; ++i)
+            QCOMPARE(frames[before + i][5], codes[i]);
+        QFile file(statePath);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        UnitCore after;
+        QString why;
+        QVERIFY2(after.loadState(file.readAll(), &why), qPrintable(why));
+        const LXover& got = after.live();
+        QVERIFY(got.inPeq == want.inPeq);
+        QVERIFY(got.outPeq == want.outPeq);
+        QVERIFY(got.xover == want.xover);
+        QVERIFY(got.gain == want.gain);
+        QVERIFY(got.mute == want.mute);
+        QVERIFY(got.polarity == want.polarity);
+        QVERIFY(got.mixSource == want.mixSource);
+        QVERIFY(got.limiter == want.limiter);
+        QVERIFY(got.inDelay == want.inDelay);
+        QVERIFY(got.outDelay == want.outDelay);
+        QCOMPARE(got.presetNumber, want.presetNumber);
+        QCOMPARE(got.bypassAll, want.bypassAll);
+    }
+};
+
+QTEST_MAIN(TestEqE2E)
+#include "test_eq_e2e.moc"
