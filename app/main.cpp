@@ -1,6 +1,7 @@
 #include "FQZm418.h"
 #include "FconRemote.h"
 #include "Frmain.h"
+#include "TransferFlows.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -21,7 +22,9 @@ void showFatal(const QString& text) {
 // Test mode for the documentation: with ZENDRIO_SCREENSHOT set to a file path, the program
 // connects with the stored address and port, shows the connection dialog again beside the
 // device overview, saves a picture of the whole screen to that path and ends (exit code 2
-// when the unit could not be reached or the picture not saved).
+// when the unit could not be reached or the picture not saved). With ZENDRIO_SCREENSHOT_SCENE
+// set to "transfer" it starts an upload of all presets instead (answering its question with
+// Yes and its file question with Cancel) and takes the picture while the upload runs.
 void runScreenshot(TFrmain& main, const QString& path) {
     const QRect screen = main.screen()->availableGeometry();
     main.setGeometry(screen);
@@ -41,9 +44,15 @@ void runScreenshot(TFrmain& main, const QString& path) {
         }
         poll->stop();
         main.QZM418Device->move(screen.left() + 40, screen.top() + 110);
-        main.config1->setEnabled(true);
-        main.Fremote->show();
-        main.Fremote->move(screen.left() + 780, screen.top() + 130);
+        if (qEnvironmentVariable("ZENDRIO_SCREENSHOT_SCENE") == QLatin1String("transfer")) {
+            main.flows->confirm = [](const QString&) { return true; };
+            main.flows->chooseSaveFile = [](const QString&) { return QString(); };
+            QTimer::singleShot(200, &main, [&main] { main.flows->Upload1Click(); });
+        } else {
+            main.config1->setEnabled(true);
+            main.Fremote->show();
+            main.Fremote->move(screen.left() + 780, screen.top() + 130);
+        }
         QTimer::singleShot(1500, &main, [&main, path] {
             const bool saved = main.screen()->grabWindow(0).save(path);
             main.close();

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Takes the picture of the main window connected to the unit emulator, with the connection
 # dialog and the device overview window, and saves it as docs/screenshots/main-window.png.
+# "scripts/screenshot.sh transfer" takes an upload of all presets in progress instead, as
+# docs/screenshots/transfer.png (the emulator answers slowly so the upload lasts a while).
 # Runs the program under a virtual X server (xvfb-run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,7 +13,13 @@ build=${ZENDRIO_BUILD_DIR:-build}
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 cmake --build "$build" --target zendrio zendrio-sim
 
+scene=${1:-}
 out=docs/screenshots/main-window.png
+simargs=()
+if [ "$scene" = transfer ]; then
+    out=docs/screenshots/transfer.png
+    simargs=(--reply-delay 60)
+fi
 mkdir -p "$(dirname "$out")"
 work=$(mktemp -d)
 config=$build/app/config.ini
@@ -21,7 +29,7 @@ if [ -f "$config" ]; then
     cp "$config" "$saved"
 fi
 
-"$build/sim/zendrio-sim" --host 127.0.0.1 --port 0 > "$work/port" 2> "$work/sim.err" &
+"$build/sim/zendrio-sim" --host 127.0.0.1 --port 0 "${simargs[@]}" > "$work/port" 2> "$work/sim.err" &
 sim=$!
 cleanup() {
     kill "$sim" 2>/dev/null || true
@@ -40,5 +48,5 @@ port=$(head -n 1 "$work/port")
 # The program connects with the stored address and port.
 printf '[config]\r\nServer---IP=127.0.0.1\r\nServer-Port=%s\r\n' "$port" > "$config"
 
-ZENDRIO_SCREENSHOT="$PWD/$out" xvfb-run -a -s "-screen 0 1280x800x24" "$build/app/zendrio"
+ZENDRIO_SCREENSHOT="$PWD/$out" ZENDRIO_SCREENSHOT_SCENE="$scene" xvfb-run -a -s "-screen 0 1280x800x24" "$build/app/zendrio"
 echo "saved $out"
