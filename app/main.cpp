@@ -1,4 +1,5 @@
 #include "FQZm418.h"
+#include "FXoverM418.h"
 #include "FconRemote.h"
 #include "Frmain.h"
 #include "TransferFlows.h"
@@ -8,6 +9,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 #include <exception>
@@ -62,6 +64,54 @@ void runScreenshot(TFrmain& main, const QString& path) {
     poll->start(100);
 }
 
+// Test mode for the documentation: with ZENDRIO_EDITOR_SCREENSHOTS set to a folder, the
+// program connects with the stored address and port, opens the editor and saves a picture of
+// it on each page of ZENDRIO_EDITOR_PAGES ("0:gains,1:delays,2:limiters" when unset) as
+// editor-<name>.png in that folder, then ends (exit code 2 when the unit could not be reached
+// or a picture not saved).
+void runEditorScreenshots(TFrmain& main, const QString& folder) {
+    QStringList pages = qEnvironmentVariable("ZENDRIO_EDITOR_PAGES").split(QLatin1Char(','),
+                                                                          Qt::SkipEmptyParts);
+    if (pages.isEmpty())
+        pages = {QStringLiteral("0:gains"), QStringLiteral("1:delays"),
+                 QStringLiteral("2:limiters")};
+    main.config1Click();
+    main.Fremote->btnconClick();
+    auto* poll = new QTimer(&main);
+    auto waited = std::make_shared<int>(0);
+    auto next = std::make_shared<std::function<void(int, bool)>>();
+    *next = [&main, folder, pages, next](int i, bool ok) {
+        TfmXover418Form* editor = main.fmXover418Form;
+        if (i > 0) {
+            const QString name = pages[i - 1].section(QLatin1Char(':'), 1);
+            ok = editor->grab().save(folder + QStringLiteral("/editor-") + name +
+                                     QStringLiteral(".png")) && ok;
+        }
+        if (i == pages.size()) {
+            main.close();
+            QApplication::exit(ok ? 0 : 2);
+            return;
+        }
+        editor->selectPage(pages[i].section(QLatin1Char(':'), 0, 0).toInt());
+        // Time for the page to settle (and the meters to show a few replies).
+        QTimer::singleShot(1200, &main, [next, i, ok] { (*next)(i + 1, ok); });
+    };
+    QObject::connect(poll, &QTimer::timeout, &main, [&main, poll, waited, next] {
+        *waited += 100;
+        if (!main.session.isOnline) {
+            if (*waited > 15000) {
+                poll->stop();
+                QApplication::exit(2);
+            }
+            return;
+        }
+        poll->stop();
+        main.fmXover418Form->show();
+        (*next)(0, true);
+    });
+    poll->start(100);
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -76,6 +126,10 @@ int main(int argc, char* argv[]) {
         const QString shot = qEnvironmentVariable("ZENDRIO_SCREENSHOT");
         if (!shot.isEmpty())
             QTimer::singleShot(500, &main, [&main, shot] { runScreenshot(main, shot); });
+        const QString editorShots = qEnvironmentVariable("ZENDRIO_EDITOR_SCREENSHOTS");
+        if (!editorShots.isEmpty())
+            QTimer::singleShot(500, &main,
+                               [&main, editorShots] { runEditorScreenshots(main, editorShots); });
         return QApplication::exec();
     } catch (const std::exception& e) {
         showFatal(QString::fromLocal8Bit(e.what()));

@@ -3,6 +3,8 @@
 # dialog and the device overview window, and saves it as docs/screenshots/main-window.png.
 # "scripts/screenshot.sh transfer" takes an upload of all presets in progress instead, as
 # docs/screenshots/transfer.png (the emulator answers slowly so the upload lasts a while).
+# "scripts/screenshot.sh editor" takes the editor's pages, connected the same way:
+# docs/screenshots/editor-gains.png, editor-delays.png and editor-limiters.png.
 # Runs the program under a virtual X server (xvfb-run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -48,5 +50,11 @@ port=$(head -n 1 "$work/port")
 # The program connects with the stored address and port.
 printf '[config]\r\nServer---IP=127.0.0.1\r\nServer-Port=%s\r\n' "$port" > "$config"
 
-ZENDRIO_SCREENSHOT="$PWD/$out" ZENDRIO_SCREENSHOT_SCENE="$scene" xvfb-run -a -s "-screen 0 1280x800x24" "$build/app/zendrio"
-echo "saved $out"
+if [ "$scene" = editor ]; then
+    ZENDRIO_EDITOR_SCREENSHOTS="$PWD/$(dirname "$out")" \
+        xvfb-run -a -s "-screen 0 1280x800x24" "$build/app/zendrio"
+    echo "saved the editor pages in $(dirname "$out")"
+else
+    ZENDRIO_SCREENSHOT="$PWD/$out" ZENDRIO_SCREENSHOT_SCENE="$scene" xvfb-run -a -s "-screen 0 1280x800x24" "$build/app/zendrio"
+    echo "saved $out"
+fi
