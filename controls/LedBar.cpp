@@ -55,5 +55,6 @@ QSize LedBar::sizeHint() const {
 void LedBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), QColor(0x20, 0x20, 0x20));
-    for (int k = 1; k <= segmentCount(); ++k) p.fillRect(segmentRect(k), shownColor(k));
+    for (int k = 1; k <= segmentCount(); ++k)
+        p.fillRect(segmentRect(k), shownColor(k));
 }

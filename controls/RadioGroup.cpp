@@ -36,6 +36,7 @@ void LRadioGroup::setItemIndex(int i) {
     }
     // No item: the group must stop being exclusive for a moment to clear its selection.
     group->setExclusive(false);
-    for (QRadioButton* b : buttons) b->setChecked(false);
+    for (QRadioButton* b : buttons)
+        b->setChecked(false);
     group->setExclusive(true);
 }

@@ -118,7 +118,7 @@ void DelaysEditor::rdInOuUnit1Click(LRadioGroup* sender) {
     const int unit = sender->itemIndex();
     if (unit < 0 || !form.canSend()) return;
     form.BracketSend(false);
-    form.link()->SendCommand(CM_MCS_DELAYUNIT(uint8_t(form.link()->unit()), uint8_t(g),
-                                              uint8_t(unit)));
+    form.link()->SendCommand(
+        CM_MCS_DELAYUNIT(uint8_t(form.link()->unit()), uint8_t(g), uint8_t(unit)));
     form.BracketSend(true);
 }

@@ -22,7 +22,9 @@ QString channelWords(int channel);
 QString designedChannelName(int channel);
 
 // The yellow of the value boxes (gain and delay texts).
-inline QColor valueBoxColor() { return {0xFF, 0xFF, 0x00}; }
+inline QColor valueBoxColor() {
+    return {0xFF, 0xFF, 0x00};
+}
 
 // A read-only text box with the yellow value background; typed keys change nothing.
 QLineEdit* makeValueBox(QWidget* parent, const QString& name, const QString& accessible,
@@ -31,9 +33,6 @@ QLineEdit* makeValueBox(QWidget* parent, const QString& name, const QString& acc
 // A read-only box that shows a channel's name.
 QLineEdit* makeNameBox(QWidget* parent, const QString& name, int channel);
 
-} // namespace EditorControls
-
-namespace EditorControls {
 // The name of a channel's name box on a page: prefix "g" (Gains), "d" (Delays) or "ch"
 // (channel page) followed by "InAed", "InBed" or "OBed" and the output number.
 QString nameBoxName(const char* prefix, int channel);

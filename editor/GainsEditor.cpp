@@ -71,7 +71,8 @@ class KeyDiscarder : public QObject {
 GainsEditor::GainsEditor(TfmXover418Form& form, QWidget* page)
     : QObject(&form), form(form), page(page) {
     buildGainsPage();
-    for (int channel = 0; channel < 8; ++channel) buildChannelStrip(channel);
+    for (int channel = 0; channel < 8; ++channel)
+        buildChannelStrip(channel);
 }
 
 // --- texts and colours -----------------------------------------------------------------------

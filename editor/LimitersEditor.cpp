@@ -39,8 +39,7 @@ constexpr SettingFamily settingFamilies[] = {
     {"udthreshold", "edthreshold", "Threshold", "threshold", LimitersEditor::ThresholdMax, 7, 0,
      "0.0dB"},
     {"udRatio", "edRatio", "Ratio", "ratio", LimitersEditor::RatioLimit, 5, 1, "1:1"},
-    {"udAttach", "edAttach", "Attack  Time", "attack time", LimitersEditor::AttackMax, 5, 0,
-     "0ms"},
+    {"udAttach", "edAttach", "Attack  Time", "attack time", LimitersEditor::AttackMax, 5, 0, "0ms"},
     {"udRelease", "edRelease", "Release Time", "release time", LimitersEditor::ReleaseMax, 5, 0,
      "0ms"},
 };
@@ -58,9 +57,8 @@ QString withoutSuffix(QString t, const char* const (&spellings)[4]) {
 }
 
 bool onlyOf(const QString& t, QLatin1String allowed) {
-    return std::all_of(t.begin(), t.end(), [allowed](QChar c) {
-        return QLatin1String(allowed).contains(c);
-    });
+    return std::all_of(t.begin(), t.end(),
+                       [allowed](QChar c) { return QLatin1String(allowed).contains(c); });
 }
 
 // Turns Enter and leaving the box into the editor's typed-entry and exit handlers.
@@ -113,8 +111,10 @@ LimitersEditor::LimitersEditor(TfmXover418Form& form, QWidget* page)
     auto* row = new QHBoxLayout(page);
     row->setContentsMargins(4, 4, 4, 4);
     row->setSpacing(4);
-    for (int channel = 0; channel < 2; ++channel) buildInputGroup(channel);
-    for (int o = 0; o < 6; ++o) buildOutputGroup(o);
+    for (int channel = 0; channel < 2; ++channel)
+        buildInputGroup(channel);
+    for (int o = 0; o < 6; ++o)
+        buildOutputGroup(o);
 }
 
 // --- building --------------------------------------------------------------------------------
@@ -131,6 +131,7 @@ void LimitersEditor::buildInputGroup(int channel) {
     auto* scale = new LPaintBox(meter);
     scale->setObjectName(QStringLiteral("PaintBox%1").arg(channel + 1));
     scale->setFixedWidth(ScaleWidth);
+    scale->setAccessibleName(channelWords(channel) + QStringLiteral(" level scale"));
     scale->onPaint = [this](LPaintBox* box, QPainter& p) { PaintBox1Paint(box, p); };
     auto* bar = new LedBar({green, green, green, green, green, green, yellow, red}, meter);
     bar->setObjectName(channel == 0 ? QStringLiteral("InALed") : QStringLiteral("InBLed"));
@@ -189,6 +190,7 @@ void LimitersEditor::buildOutputGroup(int o) {
     auto* scale = new LPaintBox(meter);
     scale->setObjectName(QStringLiteral("PaintBox%1").arg(n + 2));
     scale->setFixedWidth(ScaleWidth);
+    scale->setAccessibleName(who + QStringLiteral(" level scale"));
     scale->onPaint = [this](LPaintBox* box, QPainter& p) { PaintBox3Paint(box, p); };
     auto* clip = new LedBar({red}, meter);
     clip->setObjectName(QStringLiteral("clipLed%1").arg(n));
@@ -274,8 +276,8 @@ std::optional<int> LimitersEditor::typedPosition(Setting setting, const QString&
 
 std::vector<LimitersEditor::ScaleText> LimitersEditor::inputScale(int height) {
     const int h = (height - 10) / 7;
-    return {{QStringLiteral(" Clip"), 10},        {QStringLiteral(" -3 dB"), h + 15},
-            {QStringLiteral(" -6 dB"), 2 * h + 15}, {QStringLiteral(" -12 dB"), 3 * h + 15},
+    return {{QStringLiteral(" Clip"), 10},           {QStringLiteral(" -3 dB"), h + 15},
+            {QStringLiteral(" -6 dB"), 2 * h + 15},  {QStringLiteral(" -12 dB"), 3 * h + 15},
             {QStringLiteral(" -18 dB"), 4 * h + 15}, {QStringLiteral(" -24 dB"), 5 * h + 15},
             {QStringLiteral(" -30 dB"), 6 * h + 15}};
 }
@@ -445,7 +447,8 @@ void LimitersEditor::UpdateMeters(const std::vector<uint8_t>& bytes) {
     if (bytes.empty()) return;
     meters = bytes;
     if (auto* a = form.findChild<LedBar*>(QStringLiteral("InALed"))) a->setPosition(bytes[0] >> 4);
-    if (auto* b = form.findChild<LedBar*>(QStringLiteral("InBLed"))) b->setPosition(bytes[0] & 0x0F);
+    if (auto* b = form.findChild<LedBar*>(QStringLiteral("InBLed")))
+        b->setPosition(bytes[0] & 0x0F);
     for (size_t k = 1; k <= 6 && k < bytes.size(); ++k) {
         const int level = bytes[k] & 0x7F;
         const bool limiting = (bytes[k] & 0x80) != 0;

@@ -175,7 +175,8 @@ class TestEditorE2E : public QObject {
         QVERIFY(got.inDelay == want.inDelay);
         QVERIFY(got.outDelay == want.outDelay);
         QVERIFY(got.delayUnit == want.delayUnit);
-        for (int o = 0; o < 6; ++o) QCOMPARE(got.GetLimiter(o), want.GetLimiter(o));
+        for (int o = 0; o < 6; ++o)
+            QCOMPARE(got.GetLimiter(o), want.GetLimiter(o));
         QVERIFY(got.inPeq == want.inPeq);
         QVERIFY(got.outPeq == want.outPeq);
         QVERIFY(got.xover == want.xover);
@@ -191,7 +192,8 @@ class TestEditorE2E : public QObject {
         for (int round = 0; round < 3; ++round) {
             const size_t sent = sim->sentFrames().size();
             editor->soundTimerTimer();
-            for (int i = 0; i < 200 && sim->sentFrames().size() <= sent; ++i) QTest::qWait(20);
+            for (int i = 0; i < 200 && sim->sentFrames().size() <= sent; ++i)
+                QTest::qWait(20);
             const Bytes answer = sim->sentFrames().back();
             QCOMPARE(answer[5], uint8_t(0x17));
             const Bytes meters(answer.begin() + 6, answer.end() - 3);

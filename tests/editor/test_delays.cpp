@@ -94,7 +94,8 @@ class TestDelays : public QObject {
 
     void outputUnitRewritesOnlyTheOutputs() {
         PagesFixture f;
-        for (int N = 1; N <= 8; ++N) f.control<TColorTrackBar>("ldbar", N)->setValue(-4800);
+        for (int N = 1; N <= 8; ++N)
+            f.control<TColorTrackBar>("ldbar", N)->setValue(-4800);
         f.link.clear();
         choose(f.control<LRadioGroup>("rdInOuUnit", 1), 2);
         for (int N = 3; N <= 8; ++N)

@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 
 class TestGains : public QObject {
@@ -166,7 +167,8 @@ class TestGains : public QObject {
         PagesFixture f;
         auto* box = f.editor->control<QCheckBox>(stem, 5);
         auto* twin = f.editor->control<QCheckBox>(
-            stem == QLatin1String("cbPola") ? QStringLiteral("scbPola") : QStringLiteral("cbPola"), 5);
+            stem == QLatin1String("cbPola") ? QStringLiteral("scbPola") : QStringLiteral("cbPola"),
+            5);
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
         QVERIFY(box->isChecked() && twin->isChecked());
         QCOMPARE(f.model.GetPolarity(4), 1);
@@ -211,6 +213,38 @@ class TestGains : public QObject {
         QCOMPARE(int(f.link.sends()[0].code), 0x14);
         QCOMPARE(f.link.sends()[0].payload, (Bytes{5, 3}));
         QCOMPARE(f.routingPaints, 1);
+    }
+
+    void channelNameShownInEveryNameControl_data() {
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<QString>("group");
+        QTest::newRow("Input A") << 0 << QStringList{"gInAed", "dInAed", "chInAed"} << "gpxInA";
+        QTest::newRow("Input B") << 1 << QStringList{"gInBed", "dInBed", "chInBed"} << "gpxInB";
+        QTest::newRow("Output 3") << 4 << QStringList{"gOBed3", "dOBed3", "chOBed3"} << "gpxO3";
+        QTest::newRow("Output 6") << 7 << QStringList{"gOBed6", "dOBed6", "chOBed6"} << "gpxO6";
+    }
+    void channelNameShownInEveryNameControl() {
+        QFETCH(int, channel);
+        QFETCH(QStringList, boxes);
+        QFETCH(QString, group);
+        PagesFixture f;
+        const QString name = QStringLiteral("Sub L");
+        if (channel == 0)
+            f.editor->SetInputAName(name);
+        else if (channel == 1)
+            f.editor->SetInputBName(name);
+        else
+            f.editor->SetOutputName(channel - 2, name);
+        for (const QString& box : boxes) {
+            auto* edit = f.editor->findChild<QLineEdit*>(box);
+            QVERIFY2(edit, qPrintable(box));
+            QCOMPARE(edit->text(), name);
+            QVERIFY(edit->isReadOnly());
+        }
+        auto* caption = f.editor->findChild<QGroupBox*>(group);
+        QVERIFY(caption);
+        QCOMPARE(caption->title(), name);
     }
 
     void gainTextBoxesTakeNoKeys() {

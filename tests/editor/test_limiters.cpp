@@ -15,8 +15,12 @@ namespace {
 // The limiter command of output o with the five bytes ratio, attack, release high and low,
 // threshold.
 Bytes limitPayload(int o, int ratio, int attack, int release, int threshold) {
-    return {uint8_t(o), uint8_t(ratio), uint8_t(attack), uint8_t(release >> 8),
-            uint8_t(release & 0xFF), uint8_t(threshold)};
+    return {uint8_t(o),
+            uint8_t(ratio),
+            uint8_t(attack),
+            uint8_t(release >> 8),
+            uint8_t(release & 0xFF),
+            uint8_t(threshold)};
 }
 } // namespace
 
@@ -65,12 +69,14 @@ class TestLimiters : public QObject {
         auto* inA = f.editor->findChild<LedBar*>(QStringLiteral("InALed"));
         QVERIFY(inA && f.editor->findChild<LedBar*>(QStringLiteral("InBLed")));
         QCOMPARE(inA->segmentCount(), 8);
-        for (int k = 1; k <= 6; ++k) QCOMPARE(inA->segmentColor(k), QColor(Qt::green));
+        for (int k = 1; k <= 6; ++k)
+            QCOMPARE(inA->segmentColor(k), QColor(Qt::green));
         QCOMPARE(inA->segmentColor(7), QColor(Qt::yellow));
         QCOMPARE(inA->segmentColor(8), QColor(Qt::red));
         QCOMPARE(f.control<QLineEdit>("edthreshold", 2)->accessibleName(),
                  QStringLiteral("Output 2 limiter threshold"));
-        for (int k = 1; k <= 8; ++k) QCOMPARE(f.control<LPaintBox>("PaintBox", k)->width(), 44);
+        for (int k = 1; k <= 8; ++k)
+            QCOMPARE(f.control<LPaintBox>("PaintBox", k)->width(), 44);
     }
 
     void stepper_data() {
@@ -80,20 +86,20 @@ class TestLimiters : public QObject {
         QTest::addColumn<QString>("text");
         QTest::addColumn<Bytes>("payload");
         // The model starts at ratio 0, attack 0, release 0, threshold 0 for output 2.
-        QTest::newRow("threshold to 179") << "udthreshold" << 180 << false << "-0.5dB"
-                                          << limitPayload(2, 0, 0, 0, 179);
-        QTest::newRow("threshold to 0") << "udthreshold" << 1 << false << "-90.0dB"
-                                        << limitPayload(2, 0, 0, 0, 0);
-        QTest::newRow("threshold stays at 180") << "udthreshold" << 180 << true << " 0.0dB"
-                                                << limitPayload(2, 0, 0, 0, 180);
-        QTest::newRow("ratio to 1:4") << "udRatio" << 2 << true << "1:4"
-                                      << limitPayload(2, 3, 0, 0, 0);
-        QTest::newRow("ratio to Limit") << "udRatio" << 98 << true << "Limit"
-                                        << limitPayload(2, 99, 0, 0, 0);
-        QTest::newRow("attack to 12") << "udAttach" << 11 << true << "12ms"
-                                      << limitPayload(2, 0, 12, 0, 0);
-        QTest::newRow("release to 999") << "udRelease" << 998 << true << "999ms"
-                                        << limitPayload(2, 0, 0, 999, 0);
+        QTest::newRow("threshold to 179")
+            << "udthreshold" << 180 << false << "-0.5dB" << limitPayload(2, 0, 0, 0, 179);
+        QTest::newRow("threshold to 0")
+            << "udthreshold" << 1 << false << "-90.0dB" << limitPayload(2, 0, 0, 0, 0);
+        QTest::newRow("threshold stays at 180")
+            << "udthreshold" << 180 << true << " 0.0dB" << limitPayload(2, 0, 0, 0, 180);
+        QTest::newRow("ratio to 1:4")
+            << "udRatio" << 2 << true << "1:4" << limitPayload(2, 3, 0, 0, 0);
+        QTest::newRow("ratio to Limit")
+            << "udRatio" << 98 << true << "Limit" << limitPayload(2, 99, 0, 0, 0);
+        QTest::newRow("attack to 12")
+            << "udAttach" << 11 << true << "12ms" << limitPayload(2, 0, 12, 0, 0);
+        QTest::newRow("release to 999")
+            << "udRelease" << 998 << true << "999ms" << limitPayload(2, 0, 0, 999, 0);
     }
     void stepper() {
         QFETCH(QString, stepper);
@@ -133,37 +139,66 @@ class TestLimiters : public QObject {
         QTest::addColumn<int>("position"); // -1: invalid, the model's value shown again
         QTest::addColumn<QString>("shown");
         // Threshold: the nearest half-dB step within -90 .. 0 dB.
-        QTest::newRow("-12dB") << "edthreshold" << "-12dB" << 156 << "-12.0dB";
-        QTest::newRow("-12 with DB") << "edthreshold" << "-12DB" << 156 << "-12.0dB";
-        QTest::newRow("-10.5 stays") << "edthreshold" << "-10.5" << 159 << "-10.5dB";
-        QTest::newRow("-10.7 to -10.5") << "edthreshold" << "-10.7" << 159 << "-10.5dB";
-        QTest::newRow("-10.8 to -11.0") << "edthreshold" << "-10.8db" << 158 << "-11.0dB";
-        QTest::newRow("-0.2 to 0") << "edthreshold" << "-0.2" << 180 << " 0.0dB";
-        QTest::newRow("5 above 0") << "edthreshold" << "5" << 180 << " 0.0dB";
-        QTest::newRow("-95 below -90") << "edthreshold" << "-95" << 0 << "-90.0dB";
-        QTest::newRow("two minus signs") << "edthreshold" << "--5" << -1 << "-80.0dB";
-        QTest::newRow("two dots") << "edthreshold" << "-5..5" << -1 << "-80.0dB";
-        QTest::newRow("a letter") << "edthreshold" << "-5x" << -1 << "-80.0dB";
-        QTest::newRow("lone minus") << "edthreshold" << "-" << -1 << "-80.0dB";
-        QTest::newRow("minus inside") << "edthreshold" << "5-3" << -1 << "-80.0dB";
-        QTest::newRow("empty") << "edthreshold" << "" << -1 << "-80.0dB";
+        QTest::newRow("-12dB") << "edthreshold"
+                               << "-12dB" << 156 << "-12.0dB";
+        QTest::newRow("-12 with DB") << "edthreshold"
+                                     << "-12DB" << 156 << "-12.0dB";
+        QTest::newRow("-10.5 stays") << "edthreshold"
+                                     << "-10.5" << 159 << "-10.5dB";
+        QTest::newRow("-10.7 to -10.5") << "edthreshold"
+                                        << "-10.7" << 159 << "-10.5dB";
+        QTest::newRow("-10.8 to -11.0") << "edthreshold"
+                                        << "-10.8db" << 158 << "-11.0dB";
+        QTest::newRow("-0.2 to 0") << "edthreshold"
+                                   << "-0.2" << 180 << " 0.0dB";
+        QTest::newRow("5 above 0") << "edthreshold"
+                                   << "5" << 180 << " 0.0dB";
+        QTest::newRow("-95 below -90") << "edthreshold"
+                                       << "-95" << 0 << "-90.0dB";
+        QTest::newRow("two minus signs") << "edthreshold"
+                                         << "--5" << -1 << "-80.0dB";
+        QTest::newRow("two dots") << "edthreshold"
+                                  << "-5..5" << -1 << "-80.0dB";
+        QTest::newRow("a letter") << "edthreshold"
+                                  << "-5x" << -1 << "-80.0dB";
+        QTest::newRow("lone minus") << "edthreshold"
+                                    << "-" << -1 << "-80.0dB";
+        QTest::newRow("minus inside") << "edthreshold"
+                                      << "5-3" << -1 << "-80.0dB";
+        QTest::newRow("empty") << "edthreshold"
+                               << "" << -1 << "-80.0dB";
         // Ratio: "1:n" or n; typed values read back with a space.
-        QTest::newRow("1:4") << "edRatio" << "1:4" << 3 << "1: 4";
-        QTest::newRow("4") << "edRatio" << "4" << 3 << "1: 4";
-        QTest::newRow("0 gives 1:1") << "edRatio" << "0" << 0 << "1: 1";
-        QTest::newRow("150 gives Limit") << "edRatio" << "150" << 99 << "Limit";
-        QTest::newRow("99 gives Limit") << "edRatio" << "99" << 99 << "Limit";
-        QTest::newRow("2:4 invalid") << "edRatio" << "2:4" << -1 << "1:6";
-        QTest::newRow("two colons") << "edRatio" << "1:4:" << -1 << "1:6";
-        QTest::newRow("1: alone") << "edRatio" << "1:" << -1 << "1:6";
+        QTest::newRow("1:4") << "edRatio"
+                             << "1:4" << 3 << "1: 4";
+        QTest::newRow("4") << "edRatio"
+                           << "4" << 3 << "1: 4";
+        QTest::newRow("0 gives 1:1") << "edRatio"
+                                     << "0" << 0 << "1: 1";
+        QTest::newRow("150 gives Limit") << "edRatio"
+                                         << "150" << 99 << "Limit";
+        QTest::newRow("99 gives Limit") << "edRatio"
+                                        << "99" << 99 << "Limit";
+        QTest::newRow("2:4 invalid") << "edRatio"
+                                     << "2:4" << -1 << "1:6";
+        QTest::newRow("two colons") << "edRatio"
+                                    << "1:4:" << -1 << "1:6";
+        QTest::newRow("1: alone") << "edRatio"
+                                  << "1:" << -1 << "1:6";
         // Attack and release: milliseconds, clamped to the stepper.
-        QTest::newRow("300ms attack") << "edAttach" << "300ms" << 199 << "199ms";
-        QTest::newRow("12 attack") << "edAttach" << "12MS" << 12 << "12ms";
-        QTest::newRow("12a attack") << "edAttach" << "12a" << -1 << "7ms";
-        QTest::newRow("minus attack") << "edAttach" << "-3" << -1 << "7ms";
-        QTest::newRow("700 release") << "edRelease" << "700" << 700 << "700ms";
-        QTest::newRow("5000 release") << "edRelease" << "5000" << 999 << "999ms";
-        QTest::newRow("empty release") << "edRelease" << "ms" << -1 << "250ms";
+        QTest::newRow("300ms attack") << "edAttach"
+                                      << "300ms" << 199 << "199ms";
+        QTest::newRow("12 attack") << "edAttach"
+                                   << "12MS" << 12 << "12ms";
+        QTest::newRow("12a attack") << "edAttach"
+                                    << "12a" << -1 << "7ms";
+        QTest::newRow("minus attack") << "edAttach"
+                                      << "-3" << -1 << "7ms";
+        QTest::newRow("700 release") << "edRelease"
+                                     << "700" << 700 << "700ms";
+        QTest::newRow("5000 release") << "edRelease"
+                                      << "5000" << 999 << "999ms";
+        QTest::newRow("empty release") << "edRelease"
+                                       << "ms" << -1 << "250ms";
     }
     void typedEntry() {
         QFETCH(QString, stem);
@@ -205,8 +240,8 @@ class TestLimiters : public QObject {
             QCOMPARE(int(shadow.release), position);
         }
         QCOMPARE(f.model.GetLimiter(2), want);
-        checkLimitSent(f.link, limitPayload(2, want.ratio, want.attack, want.release,
-                                            want.threshold));
+        checkLimitSent(f.link,
+                       limitPayload(2, want.ratio, want.attack, want.release, want.threshold));
     }
 
     void otherKeysOnlyEdit() {
@@ -310,7 +345,8 @@ class TestLimiters : public QObject {
         // " Clip" at the top: its darkest pixels are near black (the glyphs are smoothed).
         int darkest = 255;
         for (int y = 6; y < 20; ++y)
-            for (int x = 0; x < 40; ++x) darkest = std::min(darkest, qGray(img.pixel(x, y)));
+            for (int x = 0; x < 40; ++x)
+                darkest = std::min(darkest, qGray(img.pixel(x, y)));
         QVERIFY2(darkest < 64, qPrintable(QString::number(darkest)));
         QCOMPARE(img.pixelColor(box->width() - 1, box->height() - 1).rgb(), back.rgb());
     }

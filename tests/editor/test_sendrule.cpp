@@ -45,13 +45,17 @@ const std::map<QString, FamilyCase>& cases() {
               QCOMPARE(f.control<TColorTrackBar>("Ltrb", 8)->value(), 20);
           }}},
         {"mute",
-         {[](PagesFixture& f) { QTest::mouseClick(f.control<SwitchPanel>("mute", 1), Qt::LeftButton); },
+         {[](PagesFixture& f) {
+              QTest::mouseClick(f.control<SwitchPanel>("mute", 1), Qt::LeftButton);
+          },
           [](PagesFixture& f) {
               QCOMPARE(f.model.GetMute(0), 1);
               QVERIFY(f.control<SwitchPanel>("smute", 1)->isLowered());
           }}},
         {"smute",
-         {[](PagesFixture& f) { QTest::mouseClick(f.control<SwitchPanel>("smute", 6), Qt::LeftButton); },
+         {[](PagesFixture& f) {
+              QTest::mouseClick(f.control<SwitchPanel>("smute", 6), Qt::LeftButton);
+          },
           [](PagesFixture& f) {
               QCOMPARE(f.model.GetMute(5), 1);
               QVERIFY(f.control<SwitchPanel>("mute", 6)->isLowered());
@@ -150,7 +154,8 @@ class TestSendRule : public QObject {
     // tests the rule, not actions that never send).
     void eachFamilySendsWhenAllowed_data() {
         QTest::addColumn<QString>("family");
-        for (const auto& entry : cases()) QTest::newRow(entry.first.toLatin1()) << entry.first;
+        for (const auto& entry : cases())
+            QTest::newRow(entry.first.toLatin1()) << entry.first;
     }
     void eachFamilySendsWhenAllowed() {
         QFETCH(QString, family);
