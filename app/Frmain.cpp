@@ -14,7 +14,7 @@
 #include "Formupdown.h"
 #include "Fprocess.h"
 #include "PresetStrip.h"
-#include "UnitIntake.h"
+#include "ReplyModelHooks.h"
 #include "TransferFlows.h"
 
 #include <QApplication>
@@ -360,26 +360,11 @@ void TFrmain::wireSession() {
     connect(&session, &DeviceSession::newEnabledChanged, bnNew, &QToolButton::setEnabled);
 
     // The replies fill the model the overview window owns; after FreeModel they are ignored.
-    ReplyHandler::ModelHooks modelHooks;
-    auto withModel = [this](auto&& f) {
-        if (QZM418Device->hasModel()) f(QZM418Device->model());
-    };
-    modelHooks.clearStoredCount = [withModel] { withModel([](LXover& m) { m.storedCount = 0; }); };
-    modelHooks.applyPresetFlagsPage = [withModel](const std::vector<uint8_t>& page) {
-        withModel([&page](LXover& m) { m.ApplyPresetFlagsPage(page); });
-    };
     // The unit's values are held to their ranges as they enter the model; each one moved, and
     // a preset number that was not taken, leaves a log line.
-    auto logAll = [this](const QStringList& lines) {
-        for (const QString& line : lines)
-            session.log(line);
-    };
-    modelHooks.setPresetNumber = [withModel, logAll](int n) {
-        withModel([&](LXover& m) { logAll(UnitIntake::TakePresetNumber(m, n)); });
-    };
-    modelHooks.takeStateBlock = [withModel, logAll](const std::vector<uint8_t>& payload) {
-        withModel([&](LXover& m) { logAll(UnitIntake::TakeStateBlock(m, payload, true)); });
-    };
+    ReplyHandler::ModelHooks modelHooks = ReplyModelHooks(
+        [this] { return QZM418Device->hasModel() ? &QZM418Device->model() : nullptr; },
+        [this](const QString& line) { session.log(line); });
     ReplyHandler::ShellHooks shell;
     shell.updateMeters = [this](const std::vector<uint8_t>& b) { fmXover418Form->UpdateMeters(b); };
     shell.showDeviceOnline = [this](int unit) { ShowDeviceOnline(unit); };

@@ -40,10 +40,12 @@ function(zendrio_warnings target)
     endif()
 endfunction()
 
-# zendrio_tests(DEPS <targets>): one test executable per test_*.cpp in this folder.
+# zendrio_tests(DEPS <targets> [ENV <NAME=value>...]): one test executable per test_*.cpp in
+# this folder; ENV adds variables to the tests' environment.
 function(zendrio_tests)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "DEPS;ENV" ${ARGN})
     file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
+    set(env "QT_QPA_PLATFORM=offscreen" "ZENDRIO_SIM=$<TARGET_FILE:zendrio-sim>" ${ARG_ENV})
     foreach(src IN LISTS tests)
         get_filename_component(stem ${src} NAME_WE)
         add_executable(${stem} ${src})
@@ -51,7 +53,7 @@ function(zendrio_tests)
         zendrio_warnings(${stem})
         add_test(NAME ${stem} COMMAND ${stem})
         set_tests_properties(${stem} PROPERTIES
-            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZENDRIO_SIM=$<TARGET_FILE:zendrio-sim>"
+            ENVIRONMENT "${env}"
             TIMEOUT 300)
     endforeach()
 endfunction()

@@ -1,0 +1,365 @@
+#include "CliTool.h"
+
+#include "PresetFiles.h"
+#include "ReplyModelHooks.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <algorithm>
+
+using Kind = PresetTransfers::Kind;
+using Outcome = PresetTransfers::Outcome;
+
+namespace {
+
+// The preset name as text: its single-byte characters up to the first zero byte, anything
+// unprintable shown as "?", trailing spaces dropped.
+QString presetNameText(const LXover& m) {
+    QString name;
+    for (const char c : m.GetPresetName()) {
+        if (c == '\0') break;
+        const auto u = uchar(c);
+        name += (u < 0x20 || u == 0x7F) ? QChar(u'?') : QChar(u);
+    }
+    while (name.endsWith(QLatin1Char(' ')))
+        name.chop(1);
+    return name;
+}
+
+} // namespace
+
+CliTool::CliTool(QTextStream& out, QTextStream& err, bool errIsTerminal)
+    : out(out), err(err), terminal(errIsTerminal) {
+    session.setManualTicks(true); // no poll: each command is one short exchange
+    ReplyHandler::ShellHooks shell;
+    shell.showDeviceOnline = [this](int) { online = true; };
+    shell.recallBlock = [this](const LCmd& answer) { transfers.OnRecallBlock(answer.payload); };
+    shell.uploadBlock = [this](const LCmd& answer) { transfers.OnUploadBlock(answer.payload); };
+    replies = std::make_unique<ReplyHandler>(
+        session, ReplyModelHooks([this] { return &model; }, nullptr), std::move(shell));
+    session.setFrameHandler(
+        [this](const std::vector<uint8_t>& frame) { replies->OnRecComplete(frame); });
+    connect(&session, &DeviceSession::offlineReason, this,
+            [this](const QString& reason) { offlineReason = reason; });
+    connect(&transfers, &PresetTransfers::progressChanged, this,
+            [this](Kind kind, int value, int maximum) {
+                const char* what = kind == Kind::Upload     ? "backup"
+                                   : kind == Kind::Download ? "restore"
+                                                            : "load";
+                if (kind != Kind::Recall) progress(QString::fromLatin1(what), value, maximum);
+            });
+}
+
+QString CliTool::usage() {
+    return QStringLiteral(
+        "usage: zendrio-cli [--host H] [--port P] [--config FILE] "
+        "status [--json] | backup FILE.total | restore FILE.total | recall PRESET | "
+        "load FILE.single | save FILE.single");
+}
+
+QString CliTool::presetLabel(int number) {
+    if (number >= 0 && number < 10) return QStringLiteral("F%1").arg(number, 2, 10, QLatin1Char('0'));
+    if (number >= 10 && number < 70)
+        return QStringLiteral("U%1").arg(number - 10, 2, 10, QLatin1Char('0'));
+    return QString::number(number);
+}
+
+int CliTool::parsePreset(const QString& text) {
+    bool ok = false;
+    const QString t = text.trimmed().toUpper();
+    if (t.size() == 3 && (t[0] == QLatin1Char('F') || t[0] == QLatin1Char('U'))) {
+        const int n = t.mid(1).toInt(&ok);
+        if (!ok || n < 0) return -1;
+        if (t[0] == QLatin1Char('F')) return n < 10 ? n : -1;
+        return n < 60 ? n + 10 : -1;
+    }
+    const int n = t.toInt(&ok);
+    return ok && n >= 0 && n < 70 ? n : -1;
+}
+
+int CliTool::fail(int code, const QString& line) {
+    err << "zendrio-cli: " << line << Qt::endl;
+    return code;
+}
+
+void CliTool::progress(const QString& what, int value, int maximum) {
+    if (!terminal || maximum <= 0) return;
+    err << '\r' << what << ": " << value << '/' << maximum;
+    if (value >= maximum) err << '\n';
+    err.flush();
+}
+
+// The editor's "config.ini" (section "config", keys "Server---IP" and "Server-Port"): the
+// given file, or the one beside this program, or the one in the user's configuration folder.
+bool CliTool::readDefaults(const QString& configPath, Target& target) {
+    QStringList candidates;
+    if (!configPath.isEmpty()) {
+        if (!QFileInfo::exists(configPath)) return false;
+        candidates << configPath;
+    } else {
+        candidates << QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("config.ini"));
+        const QString user = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        if (!user.isEmpty())
+            candidates << QDir(user).filePath(QStringLiteral("zendrio/config.ini"));
+    }
+    for (const QString& path : candidates) {
+        if (!QFileInfo::exists(path)) continue;
+        QSettings ini(path, QSettings::IniFormat);
+        const QString host = ini.value(QStringLiteral("config/Server---IP")).toString().trimmed();
+        bool ok = false;
+        const uint port = ini.value(QStringLiteral("config/Server-Port")).toString().toUInt(&ok);
+        if (!host.isEmpty()) target.host = host;
+        if (ok && port > 0 && port <= 65535) target.port = quint16(port);
+        break;
+    }
+    return true;
+}
+
+bool CliTool::connectUnit(const Target& target) {
+    QEventLoop loop;
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
+    connect(&session, &DeviceSession::offlineReason, &loop, &QEventLoop::quit);
+    connect(&session, &DeviceSession::socketDisconnected, &loop, &QEventLoop::quit);
+    QTimer stallWatch; // the session's connect watch runs on ticks here
+    connect(&stallWatch, &QTimer::timeout, &session, &DeviceSession::checkConnectStall);
+    stallWatch.start(DeviceSession::ConnectWatchMs);
+    QTimer onlineCheck;
+    connect(&onlineCheck, &QTimer::timeout, &loop, [this, &loop] {
+        if (online) loop.quit();
+    });
+    onlineCheck.start(20);
+    timeout.start(ConnectTimeoutMs);
+    session.openLink(target.host, target.port);
+    loop.exec();
+    if (online) {
+        session.ResumePolling();
+        return true;
+    }
+    if (offlineReason.isEmpty())
+        offlineReason = QStringLiteral("No answer from the unit at %1:%2")
+                            .arg(target.host)
+                            .arg(target.port);
+    session.msock.abort();
+    return false;
+}
+
+PresetTransfers::Outcome CliTool::waitForTransfer(QString* message) {
+    Outcome outcome = Outcome::Done;
+    if (transfers.running() == Kind::None) return outcome;
+    QEventLoop loop;
+    auto c = connect(&transfers, &PresetTransfers::finished, &loop,
+                     [&](Kind, Outcome o, const QString& text) {
+                         outcome = o;
+                         if (message) *message = text;
+                         loop.quit();
+                     });
+    loop.exec();
+    disconnect(c);
+    return outcome;
+}
+
+int CliTool::run(const QStringList& args) {
+    Target target;
+    QString configPath;
+    QStringList rest;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const bool takesValue = a == QLatin1String("--host") || a == QLatin1String("--port") ||
+                                a == QLatin1String("--config");
+        if (!takesValue) {
+            rest << a;
+            continue;
+        }
+        if (i + 1 >= args.size()) return fail(BadInput, a + QStringLiteral(" needs a value; ") + usage());
+        const QString value = args[++i];
+        if (a == QLatin1String("--host")) {
+            target.host = value;
+        } else if (a == QLatin1String("--config")) {
+            configPath = value;
+        } else {
+            bool ok = false;
+            const uint port = value.toUInt(&ok);
+            if (!ok || port == 0 || port > 65535)
+                return fail(BadInput, QStringLiteral("--port needs a number 1..65535, not \"%1\"").arg(value));
+            target.port = quint16(port);
+        }
+    }
+    // The settings file gives the defaults; --host and --port given on the line win.
+    Target defaults;
+    if (!readDefaults(configPath, defaults))
+        return fail(BadInput, QStringLiteral("cannot read the settings file ") + configPath);
+    if (!args.contains(QStringLiteral("--host"))) target.host = defaults.host;
+    if (!args.contains(QStringLiteral("--port"))) target.port = defaults.port;
+
+    if (rest.isEmpty()) return fail(BadInput, QStringLiteral("no command; ") + usage());
+    const QString command = rest.takeFirst();
+    auto needOne = [&](const QString& what) {
+        return rest.size() == 1 ? QString()
+                                : QStringLiteral("%1 needs %2; ").arg(command, what) + usage();
+    };
+
+    // Everything about the arguments is checked before the unit is contacted.
+    QString problem;
+    int preset = -1;
+    if (command == QLatin1String("status")) {
+        if (!(rest.isEmpty() || rest == QStringList{QStringLiteral("--json")}))
+            problem = QStringLiteral("status takes only --json; ") + usage();
+    } else if (command == QLatin1String("backup") || command == QLatin1String("restore") ||
+               command == QLatin1String("load") || command == QLatin1String("save")) {
+        problem = needOne(QStringLiteral("one file"));
+    } else if (command == QLatin1String("recall")) {
+        problem = needOne(QStringLiteral("one preset (U00..U59, F00..F09 or 0..69)"));
+        if (problem.isEmpty()) {
+            preset = parsePreset(rest[0]);
+            if (preset < 0)
+                problem = QStringLiteral("recall: \"%1\" is no preset (U00..U59, F00..F09 or 0..69)")
+                              .arg(rest[0]);
+        }
+    } else {
+        problem = QStringLiteral("unknown command \"%1\"; ").arg(command) + usage();
+    }
+    if (!problem.isEmpty()) return fail(BadInput, problem);
+
+    // Files to read are read and checked before the unit is contacted too.
+    if (command == QLatin1String("restore")) {
+        const PresetFiles::AllRead r = PresetFiles::ReadAllPresetsFile(rest[0]);
+        if (!r.ok)
+            return fail(BadInput, rest[0] + QStringLiteral(": ") + r.message.trimmed() +
+                                      (r.detail.isEmpty() ? QString() : QStringLiteral(" (") + r.detail + QStringLiteral(")")));
+        PresetFiles::TakeAllPresets(model, r.images);
+        const QString refusal = transferModel.presetSlotsRefusal();
+        if (!refusal.isEmpty()) return fail(BadInput, rest[0] + QStringLiteral(": ") + refusal);
+    }
+    if (command == QLatin1String("load")) {
+        const PresetFiles::SingleRead r = PresetFiles::ReadSingleFile(rest[0]);
+        if (!r.ok)
+            return fail(BadInput, rest[0] + QStringLiteral(": ") + r.message.trimmed() +
+                                      (r.detail.isEmpty() ? QString() : QStringLiteral(" (") + r.detail + QStringLiteral(")")));
+        const QString refusal = transferModel.singleImageRefusal(r.image);
+        if (!refusal.isEmpty()) return fail(BadInput, rest[0] + QStringLiteral(": ") + refusal);
+        singleImage = r.image;
+    }
+
+    if (!connectUnit(target)) return fail(UnitFailed, offlineReason);
+
+    int code = Done;
+    if (command == QLatin1String("status"))
+        code = status(!rest.isEmpty());
+    else if (command == QLatin1String("backup"))
+        code = backup(rest[0]);
+    else if (command == QLatin1String("restore"))
+        code = restore(rest[0]);
+    else if (command == QLatin1String("recall"))
+        code = recall(preset);
+    else if (command == QLatin1String("load"))
+        code = load(rest[0]);
+    else
+        code = save(rest[0]);
+    // Leaving the unit as the editor does: the release command, then the link closes.
+    session.GoOffline();
+    return code;
+}
+
+// --- commands ----------------------------------------------------------------------------
+
+int CliTool::status(bool json) {
+    QStringList channels;
+    for (int ch = 0; ch < LXover::kChannels; ++ch)
+        channels << model.GetChannelName(ch);
+    QStringList stored;
+    for (int k = 0; k < LXover::kUserPresets; ++k)
+        if (model.presetFlags[size_t(k)]) stored << presetLabel(k + 10);
+    const QString name = presetNameText(model);
+    if (json) {
+        QJsonObject o;
+        o.insert(QStringLiteral("host"), session.linkAddress().section(QLatin1Char(':'), 0, -2));
+        o.insert(QStringLiteral("port"), session.linkAddress().section(QLatin1Char(':'), -1).toInt());
+        o.insert(QStringLiteral("unit"), session.currentUnit);
+        o.insert(QStringLiteral("currentPreset"), model.presetNumber);
+        o.insert(QStringLiteral("currentPresetLabel"), presetLabel(model.presetNumber));
+        o.insert(QStringLiteral("presetName"), name);
+        o.insert(QStringLiteral("channels"), QJsonArray::fromStringList(channels));
+        o.insert(QStringLiteral("storedPresets"), QJsonArray::fromStringList(stored));
+        out << QJsonDocument(o).toJson(QJsonDocument::Indented);
+    } else {
+        out << "Unit " << session.currentUnit << " at " << session.linkAddress() << '\n'
+            << "Current preset: " << presetLabel(model.presetNumber) << ' ' << name << '\n'
+            << "Channels: " << channels.join(QStringLiteral(", ")) << '\n'
+            << "Stored user presets (" << stored.size() << "): " << stored.join(QLatin1Char(' '))
+            << '\n';
+    }
+    out.flush();
+    return Done;
+}
+
+int CliTool::backup(const QString& path) {
+    std::array<bool, LXover::kUserPresets> marks{};
+    for (size_t k = 0; k < marks.size(); ++k)
+        marks[k] = model.presetFlags[k] != 0;
+    if (!transfers.StartUpload(marks)) return fail(UnitFailed, QStringLiteral("no unit to back up"));
+    QString message;
+    if (waitForTransfer(&message) != Outcome::Done) return fail(UnitFailed, message);
+    const auto r = PresetFiles::SaveAllPresetsFile(path, model);
+    if (r.outcome != PresetFiles::SaveOutcome::Written)
+        return fail(BadInput, QStringLiteral("cannot write %1: %2").arg(r.path, r.error));
+    const auto stored = std::count(marks.begin(), marks.end(), true);
+    out << "Backed up " << stored << " stored presets to " << r.path << '\n';
+    out.flush();
+    return Done;
+}
+
+int CliTool::restore(const QString& path) {
+    session.disarmWatchdog();
+    QString message;
+    auto c = connect(&transfers, &PresetTransfers::finished, this,
+                     [&](Kind, Outcome, const QString& text) { message = text; });
+    transfers.Download();
+    disconnect(c);
+    if (!message.isEmpty()) return fail(UnitFailed, message);
+    out << "Restored " << transfers.doneCount() << " presets from " << path << '\n';
+    out.flush();
+    return Done;
+}
+
+int CliTool::recall(int preset) {
+    // A user preset that holds nothing is asked for as preset 0, as the editor does.
+    const bool ask = preset < 10 || model.presetFlags[size_t(preset - 10)] != 0;
+    if (!transfers.RequestRecall(preset, ask)) return fail(UnitFailed, QStringLiteral("no unit to recall on"));
+    QString message;
+    if (waitForTransfer(&message) != Outcome::Done) return fail(UnitFailed, message);
+    out << "Recalled " << presetLabel(preset) << ' ' << presetNameText(model) << '\n';
+    out.flush();
+    return Done;
+}
+
+int CliTool::load(const QString& path) {
+    QString message;
+    auto c = connect(&transfers, &PresetTransfers::finished, this,
+                     [&](Kind, Outcome, const QString& text) { message = text; });
+    transfers.SendSingleFile(singleImage);
+    disconnect(c);
+    if (!message.isEmpty()) return fail(UnitFailed, message);
+    out << "Loaded " << path << " into the unit (" << transfers.doneCount() << " commands)\n";
+    out.flush();
+    return Done;
+}
+
+int CliTool::save(const QString& path) {
+    const auto r = PresetFiles::SaveSingleFile(path, model);
+    if (r.outcome != PresetFiles::SaveOutcome::Written)
+        return fail(BadInput, QStringLiteral("cannot write %1: %2").arg(r.path.isEmpty() ? path : r.path, r.error));
+    out << "Saved the live state to " << r.path << '\n';
+    out.flush();
+    return Done;
+}

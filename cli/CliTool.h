@@ -1,0 +1,73 @@
+#pragma once
+
+#include "DeviceSession.h"
+#include "LXoverTransferModel.h"
+#include "Lxover.h"
+#include "PresetTransfers.h"
+#include "ReplyHandler.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+
+#include <memory>
+
+// zendrio-cli: one unit from the command line, through the same device session, reply
+// handling and preset transfers the editor uses.
+//
+//   zendrio-cli [--host H] [--port P] [--config FILE] COMMAND
+//
+// Commands: status [--json], backup FILE.total, restore FILE.total, recall PRESET,
+// load FILE.single, save FILE.single. Exit codes: 0 done, 1 the unit could not be reached,
+// refused or stopped answering, 2 bad arguments or a bad file. Every error is one line on
+// stderr; progress goes to stderr only when it is a terminal.
+class CliTool : public QObject {
+    Q_OBJECT
+  public:
+    enum Exit { Done = 0, UnitFailed = 1, BadInput = 2 };
+    static constexpr int ConnectTimeoutMs = 10000;
+    static constexpr quint16 DefaultPort = 5000;
+
+    CliTool(QTextStream& out, QTextStream& err, bool errIsTerminal);
+
+    // Runs the command line (without the program name) and returns the exit code.
+    int run(const QStringList& args);
+
+    static QString usage();
+    // "F00".."F09", "U00".."U59" for preset numbers 0..69.
+    static QString presetLabel(int number);
+    // A preset given as "U05", "F03" or its number 0..69; -1 when it is none of these.
+    static int parsePreset(const QString& text);
+
+  private:
+    struct Target {
+        QString host = QStringLiteral("127.0.0.1");
+        quint16 port = DefaultPort;
+    };
+    bool readDefaults(const QString& configPath, Target& target);
+    bool connectUnit(const Target& target);
+    int fail(int code, const QString& line);
+    // Runs the event loop until the transfer under way finishes; its outcome and message.
+    PresetTransfers::Outcome waitForTransfer(QString* message);
+    void progress(const QString& what, int value, int maximum);
+
+    int status(bool json);
+    int backup(const QString& path);
+    int restore(const QString& path);
+    int recall(int preset);
+    int load(const QString& path);
+    int save(const QString& path);
+
+    QTextStream& out;
+    QTextStream& err;
+    bool terminal = false;
+    LXover model;
+    DeviceSession session;
+    LXoverTransferModel transferModel{model};
+    PresetTransfers transfers{session, transferModel};
+    std::unique_ptr<ReplyHandler> replies;
+    std::vector<uint8_t> singleImage; // the checked image of the file to load
+    QString offlineReason;
+    bool online = false;
+};

@@ -1,0 +1,338 @@
+// zendrio-cli run as a program against the unit emulator: status, backup, restore, recall,
+// load and save, the settings file's defaults, and the exit codes with their one-line
+// errors. The emulator's memories are read back from its state file, which it writes on
+// each store and when it ends.
+#include "Lxover.h"
+#include "PresetFiles.h"
+#include "SimProcess.h"
+#include "UnitCore.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// A preset with settings of its own, all within the unit's ranges.
+LXover presetModel(int t, const QString& name) {
+    LXover m;
+    m.LoadFactoryPreset(t);
+    m.SetGain(1, 50 + t);
+    m.SetDelay(1, 2, 40 * t + 3);
+    m.SetLimiter(3, LimiterParams{uint8_t(5 + t), uint8_t(10 + t), 200 + t, uint8_t(120 + t)});
+    PeqBand b = m.GetPeq(0, 1, 6);
+    b.freqIndex = 200 - t;
+    b.gainIndex = 12 + t;
+    m.SetPeq(0, 1, 6, b);
+    m.SetPresetName(name);
+    return m;
+}
+
+UnitCore::Image imageOf(const LXover& m) {
+    const auto img = m.BuildStateImage();
+    UnitCore::Image out{};
+    std::copy(img.begin(), img.end(), out.begin());
+    return out;
+}
+
+} // namespace
+
+class TestCli : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<SimProcess> sim;
+
+    QString statePath() const { return dir->filePath(QStringLiteral("unit.state")); }
+
+    void seedState(const std::map<int, LXover>& presets, int current = 0,
+                   const QString& liveName = QString()) {
+        UnitCore core;
+        for (const auto& [n, m] : presets)
+            core.storeUserPreset(n, imageOf(m));
+        core.live().presetNumber = current;
+        if (!liveName.isEmpty()) core.live().SetPresetName(liveName);
+        QFile f(statePath());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(core.saveState());
+    }
+
+    void startSim(const QStringList& extra = {}) {
+        sim = std::make_unique<SimProcess>(QStringList{QStringLiteral("--state"), statePath()} +
+                                           extra);
+        QVERIFY2(sim->start(), qPrintable(sim->errorString()));
+    }
+
+    std::unique_ptr<UnitCore> unitAfterStop() {
+        sim->stop();
+        auto core = std::make_unique<UnitCore>();
+        QFile f(statePath());
+        if (!f.open(QIODevice::ReadOnly) || !core->loadState(f.readAll(), nullptr)) return nullptr;
+        return core;
+    }
+
+    // Runs zendrio-cli with the arguments (the emulator's port first when one runs).
+    Run cli(const QStringList& args, bool withPort = true) {
+        QProcess p;
+        QStringList all;
+        if (withPort && sim) all << QStringLiteral("--port") << QString::number(sim->port());
+        all << args;
+        p.start(qEnvironmentVariable("ZENDRIO_CLI"), all);
+        Run r;
+        if (!p.waitForFinished(120000)) return r;
+        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = QString::fromUtf8(p.readAllStandardOutput());
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+
+    // The all-presets file the editor writes after reading these presets: the header, then
+    // per slot its preset number and image followed by "0"s when stored, "0"s otherwise.
+    static QByteArray expectedTotal(const std::map<int, LXover>& presets) {
+        QByteArray bytes("***XOV418File***");
+        for (int k = 0; k < 60; ++k) {
+            QByteArray slot(500, '0');
+            const auto it = presets.find(k + 10);
+            if (it != presets.end()) {
+                slot[0] = char(k + 10);
+                const UnitCore::Image img = imageOf(it->second);
+                slot.replace(1, 400, QByteArray(reinterpret_cast<const char*>(img.data()), 400));
+            }
+            bytes += slot + "\r\n";
+        }
+        return bytes;
+    }
+
+    static bool oneLine(const QString& text) {
+        const QString t = text.trimmed();
+        return !t.isEmpty() && !t.contains(QLatin1Char('\n'));
+    }
+
+  private slots:
+    void init() { dir = std::make_unique<QTemporaryDir>(); }
+    void cleanup() {
+        sim.reset();
+        dir.reset();
+    }
+
+    void statusJsonIsTheEmulatorsState() {
+        seedState({{12, presetModel(1, QStringLiteral("Foyer"))},
+                   {33, presetModel(2, QStringLiteral("Show"))}},
+                  33, QStringLiteral("Show"));
+        startSim();
+        const Run r = cli({QStringLiteral("status"), QStringLiteral("--json")});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(r.err.isEmpty());
+        const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
+        QCOMPARE(o.value(QStringLiteral("currentPreset")).toInt(), 33);
+        QCOMPARE(o.value(QStringLiteral("currentPresetLabel")).toString(), QStringLiteral("U23"));
+        QCOMPARE(o.value(QStringLiteral("presetName")).toString(), QStringLiteral("Show"));
+        QCOMPARE(o.value(QStringLiteral("storedPresets")).toArray(),
+                 (QJsonArray{QStringLiteral("U02"), QStringLiteral("U23")}));
+        QCOMPARE(o.value(QStringLiteral("unit")).toInt(), 1);
+        const QJsonArray channels = o.value(QStringLiteral("channels")).toArray();
+        QCOMPARE(channels.size(), 8);
+        const auto unit = unitAfterStop();
+        QVERIFY(unit);
+        for (int ch = 0; ch < 8; ++ch)
+            QCOMPARE(channels[ch].toString(), unit->live().GetChannelName(ch));
+    }
+
+    void plainStatusNamesThePreset() {
+        seedState({{10, presetModel(3, QStringLiteral("Hall"))}}, 10, QStringLiteral("Hall"));
+        startSim();
+        const Run r = cli({QStringLiteral("status")});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(r.out.contains(QStringLiteral("Current preset: U00 Hall")));
+        QVERIFY(r.out.contains(QStringLiteral("Stored user presets (1): U00")));
+    }
+
+    void backupWritesTheEditorsFile() {
+        const std::map<int, LXover> presets = {{10, presetModel(1, QStringLiteral("One"))},
+                                               {41, presetModel(4, QStringLiteral("Two"))},
+                                               {69, presetModel(9, QStringLiteral("Last"))}};
+        seedState(presets);
+        startSim();
+        const QString path = dir->filePath(QStringLiteral("show.total"));
+        const Run r = cli({QStringLiteral("backup"), path});
+        QCOMPARE(r.exitCode, 0);
+        // Not a terminal: no progress on stderr.
+        QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), expectedTotal(presets));
+    }
+
+    void restoreFillsAFreshUnit() {
+        const std::map<int, LXover> presets = {{15, presetModel(2, QStringLiteral("A"))},
+                                               {16, presetModel(5, QStringLiteral("B"))},
+                                               {60, presetModel(7, QStringLiteral("C"))}};
+        const QString path = dir->filePath(QStringLiteral("in.total"));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(expectedTotal(presets));
+        }
+        seedState({});
+        startSim();
+        const Run r = cli({QStringLiteral("restore"), path});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+        const auto unit = unitAfterStop();
+        QVERIFY(unit);
+        for (int n = 10; n <= 69; ++n) {
+            const auto it = presets.find(n);
+            QCOMPARE(unit->isStored(n), it != presets.end());
+            if (it != presets.end()) QCOMPARE(unit->presetImage(n), imageOf(it->second));
+        }
+    }
+
+    void recallMakesThePresetCurrent() {
+        seedState({{25, presetModel(6, QStringLiteral("Recall me"))}});
+        startSim();
+        const Run r = cli({QStringLiteral("recall"), QStringLiteral("U15")});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.out.contains(QStringLiteral("Recalled U15 Recall me")), qPrintable(r.out));
+        QVERIFY(sim->receivedCodes().count(0x04) == 10);
+    }
+
+    void loadSendsTheFileToTheLiveState() {
+        const LXover fileModel = presetModel(8, QStringLiteral("File"));
+        const QString path = dir->filePath(QStringLiteral("room.single"));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(PresetFiles::SingleFileBytes(fileModel));
+        }
+        seedState({});
+        startSim();
+        const Run r = cli({QStringLiteral("load"), path});
+        QCOMPARE(r.exitCode, 0);
+        const auto unit = unitAfterStop();
+        QVERIFY(unit);
+        const LXover& live = unit->live();
+        for (int ch = 0; ch < 8; ++ch)
+            QCOMPARE(live.GetGain(ch), fileModel.GetGain(ch));
+        for (int o = 0; o < 6; ++o) {
+            QCOMPARE(live.GetLimiter(o), fileModel.GetLimiter(o));
+            QCOMPARE(live.GetXover(o), fileModel.GetXover(o));
+            QCOMPARE(live.GetDelay(1, o), fileModel.GetDelay(1, o));
+            QCOMPARE(live.GetMixSource(o), fileModel.GetMixSource(o));
+        }
+        QCOMPARE(live.GetPeq(0, 1, 6).freqIndex, fileModel.GetPeq(0, 1, 6).freqIndex);
+        QCOMPARE(live.GetPeq(0, 1, 6).gainIndex, fileModel.GetPeq(0, 1, 6).gainIndex);
+    }
+
+    void saveWritesTheLiveState() {
+        seedState({});
+        startSim();
+        const QString path = dir->filePath(QStringLiteral("now"));
+        const Run r = cli({QStringLiteral("save"), path});
+        QCOMPARE(r.exitCode, 0);
+        QFile f(path + QStringLiteral(".single"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        const auto unit = unitAfterStop();
+        QVERIFY(unit);
+        // The file holds the header and the unit's live state as a file image.
+        LXover expected = unit->live();
+        QCOMPARE(bytes, PresetFiles::SingleFileBytes(expected));
+    }
+
+    void silentUnitEndsWithWhatWasDone() {
+        seedState({{12, presetModel(1, QStringLiteral("x"))},
+                   {15, presetModel(2, QStringLiteral("y"))},
+                   {20, presetModel(3, QStringLiteral("z"))}});
+        // 15 answers for the connect sequence, 25 for the backup: 12 and 15 and half of 20.
+        startSim({QStringLiteral("--silent-after"), QStringLiteral("40")});
+        const QString path = dir->filePath(QStringLiteral("cut.total"));
+        const Run r = cli({QStringLiteral("backup"), path});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(oneLine(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("2 of 13 presets received; nothing was saved.")),
+                 qPrintable(r.err));
+        QVERIFY(!QFile::exists(path));
+    }
+
+    void badArgumentsGiveExitTwo_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("mentions");
+        QTest::newRow("no command") << QStringList{} << "usage: zendrio-cli";
+        QTest::newRow("unknown command") << QStringList{"frobnicate"} << "usage: zendrio-cli";
+        QTest::newRow("backup without file") << QStringList{"backup"} << "usage: zendrio-cli";
+        QTest::newRow("recall U60") << QStringList{"recall", "U60"} << "U60";
+        QTest::newRow("port not a number") << QStringList{"--port", "abc", "status"} << "abc";
+        QTest::newRow("missing .total") << QStringList{"restore", "/nonexistent/x.total"}
+                                        << "/nonexistent/x.total";
+    }
+    void badArgumentsGiveExitTwo() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, mentions);
+        const Run r = cli(args, false);
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(oneLine(r.err), qPrintable(r.err));
+        QVERIFY2(r.err.contains(mentions), qPrintable(r.err));
+        QVERIFY(r.out.isEmpty());
+    }
+
+    void badSingleFileIsRefusedBeforeConnecting() {
+        const QString path = dir->filePath(QStringLiteral("wrong.single"));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray("***XOV418File***") + QByteArray(478, 0));
+        }
+        const Run r = cli({QStringLiteral("--port"), QStringLiteral("1"), QStringLiteral("load"), path},
+                          false);
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains(QStringLiteral("The file cannot be opened")), qPrintable(r.err));
+    }
+
+    void unreachablePortIsOneLine() {
+        // A port nobody listens on: bind one, then free it.
+        quint16 port = 0;
+        {
+            QTcpServer s;
+            QVERIFY(s.listen(QHostAddress::LocalHost, 0));
+            port = s.serverPort();
+        }
+        const Run r = cli({QStringLiteral("--port"), QString::number(port), QStringLiteral("status")},
+                          false);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(oneLine(r.err), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("127.0.0.1:") + QString::number(port)),
+                 qPrintable(r.err));
+    }
+
+    void settingsFileGivesTheDefaults() {
+        seedState({}, 3);
+        startSim();
+        const QString ini = dir->filePath(QStringLiteral("config.ini"));
+        {
+            QFile f(ini);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QStringLiteral("[config]\r\nServer---IP=127.0.0.1\r\nServer-Port=%1\r\n")
+                        .arg(sim->port())
+                        .toLatin1());
+        }
+        const Run r = cli({QStringLiteral("--config"), ini, QStringLiteral("status")}, false);
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.out.contains(QStringLiteral("Current preset: F03")), qPrintable(r.out));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "test_cli.moc"
