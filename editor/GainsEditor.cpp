@@ -69,7 +69,7 @@ class KeyDiscarder : public QObject {
 } // namespace
 
 GainsEditor::GainsEditor(TfmXover418Form& form, QWidget* page)
-    : QObject(&form), form(form), page(page) {
+    : QObject(&form), form(form), page(page), keyDiscarder(new KeyDiscarder(this)) {
     buildGainsPage();
     for (int channel = 0; channel < 8; ++channel)
         buildChannelStrip(channel);
@@ -90,43 +90,104 @@ QColor GainsEditor::thumbColor(int position) {
 
 // --- building --------------------------------------------------------------------------------
 
-TColorTrackBar* GainsEditor::makeGainBar(QWidget* parent, const QString& name, int channel) {
-    auto* bar = new TColorTrackBar(parent);
-    bar->setObjectName(name);
-    bar->setAccessibleName(channelWords(channel) + QStringLiteral(" gain"));
-    bar->setRange(GainMin, GainMax);
-    bar->setTickInterval(2);
-    bar->setSingleStep(1);
-    bar->setFixedWidth(50);
-    bar->setValue(0);
-    bar->SetThumbColor(thumbColor(0));
-    bar->SetThumbLength(25);
-    bar->setToolTip(gainText(0));
-    connect(bar, &QSlider::valueChanged, this, [this, bar] { Ltrb1Change(bar); });
-    return bar;
+namespace {
+enum class Kind { GainBar, GainText, Mute, Polarity, Source };
+enum class Where { GainsPage, ChannelStrip };
+} // namespace
+
+// The families of this part: stem, which channels have one, kind, where it lives, its twin
+// and the words its accessible name ends with. In each place the families are laid out in
+// the table's order, below the channel's name box.
+struct GainsEditor::Family {
+    const char* stem;
+    bool outputsOnly; // numbered 1..6 by output; otherwise 1..8 by channel
+    Kind kind;
+    Where where;
+    const char* twin;
+    const char* words;
+};
+namespace {
+
+using Family = GainsEditor::Family;
+constexpr Family families[] = {
+    {"Ltrb", false, Kind::GainBar, Where::GainsPage, "sLtrb", "gain"},
+    {"edGain", false, Kind::GainText, Where::GainsPage, "sedGain", "gain text"},
+    {"mute", true, Kind::Mute, Where::GainsPage, "smute", "mute"},
+    {"cbPola", true, Kind::Polarity, Where::GainsPage, "scbPola", "polarity inverted"},
+    {"cbMix", true, Kind::Source, Where::GainsPage, nullptr, "source"},
+    {"sLtrb", false, Kind::GainBar, Where::ChannelStrip, "Ltrb", "gain"},
+    {"sedGain", false, Kind::GainText, Where::ChannelStrip, "edGain", "gain text"},
+    {"smute", true, Kind::Mute, Where::ChannelStrip, "mute", "mute"},
+    {"scbPola", true, Kind::Polarity, Where::ChannelStrip, "cbPola", "polarity inverted"},
+};
+
+// The twin stem of a control's family ("sLtrb" for "Ltrb3"), or nullptr.
+const char* twinOf(const QObject* control) {
+    QString stem = control->objectName();
+    stem.chop(1);
+    for (const Family& f : families)
+        if (stem == QLatin1String(f.stem)) return f.twin;
+    return nullptr;
 }
 
-SwitchPanel* GainsEditor::makeMute(QWidget* parent, const QString& name, int output) {
-    auto* panel = new SwitchPanel(QStringLiteral("MUTE"), parent);
-    panel->setObjectName(name);
-    panel->setAccessibleName(channelWords(output + 2) + QStringLiteral(" mute"));
-    connect(panel, &SwitchPanel::clicked, this, [this, panel] { mute1Click(panel); });
-    return panel;
-}
+} // namespace
 
-QCheckBox* GainsEditor::makePolarity(QWidget* parent, const QString& name, int output,
-                                     bool captioned) {
-    auto* box = new QCheckBox(captioned ? QStringLiteral("180°") : QString(), parent);
-    box->setObjectName(name);
-    box->setAccessibleName(channelWords(output + 2) + QStringLiteral(" polarity inverted"));
-    const bool outputPage = name.startsWith(QLatin1String("sc"));
-    connect(box, &QCheckBox::toggled, this, [this, box, outputPage] {
-        if (outputPage)
-            scbPola1Click(box);
-        else
-            cbPola1Click(box);
-    });
-    return box;
+// One control of a family for channel 0..7, wired to its handler.
+QWidget* GainsEditor::makeControl(const Family& f, QWidget* parent, int channel) {
+    const int number = f.outputsOnly ? channel - 1 : channel + 1;
+    const QString name = QLatin1String(f.stem) + QString::number(number);
+    const QString words = channelWords(channel) + QLatin1Char(' ') + QLatin1String(f.words);
+    QWidget* made = nullptr;
+    switch (f.kind) {
+    case Kind::GainBar: {
+        auto* bar = new TColorTrackBar(parent);
+        bar->setRange(GainMin, GainMax);
+        bar->setTickInterval(2);
+        bar->setSingleStep(1);
+        bar->setFixedWidth(50);
+        bar->setValue(0);
+        bar->SetThumbColor(thumbColor(0));
+        bar->SetThumbLength(25);
+        bar->setToolTip(gainText(0));
+        connect(bar, &QSlider::valueChanged, this, [this, bar] { Ltrb1Change(bar); });
+        made = bar;
+        break;
+    }
+    case Kind::GainText:
+        made = makeValueBox(parent, name, words, 7);
+        static_cast<QLineEdit*>(made)->setText(QStringLiteral("+0.0dB"));
+        break;
+    case Kind::Mute: {
+        auto* panel = new SwitchPanel(QStringLiteral("MUTE"), parent);
+        connect(panel, &SwitchPanel::clicked, this, [this, panel] { mute1Click(panel); });
+        made = panel;
+        break;
+    }
+    case Kind::Polarity: {
+        // The output page's box carries the caption; the Gains page's has a label beside it.
+        const bool outputPage = f.where == Where::ChannelStrip;
+        auto* box = new QCheckBox(outputPage ? QStringLiteral("180°") : QString(), parent);
+        connect(box, &QCheckBox::toggled, this, [this, box, outputPage] {
+            if (outputPage)
+                scbPola1Click(box);
+            else
+                cbPola1Click(box);
+        });
+        made = box;
+        break;
+    }
+    case Kind::Source: {
+        auto* mix = new QComboBox(parent);
+        mix->addItems(mixSources);
+        mix->installEventFilter(keyDiscarder);
+        connect(mix, &QComboBox::activated, this, [this, mix] { cbMix1Select(mix); });
+        made = mix;
+        break;
+    }
+    }
+    made->setObjectName(name);
+    made->setAccessibleName(words);
+    return made;
 }
 
 void GainsEditor::buildGainsPage() {
@@ -134,60 +195,50 @@ void GainsEditor::buildGainsPage() {
     grid->setContentsMargins(6, 6, 6, 6);
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(4);
-    auto* discarder = new KeyDiscarder(this);
     for (int channel = 0; channel < 8; ++channel) {
-        const int N = channel + 1;
         grid->addWidget(makeNameBox(page, nameBoxName("g", channel), channel), 0, channel);
-        grid->addWidget(makeGainBar(page, QStringLiteral("Ltrb%1").arg(N), channel), 1, channel,
-                        Qt::AlignHCenter);
-        auto* text = makeValueBox(page, QStringLiteral("edGain%1").arg(N),
-                                  channelWords(channel) + QStringLiteral(" gain text"), 7);
-        text->setText(QStringLiteral("+0.0dB"));
-        grid->addWidget(text, 2, channel);
-        if (channel < 2) continue;
-        const int n = channel - 1, o = channel - 2;
-        grid->addWidget(makeMute(page, QStringLiteral("mute%1").arg(n), o), 3, channel);
-        auto* polarityRow = new QHBoxLayout;
-        polarityRow->addStretch();
-        auto* polarity = makePolarity(page, QStringLiteral("cbPola%1").arg(n), o, false);
-        polarityRow->addWidget(polarity);
-        auto* label = new QLabel(QStringLiteral("180°"), page);
-        label->setBuddy(polarity);
-        polarityRow->addWidget(label);
-        polarityRow->addStretch();
-        grid->addLayout(polarityRow, 4, channel);
-        auto* mix = new QComboBox(page);
-        mix->setObjectName(QStringLiteral("cbMix%1").arg(n));
-        mix->setAccessibleName(channelWords(channel) + QStringLiteral(" source"));
-        mix->addItems(mixSources);
-        mix->installEventFilter(discarder);
-        connect(mix, &QComboBox::activated, this, [this, mix] { cbMix1Select(mix); });
-        grid->addWidget(mix, 5, channel);
+        int row = 1;
+        for (const Family& f : families) {
+            if (f.where != Where::GainsPage) continue;
+            const int at = row++;
+            if (f.outputsOnly && channel < 2) continue;
+            QWidget* c = makeControl(f, page, channel);
+            if (f.kind == Kind::Polarity) {
+                auto* line = new QHBoxLayout;
+                line->addStretch();
+                line->addWidget(c);
+                auto* label = new QLabel(QStringLiteral("180°"), page);
+                label->setBuddy(c);
+                line->addWidget(label);
+                line->addStretch();
+                grid->addLayout(line, at, channel);
+            } else {
+                grid->addWidget(c, at, channel,
+                                f.kind == Kind::GainBar ? Qt::AlignHCenter : Qt::Alignment());
+            }
+        }
     }
-    grid->setRowStretch(1, 1);
+    grid->setRowStretch(1, 1); // the gain bars take the height
 }
 
 void GainsEditor::buildChannelStrip(int channel) {
     QWidget* channelPage = form.page(TfmXover418Form::channelPage(channel));
-    const int N = channel + 1;
     auto* strip = new QWidget(channelPage);
-    strip->setObjectName(QStringLiteral("chanStrip%1").arg(N));
+    strip->setObjectName(QStringLiteral("chanStrip%1").arg(channel + 1));
     strip->setFixedWidth(StripWidth);
     auto* column = new QVBoxLayout(strip);
     column->setContentsMargins(4, 6, 4, 6);
     column->setSpacing(4);
     column->addWidget(makeNameBox(strip, nameBoxName("ch", channel), channel));
-    column->addWidget(makeGainBar(strip, QStringLiteral("sLtrb%1").arg(N), channel), 1,
-                      Qt::AlignHCenter);
-    auto* text = makeValueBox(strip, QStringLiteral("sedGain%1").arg(N),
-                              channelWords(channel) + QStringLiteral(" gain text"), 7);
-    text->setText(QStringLiteral("+0.0dB"));
-    column->addWidget(text);
-    if (channel >= 2) {
-        const int n = channel - 1, o = channel - 2;
-        column->addWidget(makeMute(strip, QStringLiteral("smute%1").arg(n), o));
-        column->addWidget(makePolarity(strip, QStringLiteral("scbPola%1").arg(n), o, true), 0,
-                          Qt::AlignHCenter);
+    for (const Family& f : families) {
+        if (f.where != Where::ChannelStrip || (f.outputsOnly && channel < 2)) continue;
+        QWidget* c = makeControl(f, strip, channel);
+        if (f.kind == Kind::GainBar)
+            column->addWidget(c, 1, Qt::AlignHCenter);
+        else if (f.kind == Kind::Polarity)
+            column->addWidget(c, 0, Qt::AlignHCenter);
+        else
+            column->addWidget(c);
     }
     new StripPlacer(channelPage, strip);
 }
@@ -197,9 +248,7 @@ void GainsEditor::buildChannelStrip(int channel) {
 void GainsEditor::Ltrb1Change(TColorTrackBar* sender) {
     const int N = lastDigit(sender);
     if (N < 1 || N > 8) return;
-    const bool onGainsPage = sender->objectName().startsWith(QLatin1String("Ltrb"));
-    auto* twin = form.control<TColorTrackBar>(
-        onGainsPage ? QStringLiteral("sLtrb") : QStringLiteral("Ltrb"), N);
+    auto* twin = form.control<TColorTrackBar>(QLatin1String(twinOf(sender)), N);
     if (twin == nullptr) return;
     const int channel = N - 1, p = sender->value();
     if (LXover* model = form.model()) model->SetGain(channel, gainStep(p));
@@ -228,9 +277,7 @@ void GainsEditor::Ltrb1Change(TColorTrackBar* sender) {
 void GainsEditor::mute1Click(SwitchPanel* sender) {
     const int n = lastDigit(sender);
     if (n < 1 || n > 6) return;
-    const bool onGainsPage = sender->objectName().startsWith(QLatin1String("mute"));
-    auto* twin = form.control<SwitchPanel>(
-        onGainsPage ? QStringLiteral("smute") : QStringLiteral("mute"), n);
+    auto* twin = form.control<SwitchPanel>(QLatin1String(twinOf(sender)), n);
     if (twin == nullptr) return;
     const int o = n - 1;
     const bool mute = !sender->isLowered();
@@ -258,7 +305,7 @@ void GainsEditor::sendPolarity(int output, bool inverted, bool bracketed) {
 void GainsEditor::cbPola1Click(QCheckBox* sender) {
     const int n = lastDigit(sender);
     if (n < 1 || n > 6) return;
-    auto* twin = form.control<QCheckBox>(QStringLiteral("scbPola"), n);
+    auto* twin = form.control<QCheckBox>(QLatin1String(twinOf(sender)), n);
     if (twin == nullptr) return;
     {
         const QSignalBlocker quiet(twin);
@@ -270,7 +317,7 @@ void GainsEditor::cbPola1Click(QCheckBox* sender) {
 void GainsEditor::scbPola1Click(QCheckBox* sender) {
     const int n = lastDigit(sender);
     if (n < 1 || n > 6) return;
-    auto* twin = form.control<QCheckBox>(QStringLiteral("cbPola"), n);
+    auto* twin = form.control<QCheckBox>(QLatin1String(twinOf(sender)), n);
     if (twin == nullptr) return;
     {
         const QSignalBlocker quiet(twin);

@@ -27,6 +27,9 @@ class GainsEditor : public QObject {
 
     GainsEditor(TfmXover418Form& form, QWidget* page);
 
+    // One family of controls of this part (the table is in the source).
+    struct Family;
+
     // The gain text of bar position p: -p/2 dB in "%.4g", "+" when above 0 dB, then "dB".
     static QString gainText(int position);
     // The model's gain step of bar position p.
@@ -44,11 +47,10 @@ class GainsEditor : public QObject {
   private:
     void buildGainsPage();
     void buildChannelStrip(int channel);
-    TColorTrackBar* makeGainBar(QWidget* parent, const QString& name, int channel);
-    SwitchPanel* makeMute(QWidget* parent, const QString& name, int output);
-    QCheckBox* makePolarity(QWidget* parent, const QString& name, int output, bool captioned);
+    QWidget* makeControl(const Family& family, QWidget* parent, int channel);
     void sendPolarity(int output, bool inverted, bool bracketed);
 
     TfmXover418Form& form;
     QWidget* page;
+    QObject* keyDiscarder; // throws away keys typed into the source lists
 };
