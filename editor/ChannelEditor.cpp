@@ -179,9 +179,8 @@ QWidget* ChannelEditor::buildCrossoverGroup(QWidget* parent, bool highPass) {
     const QString side = highPass ? QStringLiteral(" high-pass") : QStringLiteral(" low-pass");
     const QString what = channelName() + side;
 
-    auto* group = new QGroupBox(highPass ? QStringLiteral("HighPassFilter")
-                                         : QStringLiteral("LowPassFilter"),
-                                parent);
+    auto* group = new QGroupBox(
+        highPass ? QStringLiteral("HighPassFilter") : QStringLiteral("LowPassFilter"), parent);
     group->setObjectName((highPass ? QStringLiteral("gbHighPass") : QStringLiteral("gbLowPass")) +
                          QString::number(n));
     group->setAccessibleName(what + QStringLiteral(" filter"));
@@ -249,7 +248,9 @@ void ChannelEditor::startBands() {
 
 bool ChannelEditor::eventFilter(QObject* watched, QEvent* event) {
     if (watched == page && event->type() == QEvent::Resize) {
-        if (area) area->setGeometry(0, 0, std::max(0, page->width() - GainsEditor::StripWidth), page->height());
+        if (area)
+            area->setGeometry(0, 0, std::max(0, page->width() - GainsEditor::StripWidth),
+                              page->height());
     } else if (watched == plotWidget.data()) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         switch (event->type()) {
@@ -417,9 +418,8 @@ bool ChannelEditor::findCrossover(bool highPass, Crossover& out) const {
     const QString other = highPass ? QStringLiteral("LP") : QStringLiteral("HP");
     out.stepper = form.control<LUpDown>(QStringLiteral("OutUD") + hp, n);
     out.otherStepper = form.control<LUpDown>(QStringLiteral("OutUD") + other, n);
-    out.box = form.control<QLineEdit>(highPass ? QStringLiteral("edHpOut")
-                                               : QStringLiteral("edLpOut"),
-                                      n);
+    out.box = form.control<QLineEdit>(
+        highPass ? QStringLiteral("edHpOut") : QStringLiteral("edLpOut"), n);
     out.slopes = form.control<QComboBox>(QStringLiteral("cb") + hp + QStringLiteral("Slop"), n);
     out.otherSlopes =
         form.control<QComboBox>(QStringLiteral("cb") + other + QStringLiteral("Slop"), n);
@@ -506,8 +506,8 @@ void ChannelEditor::slopeSelected(bool highPass) {
 double ChannelEditor::plotU(QPoint pos) const {
     const LFFt* p = plot();
     if (p == nullptr || p->GetPlotWidth() <= 0) return 0.0;
-    return p->XMin() + double(pos.x() - p->PlotRect().left()) / p->GetPlotWidth() *
-                           (p->XMax() - p->XMin());
+    return p->XMin() +
+           double(pos.x() - p->PlotRect().left()) / p->GetPlotWidth() * (p->XMax() - p->XMin());
 }
 
 // The pointer's vertical plot value in whole dB, counted downwards (YMin at the top edge):

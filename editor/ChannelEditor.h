@@ -111,6 +111,6 @@ class ChannelEditor : public QObject {
     QWidget* page;
     int channel;
     Channel channelCurves;
-    QPointer<QWidget> area;      // the panel left of the gain strip
-    QPointer<LFFt> plotWidget;   // whose mouse events are the drag
+    QPointer<QWidget> area;    // the panel left of the gain strip
+    QPointer<LFFt> plotWidget; // whose mouse events are the drag
 };

@@ -2,8 +2,8 @@
 
 #include "ChannelEditor.h"
 #include "ChannelPlot.h"
-#include "FFTDraw.h"
 #include "DelaysEditor.h"
+#include "FFTDraw.h"
 #include "GainsEditor.h"
 #include "GlobalResponse.h"
 #include "LimitersEditor.h"
@@ -14,13 +14,14 @@
 #include "UpDown.h"
 
 #include <QCloseEvent>
-#include <algorithm>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QGroupBox>
 #include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 // The editor's pages, in order.

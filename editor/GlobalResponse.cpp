@@ -85,15 +85,24 @@ void GlobalResponse::buildLegend(QWidget* parent, QBoxLayout* into) {
 
 QColor GlobalResponse::CurveColour(int channel) {
     switch (channel) {
-    case 0: return {0x00, 0xFF, 0x00};                                 // lime
-    case 1: return QApplication::palette().color(QPalette::ToolTipBase); // info background
-    case 2: return {0xFF, 0x00, 0xFF};                                 // fuchsia
-    case 3: return {0xA6, 0xCA, 0xF0};                                 // sky blue
-    case 4: return {0x00, 0xFF, 0xFF};                                 // aqua
-    case 5: return {0xC0, 0xDC, 0xC0};                                 // money green
-    case 6: return {0xFF, 0x00, 0x00};                                 // red
-    case 7: return {0xFF, 0xFF, 0x00};                                 // yellow
-    default: return {};
+    case 0:
+        return {0x00, 0xFF, 0x00}; // lime
+    case 1:
+        return QApplication::palette().color(QPalette::ToolTipBase); // info background
+    case 2:
+        return {0xFF, 0x00, 0xFF}; // fuchsia
+    case 3:
+        return {0xA6, 0xCA, 0xF0}; // sky blue
+    case 4:
+        return {0x00, 0xFF, 0xFF}; // aqua
+    case 5:
+        return {0xC0, 0xDC, 0xC0}; // money green
+    case 6:
+        return {0xFF, 0x00, 0x00}; // red
+    case 7:
+        return {0xFF, 0xFF, 0x00}; // yellow
+    default:
+        return {};
     }
 }
 

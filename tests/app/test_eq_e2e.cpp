@@ -6,8 +6,8 @@
 #include "FQZm418.h"
 #include "FXoverM418.h"
 #include "FakeClock.h"
-#include "Feq.h"
 #include "FconRemote.h"
+#include "Feq.h"
 #include "Frmain.h"
 #include "Ipinput.h"
 #include "LoopbackPeer.h"
@@ -52,8 +52,7 @@ QPoint pixelOf(const LFFt* plot, double u, double dB) {
     const QRect r = plot->PlotRect();
     const double x = (u - plot->XMin()) / (plot->XMax() - plot->XMin()) * plot->GetPlotWidth();
     const double rows = (plot->YMax() - dB) / (plot->YMax() - plot->YMin());
-    return {r.left() + int(std::lround(x)),
-            r.top() + int(std::ceil(rows * plot->GetPlotHeight()))};
+    return {r.left() + int(std::lround(x)), r.top() + int(std::ceil(rows * plot->GetPlotHeight()))};
 }
 
 } // namespace

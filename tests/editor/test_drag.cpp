@@ -132,9 +132,8 @@ void TestDrag::inputMarkerToTheEdges() {
     const auto sent = f.sends();
     QCOMPARE(sent.size(), size_t(1));
     QCOMPARE(sent[0].code, ChgPeq);
-    QCOMPARE(sent[0].payload,
-             (Bytes{0, 2, uint8_t(gainIndex), uint8_t(freqIndex >> 8), uint8_t(freqIndex & 0xFF),
-                    35, 0, 0}));
+    QCOMPARE(sent[0].payload, (Bytes{0, 2, uint8_t(gainIndex), uint8_t(freqIndex >> 8),
+                                     uint8_t(freqIndex & 0xFF), 35, 0, 0}));
     QVERIFY(eachPacedAndBracketed(f.link.events));
     const double dB = (gainIndex - 24) * 0.5;
     QCOMPARE(f.slot(2).gain, dB);

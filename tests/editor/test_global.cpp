@@ -72,14 +72,11 @@ void TestGlobal::plotLegendAndBoxes() {
     QCOMPARE(plot->YMin(), -18.0);
     QCOMPARE(plot->XMin(), 278.0);
     const QStringList texts = {"InputA", "InputB", "Out1", "Out2", "Out3", "Out4", "Out5", "Out6"};
-    const QList<QColor> colours = {QColor(0x00, 0xFF, 0x00),
-                                   QApplication::palette().color(QPalette::ToolTipBase),
-                                   QColor(0xFF, 0x00, 0xFF),
-                                   QColor(0xA6, 0xCA, 0xF0),
-                                   QColor(0x00, 0xFF, 0xFF),
-                                   QColor(0xC0, 0xDC, 0xC0),
-                                   QColor(0xFF, 0x00, 0x00),
-                                   QColor(0xFF, 0xFF, 0x00)};
+    const QList<QColor> colours = {
+        QColor(0x00, 0xFF, 0x00), QApplication::palette().color(QPalette::ToolTipBase),
+        QColor(0xFF, 0x00, 0xFF), QColor(0xA6, 0xCA, 0xF0),
+        QColor(0x00, 0xFF, 0xFF), QColor(0xC0, 0xDC, 0xC0),
+        QColor(0xFF, 0x00, 0x00), QColor(0xFF, 0xFF, 0x00)};
     for (int c = 0; c < 8; ++c) {
         auto* text = page->findChild<QLabel*>(QStringLiteral("legendText%1").arg(c + 1));
         auto* swatch = page->findChild<QLabel*>(QStringLiteral("legendSwatch%1").arg(c + 1));
