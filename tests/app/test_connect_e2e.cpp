@@ -3,6 +3,7 @@
 // goes off and on line, a silent unit is dropped by the watchdog, and closing the main
 // window releases the unit.
 #include "FQZm418.h"
+#include "EmulatorRun.h"
 #include "FXoverM418.h"
 #include "LimitersEditor.h"
 #include "FakeClock.h"
@@ -65,32 +66,9 @@ class TestConnectE2E : public QObject {
         w->show();
     }
 
-    // Types the emulator's address and port into the connection dialog and presses Connect.
-    void connectThroughDialog() {
-        w->config1->trigger();
-        TFremote* dlg = w->Fremote;
-        QVERIFY(dlg->isVisible());
-        auto* ip = dlg->findChild<TIPInput*>();
-        QVERIFY(ip);
-        const QStringList parts = sim->host().split(QLatin1Char('.'));
-        for (int i = 0; i < 4; ++i) {
-            ip->field(i)->clear();
-            QTest::keyClicks(ip->field(i), parts[i]);
-        }
-        auto* edport = dlg->findChild<QLineEdit*>(QStringLiteral("edport"));
-        QVERIFY(edport);
-        edport->clear();
-        QTest::keyClicks(edport, QString::number(sim->port()));
-        QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("btncon")), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(w->session.isOnline, 10000);
-    }
+    void connectThroughDialog() { ::connectThroughDialog(*w, *sim); }
 
-    // Waits until the emulator has logged at least n received frames.
-    bool waitReceived(size_t n) {
-        for (int i = 0; i < 200 && sim->receivedFrames().size() < n; ++i)
-            QTest::qWait(50); // socket I/O to the emulator and its log file
-        return sim->receivedFrames().size() >= n;
-    }
+    bool waitReceived(size_t n) { return ::waitReceived(*sim, n); }
 
   private slots:
     void cleanup() {

@@ -3,6 +3,7 @@
 // each change and nothing else; on the Limiters page the meters follow the emulator's
 // replies, and leaving the page stops the requests.
 #include "ColorTrackBar.h"
+#include "EmulatorRun.h"
 #include "FQZm418.h"
 #include "FXoverM418.h"
 #include "FakeClock.h"
@@ -63,11 +64,7 @@ class TestEditorE2E : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(w->session.isOnline, 10000);
     }
 
-    bool waitReceived(size_t n) {
-        for (int i = 0; i < 200 && sim->receivedFrames().size() < n; ++i)
-            QTest::qWait(50); // socket I/O to the emulator and its log file
-        return sim->receivedFrames().size() >= n;
-    }
+    bool waitReceived(size_t n) { return ::waitReceived(*sim, n); }
 
     template <class T> T* control(const char* stem, int number) {
         return w->fmXover418Form->control<T>(QLatin1String(stem), number);
@@ -161,26 +158,10 @@ class TestEditorE2E : public QObject {
         QCOMPARE(sim->receivedCodes().mid(int(before)), codes);
 
         // The emulator's live state, saved when it stops.
-        sim->stop();
-        QFile file(statePath());
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        UnitCore saved;
+        LXover got;
         QString why;
-        QVERIFY2(saved.loadState(file.readAll(), &why), qPrintable(why));
-        const LXover& got = saved.live();
-        QVERIFY(got.gain == want.gain);
-        QVERIFY(got.mute == want.mute);
-        QVERIFY(got.polarity == want.polarity);
-        QVERIFY(got.mixSource == want.mixSource);
-        QVERIFY(got.inDelay == want.inDelay);
-        QVERIFY(got.outDelay == want.outDelay);
-        QVERIFY(got.delayUnit == want.delayUnit);
-        for (int o = 0; o < 6; ++o)
-            QCOMPARE(got.GetLimiter(o), want.GetLimiter(o));
-        QVERIFY(got.inPeq == want.inPeq);
-        QVERIFY(got.outPeq == want.outPeq);
-        QVERIFY(got.xover == want.xover);
-        QCOMPARE(got.presetNumber, want.presetNumber);
+        QVERIFY2(savedLiveState(*sim, statePath(), got, why), qPrintable(why));
+        compareSignalChain(got, want);
     }
 
     void metersFollowTheUnitWhileTheLimitersPageShows() {

@@ -2,25 +2,18 @@
 // step, one slope choice and one marker drag, each through the real widgets, reach the
 // unit's live state, and nothing else there changes.
 #include "ChannelEditor.h"
+#include "EmulatorRun.h"
 #include "FFTDraw.h"
 #include "FQZm418.h"
 #include "FXoverM418.h"
 #include "FakeClock.h"
-#include "FconRemote.h"
 #include "Feq.h"
-#include "Frmain.h"
-#include "Ipinput.h"
 #include "LoopbackPeer.h"
 #include "PEQControl.h"
 #include "PeqSteps.h"
-#include "SimProcess.h"
-#include "UnitCore.h"
 #include "UpDown.h"
 
 #include <QComboBox>
-#include <QFile>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -66,31 +59,6 @@ class TestEqE2E : public QObject {
     std::unique_ptr<SimProcess> sim;
     std::unique_ptr<TFrmain> w;
 
-    // Types the emulator's address and port into the connection dialog and presses Connect.
-    void connectThroughDialog() {
-        w->config1->trigger();
-        TFremote* dlg = w->Fremote;
-        auto* ip = dlg->findChild<TIPInput*>();
-        QVERIFY(ip);
-        const QStringList parts = sim->host().split(QLatin1Char('.'));
-        for (int i = 0; i < 4; ++i) {
-            ip->field(i)->clear();
-            QTest::keyClicks(ip->field(i), parts[i]);
-        }
-        auto* edport = dlg->findChild<QLineEdit*>(QStringLiteral("edport"));
-        QVERIFY(edport);
-        edport->clear();
-        QTest::keyClicks(edport, QString::number(sim->port()));
-        QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("btncon")), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(w->session.isOnline, 10000);
-    }
-
-    bool waitReceived(size_t n) {
-        for (int i = 0; i < 200 && sim->receivedFrames().size() < n; ++i)
-            QTest::qWait(50); // socket I/O to the emulator and its log file
-        return sim->receivedFrames().size() >= n;
-    }
-
   private slots:
     void cleanup() {
         w.reset();
@@ -108,7 +76,8 @@ class TestEqE2E : public QObject {
         w = std::make_unique<TFrmain>(nullptr, dir->path());
         w->session.setManualTicks(true);
         w->show();
-        connectThroughDialog();
+        connectThroughDialog(*w, *sim);
+        if (QTest::currentTestFailed()) return;
 
         TfmXover418Form* editor = w->fmXover418Form;
         editor->setManualTicks(true);
@@ -172,32 +141,17 @@ class TestEqE2E : public QObject {
         QVERIFY(want.inPeq[0][4] != was.inPeq[0][4]);
 
         // Four commands, one per change, in order.
-        QVERIFY(waitReceived(before + 4));
-        // The unit writes its state when it stops; it holds exactly the four changes.
-        sim->stop();
+        QVERIFY(waitReceived(*sim, before + 4));
+        // The unit's saved live state holds exactly the four changes.
+        LXover got;
+        QString why;
+        QVERIFY2(savedLiveState(*sim, statePath, got, why), qPrintable(why));
         const auto frames = sim->receivedFrames();
         QCOMPARE(frames.size(), before + 4);
         const uint8_t codes[4] = {0x08, 0x0D, 0x11, 0x08};
         for (size_t i = 0; i < 4; ++i)
             QCOMPARE(frames[before + i][5], codes[i]);
-        QFile file(statePath);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        UnitCore after;
-        QString why;
-        QVERIFY2(after.loadState(file.readAll(), &why), qPrintable(why));
-        const LXover& got = after.live();
-        QVERIFY(got.inPeq == want.inPeq);
-        QVERIFY(got.outPeq == want.outPeq);
-        QVERIFY(got.xover == want.xover);
-        QVERIFY(got.gain == want.gain);
-        QVERIFY(got.mute == want.mute);
-        QVERIFY(got.polarity == want.polarity);
-        QVERIFY(got.mixSource == want.mixSource);
-        QVERIFY(got.limiter == want.limiter);
-        QVERIFY(got.inDelay == want.inDelay);
-        QVERIFY(got.outDelay == want.outDelay);
-        QCOMPARE(got.presetNumber, want.presetNumber);
-        QCOMPARE(got.bypassAll, want.bypassAll);
+        compareSignalChain(got, want);
     }
 };
 
