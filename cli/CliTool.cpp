@@ -1,5 +1,6 @@
 #include "CliTool.h"
 
+#include "FilterText.h"
 #include "PresetFiles.h"
 #include "ReplyModelHooks.h"
 
@@ -63,7 +64,8 @@ QString CliTool::usage() {
     return QStringLiteral(
         "usage: zendrio-cli [--host H] [--port P] [--config FILE] "
         "status [--json] | backup FILE.total | restore FILE.total | recall PRESET | "
-        "load FILE.single | save FILE.single");
+        "load FILE.single | save FILE.single | eq-export CHANNEL [FILE] | "
+        "eq-import CHANNEL FILE [--allow-partial]");
 }
 
 QString CliTool::presetLabel(int number) {
@@ -84,6 +86,16 @@ int CliTool::parsePreset(const QString& text) {
     }
     const int n = t.toInt(&ok);
     return ok && n >= 0 && n < 70 ? n : -1;
+}
+
+int CliTool::parseChannel(const QString& text) {
+    static const char* const names[] = {"INA", "INB", "OUT1", "OUT2", "OUT3", "OUT4", "OUT5", "OUT6"};
+    const QString t = text.trimmed().toUpper();
+    for (int ch = 0; ch < LXover::kChannels; ++ch)
+        if (t == QLatin1String(names[ch])) return ch;
+    bool ok = false;
+    const int n = t.toInt(&ok);
+    return ok && n >= 0 && n < LXover::kChannels ? n : -1;
 }
 
 int CliTool::fail(int code, const QString& line) {
@@ -226,6 +238,25 @@ int CliTool::run(const QStringList& args) {
                 problem = QStringLiteral("recall: \"%1\" is no preset (U00..U59, F00..F09 or 0..69)")
                               .arg(rest[0]);
         }
+    } else if (command == QLatin1String("eq-export") || command == QLatin1String("eq-import")) {
+        const bool import = command == QLatin1String("eq-import");
+        const bool partial = import && rest.removeAll(QStringLiteral("--allow-partial")) > 0;
+        const bool counted = import ? rest.size() == 2 : (rest.size() == 1 || rest.size() == 2);
+        if (!counted) {
+            problem = QStringLiteral("%1 needs a channel and %2; ")
+                          .arg(command, import ? QStringLiteral("a file") : QStringLiteral("at most one file")) +
+                      usage();
+        } else if ((preset = parseChannel(rest[0])) < 0) {
+            problem = QStringLiteral("%1: \"%2\" is no channel (InA, InB, Out1..Out6 or 0..7)")
+                          .arg(command, rest[0]);
+        }
+        if (problem.isEmpty() && import) {
+            QFile f(rest[1]);
+            if (!f.open(QIODevice::ReadOnly))
+                return fail(BadInput, QStringLiteral("%1: %2").arg(rest[1], f.errorString()));
+            filterText = QString::fromUtf8(f.read(1 << 20));
+            allowPartial = partial;
+        }
     } else {
         problem = QStringLiteral("unknown command \"%1\"; ").arg(command) + usage();
     }
@@ -264,8 +295,12 @@ int CliTool::run(const QStringList& args) {
         code = recall(preset);
     else if (command == QLatin1String("load"))
         code = load(rest[0]);
-    else
+    else if (command == QLatin1String("save"))
         code = save(rest[0]);
+    else if (command == QLatin1String("eq-export"))
+        code = eqExport(preset, rest.value(1));
+    else
+        code = eqImport(preset, filterText, allowPartial);
     // Leaving the unit as the editor does: the release command, then the link closes.
     session.GoOffline();
     return code;
@@ -361,5 +396,44 @@ int CliTool::save(const QString& path) {
         return fail(BadInput, QStringLiteral("cannot write %1: %2").arg(r.path.isEmpty() ? path : r.path, r.error));
     out << "Saved the live state to " << r.path << '\n';
     out.flush();
+    return Done;
+}
+
+int CliTool::eqExport(int channel, const QString& path) {
+    const QString text = FilterText::Export(model, channel);
+    if (path.isEmpty()) {
+        out << text;
+        if (!text.endsWith(QLatin1Char('\n'))) out << '\n';
+        out.flush();
+        return Done;
+    }
+    const auto r = PresetFiles::WriteWholeFile(path, text.toUtf8());
+    if (r.outcome != PresetFiles::SaveOutcome::Written)
+        return fail(BadInput, QStringLiteral("cannot write %1: %2").arg(path, r.error));
+    out << "Wrote the equaliser of " << FilterText::ChannelWords(channel) << " to " << path << '\n';
+    out.flush();
+    return Done;
+}
+
+int CliTool::eqImport(int channel, const QString& text, bool partial) {
+    FilterText::Options options;
+    options.allowPartial = partial;
+    const FilterPlan plan = FilterText::Plan(FilterText::Parse(text), model, channel, options);
+    // The report comes first, whatever becomes of the import.
+    for (const QString& line : plan.Report())
+        out << line << '\n';
+    out.flush();
+    if (!plan.ok || !FilterText::Apply(plan, model, channel))
+        return fail(BadInput, plan.refusal.isEmpty()
+                                  ? QStringLiteral("the filter text was not imported")
+                                  : plan.refusal);
+    // Sent as ordinary band changes, each bracketed and paced as the editor sends them.
+    for (const LCmd& cmd : FilterText::BandCommands(plan, channel, uint8_t(session.currentUnit))) {
+        session.SuspendPolling();
+        session.DisableReception();
+        session.SendCommandPaced(cmd, false, EqBandPauseMs);
+        session.ResumePolling();
+        session.EnableReception();
+    }
     return Done;
 }

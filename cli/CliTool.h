@@ -19,7 +19,8 @@
 //   zendrio-cli [--host H] [--port P] [--config FILE] COMMAND
 //
 // Commands: status [--json], backup FILE.total, restore FILE.total, recall PRESET,
-// load FILE.single, save FILE.single. Exit codes: 0 done, 1 the unit could not be reached,
+// load FILE.single, save FILE.single, eq-export CHANNEL [FILE], eq-import CHANNEL FILE
+// [--allow-partial] (filter text of Room EQ Wizard and Equalizer APO). Exit codes: 0 done, 1 the unit could not be reached,
 // refused or stopped answering, 2 bad arguments or a bad file. Every error is one line on
 // stderr; progress goes to stderr only when it is a terminal.
 class CliTool : public QObject {
@@ -28,6 +29,7 @@ class CliTool : public QObject {
     enum Exit { Done = 0, UnitFailed = 1, BadInput = 2 };
     static constexpr int ConnectTimeoutMs = 10000;
     static constexpr quint16 DefaultPort = 5000;
+    static constexpr int EqBandPauseMs = 50; // the editor's pause after a band change
 
     CliTool(QTextStream& out, QTextStream& err, bool errIsTerminal);
 
@@ -39,6 +41,8 @@ class CliTool : public QObject {
     static QString presetLabel(int number);
     // A preset given as "U05", "F03" or its number 0..69; -1 when it is none of these.
     static int parsePreset(const QString& text);
+    // A channel given as "InA", "InB", "Out1".."Out6" or its number 0..7; -1 otherwise.
+    static int parseChannel(const QString& text);
 
   private:
     struct Target {
@@ -58,6 +62,8 @@ class CliTool : public QObject {
     int recall(int preset);
     int load(const QString& path);
     int save(const QString& path);
+    int eqExport(int channel, const QString& path);
+    int eqImport(int channel, const QString& text, bool allowPartial);
 
     QTextStream& out;
     QTextStream& err;
@@ -68,6 +74,8 @@ class CliTool : public QObject {
     PresetTransfers transfers{session, transferModel};
     std::unique_ptr<ReplyHandler> replies;
     std::vector<uint8_t> singleImage; // the checked image of the file to load
+    QString filterText;               // the filter text to import
+    bool allowPartial = false;
     QString offlineReason;
     bool online = false;
 };

@@ -317,6 +317,73 @@ class TestCli : public QObject {
                  qPrintable(r.err));
     }
 
+    // Output 2's five bands, peaking filters on the unit's steps.
+    static PeqBand outputTwoBand(int b) {
+        return PeqBand{60 + 40 * b, 24 + 3 * (b - 2), 20 + 10 * b, 0, 0};
+    }
+
+    void eqExportThenImportGivesTheSameBands() {
+        UnitCore core;
+        for (int b = 0; b < 5; ++b)
+            core.live().SetPeq(1, 1, b, outputTwoBand(b));
+        {
+            QFile f(statePath());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(core.saveState());
+        }
+        startSim();
+        const QString text = dir->filePath(QStringLiteral("out2.txt"));
+        Run r = cli({QStringLiteral("eq-export"), QStringLiteral("Out2"), text});
+        QCOMPARE(r.exitCode, 0);
+        r = cli({QStringLiteral("eq-import"), QStringLiteral("Out5"), text});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.out.contains(QStringLiteral("largest difference 0.00 dB")), qPrintable(r.out));
+        const auto unit = unitAfterStop();
+        QVERIFY(unit);
+        for (int b = 0; b < 5; ++b) {
+            const PeqBand got = unit->live().GetPeq(1, 4, b), want = outputTwoBand(b);
+            QCOMPARE(got.freqIndex, want.freqIndex);
+            QCOMPARE(got.gainIndex, want.gainIndex);
+            QCOMPARE(got.qIndex, want.qIndex);
+            QCOMPARE(got.type, want.type);
+        }
+    }
+
+    void eqImportOfSixFiltersIntoAnOutput_data() {
+        QTest::addColumn<bool>("partial");
+        QTest::newRow("refused") << false;
+        QTest::newRow("in part with the flag") << true;
+    }
+    void eqImportOfSixFiltersIntoAnOutput() {
+        QFETCH(bool, partial);
+        seedState({});
+        startSim();
+        const QString text = dir->filePath(QStringLiteral("six.txt"));
+        {
+            QFile f(text);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            for (int i = 1; i <= 6; ++i)
+                f.write(QStringLiteral("Filter %1: ON PK Fc %2 Hz Gain -2.0 dB Q 2.00\n")
+                            .arg(i)
+                            .arg(100 * i)
+                            .toLatin1());
+        }
+        QStringList args = {QStringLiteral("eq-import"), QStringLiteral("Out1"), text};
+        if (partial) args << QStringLiteral("--allow-partial");
+        const Run r = cli(args);
+        // The report lists every filter either way.
+        QVERIFY(r.out.contains(QStringLiteral("Filter 6 (line 6)")));
+        const int bandChanges = int(sim->receivedCodes().count(0x08));
+        if (partial) {
+            QCOMPARE(r.exitCode, 0);
+            QCOMPARE(bandChanges, 5);
+        } else {
+            QCOMPARE(r.exitCode, 2);
+            QVERIFY(oneLine(r.err));
+            QCOMPARE(bandChanges, 0);
+        }
+    }
+
     void settingsFileGivesTheDefaults() {
         seedState({}, 3);
         startSim();
