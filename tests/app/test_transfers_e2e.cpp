@@ -10,6 +10,7 @@
 #include "Fprocess.h"
 #include "Frmain.h"
 #include "PresetFiles.h"
+#include "EmulatorState.h"
 #include "SimProcess.h"
 #include "TransferFlows.h"
 #include "UnitCore.h"
@@ -20,36 +21,6 @@
 #include <QtTest>
 
 #include <memory>
-
-namespace {
-
-// A preset with settings of its own: factory template t, then a few values moved, all
-// within the unit's ranges.
-LXover presetModel(int t, const QString& name) {
-    LXover m;
-    m.LoadFactoryPreset(t);
-    m.SetGain(0, 60 + t);
-    m.SetGain(5, 70 - t);
-    m.SetMixSource(2, t % 4);
-    m.SetDelay(1, 3, 100 * t + 7);
-    PeqBand b = m.GetPeq(1, 4, 2);
-    b.freqIndex = 120 + t;
-    b.gainIndex = 30;
-    b.qIndex = 40 + t;
-    m.SetPeq(1, 4, 2, b);
-    m.SetLimiter(1, LimiterParams{uint8_t(3 + t), uint8_t(20 + t), 300 + t, uint8_t(150 - t)});
-    m.SetPresetName(name);
-    return m;
-}
-
-UnitCore::Image imageOf(const LXover& m) {
-    const auto img = m.BuildStateImage();
-    UnitCore::Image out{};
-    std::copy(img.begin(), img.end(), out.begin());
-    return out;
-}
-
-} // namespace
 
 class TestTransfersE2E : public QObject {
     Q_OBJECT
@@ -66,12 +37,7 @@ class TestTransfersE2E : public QObject {
 
     // Writes an emulator state file in which the given presets are stored.
     void seedState(const std::map<int, LXover>& presets) {
-        UnitCore core;
-        for (const auto& [n, m] : presets)
-            core.storeUserPreset(n, imageOf(m));
-        QFile f(statePath());
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(core.saveState());
+        QVERIFY(writeEmulatorState(statePath(), presets));
     }
 
     // Starts the emulator (with the state file and any extra arguments), the program, and
@@ -94,13 +60,7 @@ class TestTransfersE2E : public QObject {
 
     // Ends the emulator, which writes its state file, and reads that file back.
     std::unique_ptr<UnitCore> unitAfterStop() {
-        sim->stop();
-        auto core = std::make_unique<UnitCore>();
-        QFile f(statePath());
-        if (!f.open(QIODevice::ReadOnly)) return nullptr;
-        QString why;
-        if (!core->loadState(f.readAll(), &why)) return nullptr;
-        return core;
+        return emulatorAfterStop(*sim, statePath());
     }
 
     // Waits until the emulator has received at least n frames with the given code.
@@ -131,7 +91,7 @@ class TestTransfersE2E : public QObject {
         seedState({});
         startAndConnect();
         LXover& model = w->QZM418Device->model();
-        const LXover wanted = presetModel(4, QStringLiteral("Live"));
+        const LXover wanted = presetWithSettings(4, QStringLiteral("Live"));
         const auto flags = model.presetFlags;
         model = wanted;
         model.presetFlags = flags;
@@ -141,11 +101,11 @@ class TestTransfersE2E : public QObject {
         const auto unit = unitAfterStop();
         QVERIFY(unit);
         QVERIFY(unit->isStored(15));
-        QCOMPARE(unit->presetImage(15), imageOf(wanted));
+        QCOMPARE(unit->presetImage(15), stateImageOf(wanted));
     }
 
     void recallU05AfterChangingTheModel() {
-        const LXover stored = presetModel(2, QStringLiteral("Stage"));
+        const LXover stored = presetWithSettings(2, QStringLiteral("Stage"));
         seedState({{15, stored}});
         startAndConnect();
         LXover& model = w->QZM418Device->model();
@@ -167,9 +127,9 @@ class TestTransfersE2E : public QObject {
     }
 
     void uploadAllWritesTheUnitsPresetsSlotBySlot() {
-        const std::map<int, LXover> presets = {{10, presetModel(1, QStringLiteral("One"))},
-                                               {33, presetModel(3, QStringLiteral("Two"))},
-                                               {69, presetModel(6, QStringLiteral("Last"))}};
+        const std::map<int, LXover> presets = {{10, presetWithSettings(1, QStringLiteral("One"))},
+                                               {33, presetWithSettings(3, QStringLiteral("Two"))},
+                                               {69, presetWithSettings(6, QStringLiteral("Last"))}};
         seedState(presets);
         startAndConnect();
         fileToSave = dir->filePath(QStringLiteral("backup.dat"));
@@ -195,7 +155,7 @@ class TestTransfersE2E : public QObject {
                 continue;
             }
             QCOMPARE(int(uint8_t(slot[0])), k + 10);
-            const UnitCore::Image img = imageOf(it->second);
+            const UnitCore::Image img = stateImageOf(it->second);
             QCOMPARE(slot.mid(1, 400),
                      QByteArray(reinterpret_cast<const char*>(img.data()), 400));
         }
@@ -204,13 +164,13 @@ class TestTransfersE2E : public QObject {
     void downloadFillsAFreshUnit() {
         LXover source;
         source.ClearPresetImages();
-        const std::map<int, LXover> presets = {{12, presetModel(2, QStringLiteral("A"))},
-                                               {40, presetModel(5, QStringLiteral("B"))},
-                                               {59, presetModel(8, QStringLiteral("C"))}};
+        const std::map<int, LXover> presets = {{12, presetWithSettings(2, QStringLiteral("A"))},
+                                               {40, presetWithSettings(5, QStringLiteral("B"))},
+                                               {59, presetWithSettings(8, QStringLiteral("C"))}};
         for (const auto& [n, m] : presets) {
             auto& slot = source.presetImages[size_t(n - 10)];
             slot[0] = uint8_t(n);
-            const UnitCore::Image img = imageOf(m);
+            const UnitCore::Image img = stateImageOf(m);
             std::copy(img.begin(), img.end(), slot.begin() + 1);
         }
         fileToOpen = dir->filePath(QStringLiteral("show.total"));
@@ -228,15 +188,11 @@ class TestTransfersE2E : public QObject {
         QVERIFY(w->isEnabled());
         const auto unit = unitAfterStop();
         QVERIFY(unit);
-        for (int n = 10; n <= 69; ++n) {
-            const auto it = presets.find(n);
-            QCOMPARE(unit->isStored(n), it != presets.end());
-            if (it != presets.end()) QCOMPARE(unit->presetImage(n), imageOf(it->second));
-        }
+        compareStoredPresets(*unit, presets);
     }
 
     void openedSingleFileBecomesTheLiveState() {
-        const LXover fileModel = presetModel(7, QStringLiteral("File"));
+        const LXover fileModel = presetWithSettings(7, QStringLiteral("File"));
         fileToOpen = dir->filePath(QStringLiteral("room.single"));
         {
             QFile f(fileToOpen);
@@ -281,9 +237,9 @@ class TestTransfersE2E : public QObject {
     }
 
     void silentUnitDuringUploadEndsInTheWayOut() {
-        seedState({{12, presetModel(1, QStringLiteral("x"))},
-                   {15, presetModel(2, QStringLiteral("y"))},
-                   {20, presetModel(3, QStringLiteral("z"))}});
+        seedState({{12, presetWithSettings(1, QStringLiteral("x"))},
+                   {15, presetWithSettings(2, QStringLiteral("y"))},
+                   {20, presetWithSettings(3, QStringLiteral("z"))}});
         // The connect sequence takes 15 answers; 25 more answer 12 and 15 and half of 20.
         startAndConnect({QStringLiteral("--silent-after"), QStringLiteral("40")});
         fileToSave = dir->filePath(QStringLiteral("partial"));

@@ -4,6 +4,7 @@
 // each store and when it ends.
 #include "Lxover.h"
 #include "PresetFiles.h"
+#include "EmulatorState.h"
 #include "SimProcess.h"
 #include "UnitCore.h"
 
@@ -26,28 +27,6 @@ struct Run {
     QString err;
 };
 
-// A preset with settings of its own, all within the unit's ranges.
-LXover presetModel(int t, const QString& name) {
-    LXover m;
-    m.LoadFactoryPreset(t);
-    m.SetGain(1, 50 + t);
-    m.SetDelay(1, 2, 40 * t + 3);
-    m.SetLimiter(3, LimiterParams{uint8_t(5 + t), uint8_t(10 + t), 200 + t, uint8_t(120 + t)});
-    PeqBand b = m.GetPeq(0, 1, 6);
-    b.freqIndex = 200 - t;
-    b.gainIndex = 12 + t;
-    m.SetPeq(0, 1, 6, b);
-    m.SetPresetName(name);
-    return m;
-}
-
-UnitCore::Image imageOf(const LXover& m) {
-    const auto img = m.BuildStateImage();
-    UnitCore::Image out{};
-    std::copy(img.begin(), img.end(), out.begin());
-    return out;
-}
-
 } // namespace
 
 class TestCli : public QObject {
@@ -62,7 +41,7 @@ class TestCli : public QObject {
                    const QString& liveName = QString()) {
         UnitCore core;
         for (const auto& [n, m] : presets)
-            core.storeUserPreset(n, imageOf(m));
+            core.storeUserPreset(n, stateImageOf(m));
         core.live().presetNumber = current;
         if (!liveName.isEmpty()) core.live().SetPresetName(liveName);
         QFile f(statePath());
@@ -77,11 +56,7 @@ class TestCli : public QObject {
     }
 
     std::unique_ptr<UnitCore> unitAfterStop() {
-        sim->stop();
-        auto core = std::make_unique<UnitCore>();
-        QFile f(statePath());
-        if (!f.open(QIODevice::ReadOnly) || !core->loadState(f.readAll(), nullptr)) return nullptr;
-        return core;
+        return emulatorAfterStop(*sim, statePath());
     }
 
     // Runs zendrio-cli with the arguments (the emulator's port first when one runs).
@@ -108,7 +83,7 @@ class TestCli : public QObject {
             const auto it = presets.find(k + 10);
             if (it != presets.end()) {
                 slot[0] = char(k + 10);
-                const UnitCore::Image img = imageOf(it->second);
+                const UnitCore::Image img = stateImageOf(it->second);
                 slot.replace(1, 400, QByteArray(reinterpret_cast<const char*>(img.data()), 400));
             }
             bytes += slot + "\r\n";
@@ -129,8 +104,8 @@ class TestCli : public QObject {
     }
 
     void statusJsonIsTheEmulatorsState() {
-        seedState({{12, presetModel(1, QStringLiteral("Foyer"))},
-                   {33, presetModel(2, QStringLiteral("Show"))}},
+        seedState({{12, presetWithSettings(1, QStringLiteral("Foyer"))},
+                   {33, presetWithSettings(2, QStringLiteral("Show"))}},
                   33, QStringLiteral("Show"));
         startSim();
         const Run r = cli({QStringLiteral("status"), QStringLiteral("--json")});
@@ -152,7 +127,7 @@ class TestCli : public QObject {
     }
 
     void plainStatusNamesThePreset() {
-        seedState({{10, presetModel(3, QStringLiteral("Hall"))}}, 10, QStringLiteral("Hall"));
+        seedState({{10, presetWithSettings(3, QStringLiteral("Hall"))}}, 10, QStringLiteral("Hall"));
         startSim();
         const Run r = cli({QStringLiteral("status")});
         QCOMPARE(r.exitCode, 0);
@@ -161,9 +136,9 @@ class TestCli : public QObject {
     }
 
     void backupWritesTheEditorsFile() {
-        const std::map<int, LXover> presets = {{10, presetModel(1, QStringLiteral("One"))},
-                                               {41, presetModel(4, QStringLiteral("Two"))},
-                                               {69, presetModel(9, QStringLiteral("Last"))}};
+        const std::map<int, LXover> presets = {{10, presetWithSettings(1, QStringLiteral("One"))},
+                                               {41, presetWithSettings(4, QStringLiteral("Two"))},
+                                               {69, presetWithSettings(9, QStringLiteral("Last"))}};
         seedState(presets);
         startSim();
         const QString path = dir->filePath(QStringLiteral("show.total"));
@@ -177,9 +152,9 @@ class TestCli : public QObject {
     }
 
     void restoreFillsAFreshUnit() {
-        const std::map<int, LXover> presets = {{15, presetModel(2, QStringLiteral("A"))},
-                                               {16, presetModel(5, QStringLiteral("B"))},
-                                               {60, presetModel(7, QStringLiteral("C"))}};
+        const std::map<int, LXover> presets = {{15, presetWithSettings(2, QStringLiteral("A"))},
+                                               {16, presetWithSettings(5, QStringLiteral("B"))},
+                                               {60, presetWithSettings(7, QStringLiteral("C"))}};
         const QString path = dir->filePath(QStringLiteral("in.total"));
         {
             QFile f(path);
@@ -193,15 +168,11 @@ class TestCli : public QObject {
         QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
         const auto unit = unitAfterStop();
         QVERIFY(unit);
-        for (int n = 10; n <= 69; ++n) {
-            const auto it = presets.find(n);
-            QCOMPARE(unit->isStored(n), it != presets.end());
-            if (it != presets.end()) QCOMPARE(unit->presetImage(n), imageOf(it->second));
-        }
+        compareStoredPresets(*unit, presets);
     }
 
     void recallMakesThePresetCurrent() {
-        seedState({{25, presetModel(6, QStringLiteral("Recall me"))}});
+        seedState({{25, presetWithSettings(6, QStringLiteral("Recall me"))}});
         startSim();
         const Run r = cli({QStringLiteral("recall"), QStringLiteral("U15")});
         QCOMPARE(r.exitCode, 0);
@@ -210,7 +181,7 @@ class TestCli : public QObject {
     }
 
     void loadSendsTheFileToTheLiveState() {
-        const LXover fileModel = presetModel(8, QStringLiteral("File"));
+        const LXover fileModel = presetWithSettings(8, QStringLiteral("File"));
         const QString path = dir->filePath(QStringLiteral("room.single"));
         {
             QFile f(path);
@@ -253,9 +224,9 @@ class TestCli : public QObject {
     }
 
     void silentUnitEndsWithWhatWasDone() {
-        seedState({{12, presetModel(1, QStringLiteral("x"))},
-                   {15, presetModel(2, QStringLiteral("y"))},
-                   {20, presetModel(3, QStringLiteral("z"))}});
+        seedState({{12, presetWithSettings(1, QStringLiteral("x"))},
+                   {15, presetWithSettings(2, QStringLiteral("y"))},
+                   {20, presetWithSettings(3, QStringLiteral("z"))}});
         // 15 answers for the connect sequence, 25 for the backup: 12 and 15 and half of 20.
         startSim({QStringLiteral("--silent-after"), QStringLiteral("40")});
         const QString path = dir->filePath(QStringLiteral("cut.total"));
