@@ -1,6 +1,7 @@
 #include "ChannelEditor.h"
 
 #include "ChannelPlot.h"
+#include "EqTextImport.h"
 #include "FFTDraw.h"
 #include "FXoverM418.h"
 #include "Feq.h"
@@ -21,6 +22,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -146,6 +148,22 @@ void ChannelEditor::buildPage() {
     lfft->installEventFilter(this);
     plotWidget = lfft;
     column->addWidget(lfft, 1);
+
+    // Filter text of room-measurement programs into and out of the channel's equaliser.
+    auto* eqText = new EqTextImport(form, *this);
+    auto* textRow = new QHBoxLayout;
+    textRow->addStretch(1);
+    auto* importEq = new QPushButton(QStringLiteral("Import EQ…"), area);
+    importEq->setObjectName(QStringLiteral("btImportEq%1").arg(N));
+    importEq->setAccessibleName(channelName() + QStringLiteral(" import EQ"));
+    connect(importEq, &QPushButton::clicked, eqText, &EqTextImport::ImportEq);
+    textRow->addWidget(importEq);
+    auto* exportEq = new QPushButton(QStringLiteral("Export EQ…"), area);
+    exportEq->setObjectName(QStringLiteral("btExportEq%1").arg(N));
+    exportEq->setAccessibleName(channelName() + QStringLiteral(" export EQ"));
+    connect(exportEq, &QPushButton::clicked, eqText, &EqTextImport::ExportEq);
+    textRow->addWidget(exportEq);
+    column->addLayout(textRow);
 
     auto* peq = new LMyPeq(area);
     peq->setObjectName(QStringLiteral("LMyPeq%1").arg(N));
