@@ -34,7 +34,8 @@ QPixmap programPicture() {
 QLabel* boldLabel(const QString& name, const QString& text, const QRect& rect, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
-    label->setAccessibleName(text);
+    // No fixed accessible name: assistive technology reads what the label shows, so the
+    // version label is heard as the version it displays, not as its designed text.
     QFont f = label->font();
     f.setBold(true);
     label->setFont(f);

@@ -12,6 +12,7 @@
 #include "Fchannelmodify.h"
 #include "FconRemote.h"
 #include "Formupdown.h"
+#include "SleepWatcher.h"
 #include "Fprocess.h"
 #include "PresetStrip.h"
 #include "ReplyModelHooks.h"
@@ -118,6 +119,8 @@ TFrmain::TFrmain(QWidget* parent, const QString& settingsDir) : QMainWindow(pare
                    : std::make_unique<ConnectionSettings>(settingsDir, settingsDir);
     createWindows();
     wireSession();
+    sleepWatcher = new SleepWatcher(this);
+    connect(sleepWatcher, &SleepWatcher::resumed, this, &TFrmain::systemResumed);
 }
 
 TFrmain::~TFrmain() {
@@ -197,6 +200,9 @@ void TFrmain::buildMenus() {
 
     Remote1 = addMenu("Remote1", QStringLiteral("Connect"));
     config1 = menuItem(Remote1, "config1", QStringLiteral("config"));
+    // "config" reconnects to the same unit after the first connection; this one always
+    // opens the dialog, so another unit can be reached without restarting the program.
+    connectOther = menuItem(Remote1, "connectOther", QStringLiteral("Connect to another unit..."));
     ChannelModify1 = menuItem(Remote1, "ChannelModify1", QStringLiteral("ChannelModify"));
     ChannelModify1->setVisible(false);
 
@@ -215,6 +221,7 @@ void TFrmain::buildMenus() {
     });
     connect(About1, &QAction::triggered, this, &TFrmain::showAbout);
     connect(config1, &QAction::triggered, this, &TFrmain::config1Click);
+    connect(connectOther, &QAction::triggered, this, [this] { Fremote->showDialog(); });
     connect(ChannelModify1, &QAction::triggered, this, &TFrmain::showChannelModify);
 }
 
@@ -259,13 +266,22 @@ void TFrmain::buildStatusBar() {
     stBar->setObjectName(QStringLiteral("stBar"));
     stBar->setSizeGripEnabled(false);
     stBar->setAutoFillBackground(true);
-    for (int i = 0; i < 4; ++i) {
+    // Panels 0 to 3 as the unit's editor has them; panel 4 tells what the link is doing or
+    // why it went down. A panel's accessible name is its text (assistive technology reads
+    // "OnLine", not the panel's number); the description says which panel it is.
+    static const char* const roles[] = {"Notice", "Progress", "", "Link state", "Link status"};
+    for (int i = 0; i < int(panels.size()); ++i) {
         auto* label = new QLabel(stBar);
         label->setObjectName(QStringLiteral("stBarPanel") + QString::number(i));
-        label->setAccessibleName(QStringLiteral("Status panel ") + QString::number(i));
-        label->setFixedWidth(panelWidths[i]);
+        label->setAccessibleDescription(QString::fromLatin1(roles[i]));
         label->setFrameShape(QFrame::StyledPanel);
-        stBar->addWidget(label);
+        if (i < 4) {
+            label->setFixedWidth(panelWidths[i]);
+            stBar->addWidget(label);
+        } else {
+            label->setMinimumWidth(1);
+            stBar->addWidget(label, 1);
+        }
         panels[static_cast<size_t>(i)] = label;
     }
     // The progress bar sits in panel 1.
@@ -304,6 +320,7 @@ void TFrmain::createWindows() {
     hooks.afterClose = [this] {
         bnNew->setEnabled(true);
         config1->setEnabled(true);
+        connectOther->setEnabled(true);
     };
     QZM418Device->setHooks(std::move(hooks));
     fmXover418Form->setModel(&QZM418Device->model());
@@ -349,7 +366,12 @@ void TFrmain::createWindows() {
 
 void TFrmain::wireSession() {
     connect(&session, &DeviceSession::onlineStateRequested, this, &TFrmain::ShowOnlineState);
-    connect(&session, &DeviceSession::configEnabledChanged, config1, &QAction::setEnabled);
+    // The dialog's Connect button works only while the link is down, so the command that
+    // opens it is enabled when "config" is.
+    connect(&session, &DeviceSession::configEnabledChanged, this, [this](bool enabled) {
+        config1->setEnabled(enabled);
+        connectOther->setEnabled(enabled);
+    });
     connect(&session, &DeviceSession::logLine, this, &TFrmain::AddLog);
     connect(&session, &DeviceSession::connectedStep, Fremote, &TFremote::OnConnected);
     connect(&session, &DeviceSession::socketDisconnected, this, [this](bool closeOverview) {
@@ -358,6 +380,8 @@ void TFrmain::wireSession() {
     });
     connect(&session, &DeviceSession::socketError, Fremote, &TFremote::OnSocketError);
     connect(&session, &DeviceSession::newEnabledChanged, bnNew, &QToolButton::setEnabled);
+    connect(&session, &DeviceSession::connectProgress, this, &TFrmain::showConnecting);
+    connect(&session, &DeviceSession::offlineReason, this, &TFrmain::showOfflineReason);
 
     // The replies fill the model the overview window owns; after FreeModel they are ignored.
     // The unit's values are held to their ranges as they enter the model; each one moved, and
@@ -401,11 +425,34 @@ QStringList TFrmain::logLines() const {
 }
 
 void TFrmain::setPanel(int panel, const QString& text) {
-    panels[static_cast<size_t>(panel)]->setText(text);
+    QLabel* label = panels[static_cast<size_t>(panel)];
+    label->setText(text);
+    // The link state panel is narrow: its tooltip carries the whole story.
+    if (panel == 4) {
+        label->setToolTip(text);
+        panels[3]->setToolTip(text);
+    }
 }
 
 QString TFrmain::panelText(int panel) const {
     return panels[static_cast<size_t>(panel)]->text();
+}
+
+void TFrmain::showConnecting(int done, int steps, const QString& text) {
+    setPanel(3, QStringLiteral("Waiting....."));
+    setPanel(4, text);
+    progress->setRange(0, steps);
+    progress->setValue(done);
+    progress->show();
+}
+
+void TFrmain::showOfflineReason(const QString& reason) {
+    // The state panel keeps its own texts; a sequence cut short no longer reads "Waiting".
+    if (!session.isOnline) setPanel(3, QStringLiteral("OffLine"));
+    progress->hide();
+    progress->setValue(0);
+    setPanel(4, reason);
+    AddLog(reason);
 }
 
 QColor TFrmain::statusBarColour() const {
@@ -424,6 +471,7 @@ void TFrmain::ShowOnlineState(int state) {
     statusBar()->setPalette(pal);
     if (online) {
         setPanel(3, QStringLiteral("OnLine"));
+        setPanel(4, QStringLiteral("On line with the unit at ") + session.linkAddress());
     } else {
         setPanel(3, QStringLiteral("OffLine"));
         setPanel(0, offlineNotice());
@@ -474,6 +522,10 @@ void TFrmain::ShowDeviceOnline(int unit) {
 }
 
 void TFrmain::CloseDevice() {
+    if (session.isConnected())
+        session.reportOffline(
+            QStringLiteral("The device window was closed; the unit at %1 was released")
+                .arg(session.linkAddress()));
     session.SuspendPolling();
     session.DisableReception();
     session.GoOffline();
@@ -497,6 +549,9 @@ void TFrmain::CloseDevice() {
 void TFrmain::bnOnLineClick() {
     if (session.isOnline) {
         // Off line by the button: the socket stays open and the unit number is kept.
+        session.reportOffline(QStringLiteral("Taken off line with the OnLine command; the link "
+                                             "to the unit at %1 stays open")
+                                  .arg(session.linkAddress()));
         session.lastUnit = session.currentUnit;
         session.SuspendPolling();
         session.DisableReception();
@@ -594,6 +649,10 @@ void TFrmain::showEvent(QShowEvent* event) {
 }
 
 void TFrmain::systemResumed() {
+    if (session.isConnected())
+        session.reportOffline(
+            QStringLiteral("The computer resumed from sleep; the link to the unit at %1 was closed")
+                .arg(session.linkAddress()));
     session.GoOffline();
 }
 

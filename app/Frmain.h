@@ -20,6 +20,7 @@ class QToolBar;
 class QToolButton;
 
 class ConnectionSettings;
+class SleepWatcher;
 class TDevChMSGForm;
 class TFremote;
 class TNewUnit;
@@ -70,6 +71,7 @@ class TFrmain : public QMainWindow, public RemoteLink {
     void AddLog(const QString& line) override;
     bool hasConnected() const override { return session.hasConnected; }
     void LowerOverviewWindow() override;
+    void OpenLink(const QString& host, quint16 port) override { session.openLink(host, port); }
 
     // What the operator sees, for tests.
     QStringList logLines() const;
@@ -98,6 +100,8 @@ class TFrmain : public QMainWindow, public RemoteLink {
     TDevChMSGForm* DevChMSGForm = nullptr;
     TfmSingleProcess* fmSingleProcess = nullptr;
     TFremote* Fremote = nullptr;
+    // Resume from sleep on Linux (logind over the system bus).
+    SleepWatcher* sleepWatcher = nullptr;
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -116,6 +120,9 @@ class TFrmain : public QMainWindow, public RemoteLink {
     void showChannelModify();
     void showOverview();
     void setPanel(int panel, const QString& text);
+    // The connect sequence's progress, and why the link went down.
+    void showConnecting(int done, int steps, const QString& text);
+    void showOfflineReason(const QString& reason);
     QAction* menuItem(QMenu* menu, const char* name, const QString& caption);
 
     std::unique_ptr<ConnectionSettings> settings;
@@ -143,6 +150,7 @@ class TFrmain : public QMainWindow, public RemoteLink {
     QAction* About1 = nullptr;
     QMenu* Remote1 = nullptr;
     QAction* config1 = nullptr;
+    QAction* connectOther = nullptr;
     QAction* ChannelModify1 = nullptr;
 
     // Toolbar and its buttons.
@@ -154,7 +162,7 @@ class TFrmain : public QMainWindow, public RemoteLink {
     QToolButton* bnOption = nullptr;
 
   private:
-    std::array<QLabel*, 4> panels{};
+    std::array<QLabel*, 5> panels{};
     QProgressBar* progress = nullptr;
     QPlainTextEdit* mm = nullptr;
 };

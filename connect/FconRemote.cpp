@@ -133,7 +133,9 @@ void TFremote::buildControls() {
     for (size_t i = 0; i < stbPanels.size(); ++i) {
         auto* panel = new QLabel(QString::fromLatin1(texts[i]), stb);
         panel->setObjectName(QStringLiteral("stbPanel") + QString::number(i));
-        panel->setAccessibleName(QString::fromLatin1(names[i]));
+        // Assistive technology reads the panel's text ("Connection refused"); the
+        // description says which panel it is.
+        panel->setAccessibleDescription(QString::fromLatin1(names[i]));
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);
         if (widths[i] > 0) {
@@ -235,7 +237,7 @@ void TFremote::openSocket(const QString& host, quint16 port) {
     m_lastPort = port;
     stbPanels[4]->clear();
     stbPanels[4]->setToolTip(QString());
-    m_link.socket().connectToHost(host, port);
+    m_link.OpenLink(host, port);
 }
 
 void TFremote::OnConnected() {
@@ -283,6 +285,10 @@ void TFremote::config1Click() {
         openSocket(m_lastHost, m_lastPort);
         return;
     }
+    showDialog();
+}
+
+void TFremote::showDialog() {
     if (!isVisible()) show();
     m_connectDialogShown = true;
     raise();

@@ -44,6 +44,8 @@ class TFremote : public QDialog {
     // The main window's "config" command: reconnects with the address and port in use once
     // a connection has succeeded and the dialog has been shown, else shows the dialog.
     void config1Click();
+    // Shows the dialog with the stored address and port (and sets the shown mark).
+    void showDialog();
     // True once the "config" command has shown the dialog.
     bool connectDialogShown() const { return m_connectDialogShown; }
     // Clears the shown mark (the main window's creation step clears its session marks).

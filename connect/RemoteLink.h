@@ -1,8 +1,7 @@
 #pragma once
 
 #include <QString>
-
-class QTcpSocket;
+#include <QTcpSocket>
 
 // What the connection dialog needs from the device session that owns the socket.
 // The main window implements it; tests hand in a fake. All calls run on the GUI thread.
@@ -24,4 +23,6 @@ class RemoteLink {
     virtual bool hasConnected() const = 0;
     // Puts the device overview window behind the other windows when it is showing.
     virtual void LowerOverviewWindow() = 0;
+    // Opens the socket to host:port; the session also keeps the address for its status.
+    virtual void OpenLink(const QString& host, quint16 port) { socket().connectToHost(host, port); }
 };

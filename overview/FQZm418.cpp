@@ -2,7 +2,10 @@
 
 #include "FXoverM418.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -63,6 +66,43 @@ constexpr const char* selBlocks[] = {"StaticText7",  "StaticText4",  "StaticText
 constexpr const char* limitBlocks[] = {"StaticText15", "StaticText18", "StaticText30",
                                        "StaticText24", "StaticText38", "StaticText44"};
 
+// What a block edits, in words for assistive technology ("Output 3 PEQ", "Input B delay"):
+// the blocks table holds three blocks per input, the two sum buses, then six per output.
+QString blockAccessibleName(int index) {
+    static const char* const inputParts[] = {"gain", "PEQ", "delay"};
+    static const char* const outputParts[] = {"source", "PEQ", "crossover", "delay", "gain",
+                                              "limiter"};
+    if (index < 6)
+        return QStringLiteral("Input ") + QLatin1Char(index < 3 ? 'A' : 'B') + QLatin1Char(' ') +
+               QString::fromLatin1(inputParts[index % 3]);
+    if (index < 8) return QStringLiteral("Sum ") + QString::number(index - 5);
+    const int o = (index - 8) / 6;
+    return QStringLiteral("Output ") + QString::number(o + 1) + QLatin1Char(' ') +
+           QString::fromLatin1(outputParts[(index - 8) % 6]);
+}
+
+bool isBlock(const QObject* object) {
+    return object != nullptr && object->objectName().startsWith(QLatin1String("StaticText")) &&
+           qobject_cast<const TQZM418Device*>(object->parent()) != nullptr;
+}
+
+// A block as assistive technology sees it: a button whose press opens the editor.
+class BlockAccessible final : public QAccessibleWidget {
+  public:
+    explicit BlockAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::Button) {}
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& action) override {
+        if (action == pressAction())
+            static_cast<TQZM418Device*>(widget()->parentWidget())->BlockClick(widget()->objectName());
+    }
+};
+
+QAccessibleInterface* blockAccessibleFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("QLabel") && isBlock(object))
+        return new BlockAccessible(static_cast<QWidget*>(object));
+    return nullptr;
+}
+
 const Block* findBlock(const char* name) {
     for (const Block& b : blocks)
         if (qstrcmp(b.name, name) == 0) return &b;
@@ -110,14 +150,24 @@ TQZM418Device::TQZM418Device(QWidget* parent) : QWidget(parent, Qt::Window) {
     for (const Caption& c : labels)
         whiteLabel(QString::fromLatin1(c.text), c.left, c.top);
 
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(blockAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
+    // Blocks take keyboard focus in the order of the table (inputs, sums, outputs) and show
+    // it with a white border; Enter or Space opens the editor as a click does.
+    int index = 0;
     for (const Block& b : blocks) {
         auto* block = new QLabel(QString::fromLatin1(b.caption), this);
         block->setObjectName(QString::fromLatin1(b.name));
-        block->setAccessibleName(QString::fromLatin1(b.caption) + QStringLiteral(" block"));
+        block->setAccessibleName(blockAccessibleName(index++));
         block->setFont(labelFont);
         block->setAlignment(Qt::AlignCenter);
         block->setGeometry(b.left, b.top, 40, 23);
-        block->setStyleSheet(QStringLiteral("background: #A6CAF0; border: 1px solid black;"));
+        block->setFocusPolicy(Qt::StrongFocus);
+        block->setStyleSheet(QStringLiteral("QLabel { background: #A6CAF0; border: 1px solid black; }"
+                                            "QLabel:focus { border: 2px solid white; }"));
         block->installEventFilter(this);
     }
 
@@ -172,6 +222,14 @@ bool TQZM418Device::eventFilter(QObject* watched, QEvent* event) {
         watched->objectName().startsWith(QLatin1String("StaticText"))) {
         BlockClick(watched->objectName());
         return true;
+    }
+    if (event->type() == QEvent::KeyPress &&
+        watched->objectName().startsWith(QLatin1String("StaticText"))) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+            BlockClick(watched->objectName());
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

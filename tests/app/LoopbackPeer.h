@@ -25,6 +25,23 @@ inline Bytes frameOf(uint8_t dest, uint8_t code, const Bytes& payload = {}) {
     return f;
 }
 
+// The unit's answer to one request of the connect sequence, as a frame; its state blocks
+// are blockBytes long (40 is right, anything else is a faulty unit).
+inline Bytes sequenceAnswer(const Bytes& request, size_t blockBytes = 40) {
+    const uint8_t code = request[5];
+    Bytes payload;
+    if (code == 0x13) {
+        payload.assign(41, 0);
+        payload[0] = request[6];
+    } else if (code == 0x03) {
+        payload = {12};
+    } else if (code == 0x0E) {
+        payload = {12, request[6]};
+        payload.resize(2 + blockBytes, 0x11);
+    }
+    return frameOf(0, code, payload);
+}
+
 inline QByteArray qbytes(const Bytes& b) {
     return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size()));
 }

@@ -36,22 +36,6 @@ class TestSession : public QObject {
         session->EnableReception();
         session->rxWatchdog = DeviceSession::WatchdogTicks;
     }
-    // The unit's answer to one request of the connect sequence, its state blocks blockBytes
-    // long (40 is right).
-    static Bytes answerTo(const Bytes& request, size_t blockBytes = 40) {
-        const uint8_t code = request[5];
-        Bytes payload;
-        if (code == 0x13) {
-            payload.assign(41, 0);
-            payload[0] = request[6];
-        } else if (code == 0x03) {
-            payload = {12};
-        } else if (code == 0x0E) {
-            payload = {12, request[6]};
-            payload.resize(2 + blockBytes, 0x11);
-        }
-        return frameOf(0, code, payload);
-    }
     // Answers each request as it arrives, moving the clock stepMs before each answer and
     // checking that the sequence is still alive; stops after the request for block
     // lastBlock (-1: after everything) without answering it.
@@ -60,7 +44,7 @@ class TestSession : public QObject {
         clock->advance(stepMs);
         session->checkConnectStall();
         QVERIFY(session->isConnected());
-        peer->send(answerTo(frameOf(1, 0x05)));
+        peer->send(sequenceAnswer(frameOf(1, 0x05)));
         size_t answered = 0;
         for (;;) {
             // Socket I/O of both ends runs in the event loop until a request is there.
@@ -71,7 +55,7 @@ class TestSession : public QObject {
             clock->advance(stepMs);
             session->checkConnectStall();
             QVERIFY(session->isConnected());
-            peer->send(answerTo(request));
+            peer->send(sequenceAnswer(request));
             ++answered;
         }
     }
@@ -275,7 +259,7 @@ class TestSession : public QObject {
         const size_t asked = peer->frames().size();
         QVERIFY(asked > 0);
         QCOMPARE(peer->frames().back(), frameOf(1, 0x0E, {3}));
-        peer->send(answerTo(frameOf(1, 0x0E, {3}), static_cast<size_t>(blockBytes)));
+        peer->send(sequenceAnswer(frameOf(1, 0x0E, {3}), static_cast<size_t>(blockBytes)));
         QTRY_COMPARE(session->rxWatchdog, DeviceSession::WatchdogTicks); // it did arrive
         QCOMPARE(framesUpToMarker().size(), asked + 1); // and asked for nothing
         clock->advance(3000);
