@@ -1,6 +1,7 @@
 #include "FQZm418.h"
 
 #include "FXoverM418.h"
+#include "OverviewBlock.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -98,7 +99,7 @@ class BlockAccessible final : public QAccessibleWidget {
 };
 
 QAccessibleInterface* blockAccessibleFactory(const QString& className, QObject* object) {
-    if (className == QLatin1String("QLabel") && isBlock(object))
+    if (className == QLatin1String("OverviewBlock") && isBlock(object))
         return new BlockAccessible(static_cast<QWidget*>(object));
     return nullptr;
 }
@@ -159,7 +160,7 @@ TQZM418Device::TQZM418Device(QWidget* parent) : QWidget(parent, Qt::Window) {
     // it with a white border; Enter or Space opens the editor as a click does.
     int index = 0;
     for (const Block& b : blocks) {
-        auto* block = new QLabel(QString::fromLatin1(b.caption), this);
+        auto* block = new OverviewBlock(QString::fromLatin1(b.caption), this);
         block->setObjectName(QString::fromLatin1(b.name));
         block->setAccessibleName(blockAccessibleName(index++));
         block->setFont(labelFont);
