@@ -1,3 +1,6 @@
+#include "ChannelEditor.h"
+#include "EqImportDialog.h"
+#include "EqTextImport.h"
 #include "FQZm418.h"
 #include "FXoverM418.h"
 #include "FconRemote.h"
@@ -112,6 +115,52 @@ void runEditorScreenshots(TFrmain& main, const QString& folder) {
     poll->start(100);
 }
 
+// Test mode for the documentation: with ZENDRIO_EQ_IMPORT_SCREENSHOT set to a file path and
+// ZENDRIO_EQ_IMPORT_TEXT to a filter text, the program connects with the stored address and
+// port, opens the editor on Output 1, imports the text there and saves a picture of the
+// screen with the report dialog on show, then cancels the import and ends (exit code 2 when
+// the unit could not be reached or the picture not saved).
+void runEqImportScreenshot(TFrmain& main, const QString& path, const QString& text) {
+    main.config1Click();
+    main.Fremote->btnconClick();
+    auto* poll = new QTimer(&main);
+    auto waited = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, &main, [&main, poll, waited, path, text] {
+        *waited += 100;
+        if (!main.session.isOnline) {
+            if (*waited > 15000) {
+                poll->stop();
+                QApplication::exit(2);
+            }
+            return;
+        }
+        poll->stop();
+        TfmXover418Form* editor = main.fmXover418Form;
+        editor->show();
+        const int channel = 2; // Output 1
+        editor->selectPage(TfmXover418Form::channelPage(channel));
+        EqTextImport* eq = editor->channels[channel]->findChild<EqTextImport*>();
+        if (eq == nullptr) {
+            QApplication::exit(2);
+            return;
+        }
+        auto saved = std::make_shared<bool>(false);
+        eq->review = [&main, path, saved](EqImportDialog& dialog) {
+            QTimer::singleShot(1200, &dialog, [&main, &dialog, path, saved] {
+                *saved = main.screen()->grabWindow(0).save(path);
+                dialog.reject();
+            });
+            return dialog.exec();
+        };
+        QTimer::singleShot(1200, &main, [&main, eq, text, saved] {
+            eq->ImportFile(text);
+            main.close();
+            QApplication::exit(*saved ? 0 : 2);
+        });
+    });
+    poll->start(100);
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -130,6 +179,11 @@ int main(int argc, char* argv[]) {
         if (!editorShots.isEmpty())
             QTimer::singleShot(500, &main,
                                [&main, editorShots] { runEditorScreenshots(main, editorShots); });
+        const QString eqShot = qEnvironmentVariable("ZENDRIO_EQ_IMPORT_SCREENSHOT");
+        if (!eqShot.isEmpty())
+            QTimer::singleShot(500, &main, [&main, eqShot] {
+                runEqImportScreenshot(main, eqShot, qEnvironmentVariable("ZENDRIO_EQ_IMPORT_TEXT"));
+            });
         return QApplication::exec();
     } catch (const std::exception& e) {
         showFatal(QString::fromLocal8Bit(e.what()));

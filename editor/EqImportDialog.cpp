@@ -5,7 +5,14 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+constexpr int MinReportWidth = 640;
+}
 
 EqImportDialog::EqImportDialog(const QString& fileName, const QString& channelWords,
                                std::function<FilterPlan(bool)> planner, QWidget* parent)
@@ -24,7 +31,7 @@ EqImportDialog::EqImportDialog(const QString& fileName, const QString& channelWo
     report->setReadOnly(true);
     report->setLineWrapMode(QPlainTextEdit::NoWrap);
     report->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    report->setMinimumSize(640, 220);
+    report->setMinimumSize(MinReportWidth, 220);
 
     auto* buttons = new QDialogButtonBox(this);
     apply = buttons->addButton(QStringLiteral("Apply"), QDialogButtonBox::AcceptRole);
@@ -68,6 +75,17 @@ void EqImportDialog::importWhatFits() {
 
 void EqImportDialog::showPlan(const FilterPlan& plan) {
     current = plan;
-    report->setPlainText(current.Report().join(QLatin1Char('\n')));
+    const QStringList lines = current.Report();
+    report->setPlainText(lines.join(QLatin1Char('\n')));
+    // Wide enough for the longest line, as far as the screen allows; beyond it the report
+    // scrolls.
+    const QFontMetrics metrics(report->font());
+    int widest = 0;
+    for (const QString& line : lines)
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    const QScreen* on = screen();
+    const int room = on != nullptr ? on->availableGeometry().width() * 9 / 10 - 40 : MinReportWidth;
+    report->setMinimumWidth(std::clamp(widest + 2 * report->frameWidth() + 24, MinReportWidth,
+                                       std::max(MinReportWidth, room)));
     apply->setEnabled(current.ok);
 }

@@ -5,6 +5,8 @@
 # docs/screenshots/transfer.png (the emulator answers slowly so the upload lasts a while).
 # "scripts/screenshot.sh editor" takes the editor's pages, connected the same way:
 # docs/screenshots/editor-gains.png, editor-delays.png and editor-limiters.png.
+# "scripts/screenshot.sh eq-import" takes the report of a filter-text import over the Output 1
+# page, as docs/screenshots/eq-import.png.
 # Runs the program under a virtual X server (xvfb-run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -50,7 +52,27 @@ port=$(head -n 1 "$work/port")
 # The program connects with the stored address and port.
 printf '[config]\r\nServer---IP=127.0.0.1\r\nServer-Port=%s\r\n' "$port" > "$config"
 
-if [ "$scene" = editor ]; then
+if [ "$scene" = eq-import ]; then
+    out=docs/screenshots/eq-import.png
+    text="$work/room-eq.txt"
+    cat > "$text" <<'TEXT'
+Filter Settings file
+
+Room EQ V5.20
+Notes: Main left
+
+Equaliser: Generic
+Filter  1: ON  PK       Fc   63.5 Hz  Gain  -5.0 dB  Q  4.00
+Filter  2: ON  PK       Fc    125 Hz  Gain  -3.2 dB  Q  2.10
+Filter  3: ON  LS       Fc   80.0 Hz  Gain   4.0 dB
+Filter  4: ON  HS       Fc   8000 Hz  Gain  -2.5 dB
+Filter  5: ON  None
+Filter  6: ON  None
+TEXT
+    ZENDRIO_EQ_IMPORT_SCREENSHOT="$PWD/$out" ZENDRIO_EQ_IMPORT_TEXT="$text" \
+        xvfb-run -a -s "-screen 0 1280x800x24" "$build/app/zendrio"
+    echo "saved $out"
+elif [ "$scene" = editor ]; then
     ZENDRIO_EDITOR_SCREENSHOTS="$PWD/$(dirname "$out")" \
         xvfb-run -a -s "-screen 0 1280x800x24" "$build/app/zendrio"
     echo "saved the editor pages in $(dirname "$out")"
