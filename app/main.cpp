@@ -24,6 +24,26 @@ void showFatal(const QString& text) {
     QMessageBox::critical(nullptr, QApplication::applicationDisplayName(), text);
 }
 
+// Polls every 100 ms until the session is on line, then calls then once; ends the program
+// with exit code 2 when the unit was not reached within 15 s.
+void whenOnline(TFrmain& main, std::function<void()> then) {
+    auto* poll = new QTimer(&main);
+    auto waited = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, &main, [&main, poll, waited, then] {
+        *waited += 100;
+        if (!main.session.isOnline) {
+            if (*waited > 15000) {
+                poll->stop();
+                QApplication::exit(2);
+            }
+            return;
+        }
+        poll->stop();
+        then();
+    });
+    poll->start(100);
+}
+
 // Test mode for the documentation: with ZENDRIO_SCREENSHOT set to a file path, the program
 // connects with the stored address and port, shows the connection dialog again beside the
 // device overview, saves a picture of the whole screen to that path and ends (exit code 2
@@ -36,18 +56,7 @@ void runScreenshot(TFrmain& main, const QString& path) {
     main.config1Click();
     main.Fremote->btnconClick();
 
-    auto* poll = new QTimer(&main);
-    auto waited = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, &main, [&main, poll, waited, path, screen] {
-        *waited += 100;
-        if (!main.session.isOnline) {
-            if (*waited > 15000) {
-                poll->stop();
-                QApplication::exit(2);
-            }
-            return;
-        }
-        poll->stop();
+    whenOnline(main, [&main, path, screen] {
         main.QZM418Device->move(screen.left() + 40, screen.top() + 110);
         if (qEnvironmentVariable("ZENDRIO_SCREENSHOT_SCENE") == QLatin1String("transfer")) {
             main.flows->confirm = [](const QString&) { return true; };
@@ -64,7 +73,6 @@ void runScreenshot(TFrmain& main, const QString& path) {
             QApplication::exit(saved ? 0 : 2);
         });
     });
-    poll->start(100);
 }
 
 // Test mode for the documentation: with ZENDRIO_EDITOR_SCREENSHOTS set to a folder, the
@@ -73,22 +81,21 @@ void runScreenshot(TFrmain& main, const QString& path) {
 // editor-<name>.png in that folder, then ends (exit code 2 when the unit could not be reached
 // or a picture not saved).
 void runEditorScreenshots(TFrmain& main, const QString& folder) {
-    QStringList pages = qEnvironmentVariable("ZENDRIO_EDITOR_PAGES").split(QLatin1Char(','),
-                                                                          Qt::SkipEmptyParts);
+    QStringList pages =
+        qEnvironmentVariable("ZENDRIO_EDITOR_PAGES").split(QLatin1Char(','), Qt::SkipEmptyParts);
     if (pages.isEmpty())
         pages = {QStringLiteral("0:gains"), QStringLiteral("1:delays"),
                  QStringLiteral("2:limiters")};
     main.config1Click();
     main.Fremote->btnconClick();
-    auto* poll = new QTimer(&main);
-    auto waited = std::make_shared<int>(0);
     auto next = std::make_shared<std::function<void(int, bool)>>();
     *next = [&main, folder, pages, next](int i, bool ok) {
         TfmXover418Form* editor = main.fmXover418Form;
         if (i > 0) {
             const QString name = pages[i - 1].section(QLatin1Char(':'), 1);
             ok = editor->grab().save(folder + QStringLiteral("/editor-") + name +
-                                     QStringLiteral(".png")) && ok;
+                                     QStringLiteral(".png")) &&
+                 ok;
         }
         if (i == pages.size()) {
             main.close();
@@ -99,20 +106,10 @@ void runEditorScreenshots(TFrmain& main, const QString& folder) {
         // Time for the page to settle (and the meters to show a few replies).
         QTimer::singleShot(1200, &main, [next, i, ok] { (*next)(i + 1, ok); });
     };
-    QObject::connect(poll, &QTimer::timeout, &main, [&main, poll, waited, next] {
-        *waited += 100;
-        if (!main.session.isOnline) {
-            if (*waited > 15000) {
-                poll->stop();
-                QApplication::exit(2);
-            }
-            return;
-        }
-        poll->stop();
+    whenOnline(main, [&main, next] {
         main.fmXover418Form->show();
         (*next)(0, true);
     });
-    poll->start(100);
 }
 
 // Test mode for the documentation: with ZENDRIO_EQ_IMPORT_SCREENSHOT set to a file path and
@@ -123,18 +120,7 @@ void runEditorScreenshots(TFrmain& main, const QString& folder) {
 void runEqImportScreenshot(TFrmain& main, const QString& path, const QString& text) {
     main.config1Click();
     main.Fremote->btnconClick();
-    auto* poll = new QTimer(&main);
-    auto waited = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, &main, [&main, poll, waited, path, text] {
-        *waited += 100;
-        if (!main.session.isOnline) {
-            if (*waited > 15000) {
-                poll->stop();
-                QApplication::exit(2);
-            }
-            return;
-        }
-        poll->stop();
+    whenOnline(main, [&main, path, text] {
         TfmXover418Form* editor = main.fmXover418Form;
         editor->show();
         const int channel = 2; // Output 1
@@ -158,7 +144,6 @@ void runEqImportScreenshot(TFrmain& main, const QString& path, const QString& te
             QApplication::exit(*saved ? 0 : 2);
         });
     });
-    poll->start(100);
 }
 
 } // namespace
@@ -169,8 +154,7 @@ int main(int argc, char* argv[]) {
     try {
         TFrmain main;
         // Fill the screen even where no window manager maximises the window.
-        if (const QScreen* screen = main.screen())
-            main.setGeometry(screen->availableGeometry());
+        if (const QScreen* screen = main.screen()) main.setGeometry(screen->availableGeometry());
         main.showMaximized();
         const QString shot = qEnvironmentVariable("ZENDRIO_SCREENSHOT");
         if (!shot.isEmpty())
