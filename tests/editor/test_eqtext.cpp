@@ -276,6 +276,12 @@ void TestEqText::applySendsEachBandOnceWithSnappedValues() {
     QVERIFY(y.size() > 2);
     QVERIFY2(y.front() > 3.0 && y.front() < 4.5, qPrintable(QString::number(y.front())));
     QVERIFY2(y.back() < -2.0 && y.back() > -3.0, qPrintable(QString::number(y.back())));
+    // And the channel's curve on the "Global" page is the same sum.
+    std::vector<double> global;
+    f.editor.findChild<LFFt*>(QStringLiteral("LFFt9"))->GetPlotY(global, Output3);
+    QCOMPARE(global.size(), y.size());
+    for (std::size_t i = 0; i < y.size(); ++i)
+        QVERIFY(std::fabs(global[i] - y[i]) < 1e-9);
 }
 
 // Offline the bands still reach the model and the control; nothing goes out.
