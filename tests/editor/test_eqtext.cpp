@@ -115,6 +115,7 @@ class TestEqText : public QObject {
     void refusedTextAcceptedInPart();
     void nothingToTakeOffersNoPartialImport();
     void unreadableFileReportedAndNothingChanges();
+    void oversizedFileNotRead();
     void exportThenImportGivesBackTheSameBands();
     void exportIntoUnwritablePathReportsTheReason();
 };
@@ -397,6 +398,30 @@ void TestEqText::unreadableFileReportedAndNothingChanges() {
     QFile probe(path);
     QVERIFY(!probe.open(QIODevice::ReadOnly));
     QVERIFY2(messages[0].contains(probe.errorString()), qPrintable(messages[0]));
+    QVERIFY(f.link.events.empty());
+}
+
+// A file far larger than any filter text (a wrong file chosen) is not read: the message
+// says why and nothing is planned or sent.
+void TestEqText::oversizedFileNotRead() {
+    EditorFixture f;
+    const QString path = dir.filePath(QStringLiteral("huge.txt"));
+    {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        const QByteArray line("Filter 1: ON PK Fc 100 Hz Gain -3.0 dB Q 1.41\n");
+        while (out.size() <= EqTextImport::MaxTextBytes)
+            QVERIFY(out.write(line) == line.size());
+    }
+    bool reviewed = false;
+    EqTextImport* t = importerOf(f, Output3, path, [&](EqImportDialog&) {
+        reviewed = true;
+        return int(QDialog::Accepted);
+    });
+    QVERIFY(t && !t->ImportFile(path));
+    QVERIFY(!reviewed);
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages[0].contains(QStringLiteral("too large")), qPrintable(messages[0]));
     QVERIFY(f.link.events.empty());
 }
 
