@@ -322,6 +322,10 @@ void TFrmain::createWindows() {
         config1->setEnabled(true);
         connectOther->setEnabled(true);
     };
+    hooks.setPresetStored = [this](int k) {
+        if (k >= 0 && k < int(presetStored.size())) presetStored[size_t(k)] = true;
+    };
+    hooks.addLog = [this](const QString& line) { AddLog(line); };
     QZM418Device->setHooks(std::move(hooks));
     fmXover418Form->setModel(&QZM418Device->model());
     QZM418Device->setEditor(fmXover418Form);
@@ -335,6 +339,7 @@ void TFrmain::createWindows() {
     fmXover418Form->strip->setStoreDialog(fmStroreName);
     PresetStrip::Hooks stripHooks;
     stripHooks.applyToEditor = [this] { QZM418Device->ApplyToEditor(); };
+    stripHooks.collectFromEditor = [this] { QZM418Device->CollectFromEditor(); };
     stripHooks.writeCurrentPreset = [this](const QString& text) {
         QZM418Device->WriteCurrentPreset(text);
     };
@@ -349,10 +354,7 @@ void TFrmain::createWindows() {
         if (showMessage) showMessage(text);
     };
     fmXover418Form->strip->setHooks(std::move(stripHooks));
-    QZM418Device->applyToEditorHook = [this] {
-        fmXover418Form->FinishLoad();
-        session.presetTransferActive = false;
-    };
+    QZM418Device->setStoreNameDialog(fmStroreName);
 
     NewUnit->setWindowModality(Qt::WindowModal);
     connect(NewUnit, &TNewUnit::unitChosen, this, &TFrmain::newUnitChosen);

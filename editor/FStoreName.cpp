@@ -9,15 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 
-namespace {
-// Runs its action when the scope ends, however it ends.
-template <class F> struct AtExit {
-    F action;
-    ~AtExit() { action(); }
-};
-template <class F> AtExit(F) -> AtExit<F>;
-} // namespace
 
 TfmStroreName::TfmStroreName(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -80,10 +73,10 @@ void TfmStroreName::showEvent(QShowEvent* event) {
 
 void TfmStroreName::btnOKClick() {
     UnitLink* link = fmXover418Form ? fmXover418Form->link() : nullptr;
-    const AtExit finish{[this, link] {
+    const auto finish = qScopeGuard([this, link] {
         if (link != nullptr) link->ResumePolling();
         close();
-    }};
+    });
     const QString name = edName->text().trimmed();
     if (name.isEmpty() || name.size() > NameLength) return;
     const int n = targetPreset;

@@ -1,16 +1,22 @@
 #include "FQZm418.h"
 
+#include "EditorCopy.h"
+#include "FStoreName.h"
 #include "FXoverM418.h"
 #include "OverviewBlock.h"
+#include "PresetStrip.h"
+#include "UnitLink.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopeGuard>
 
 namespace {
 
@@ -194,8 +200,86 @@ void TQZM418Device::setOnlinePicture(bool on) {
     picture->setPixmap(linkPicture(on));
 }
 
+// --- copies between the editor and the model ------------------------------------------------
+
+void TQZM418Device::CollectFromEditor() {
+    if (fmXover418Form == nullptr || !xover) return;
+    EditorCopy(*fmXover418Form, *xover).collect();
+}
+
 void TQZM418Device::ApplyToEditor() {
-    if (applyToEditorHook) applyToEditorHook();
+    applyModel(false);
+}
+
+void TQZM418Device::ApplyFileToEditor() {
+    applyModel(true);
+}
+
+void TQZM418Device::applyModel(bool fromFile) {
+    if (fmXover418Form == nullptr || !xover) return;
+    TfmXover418Form& form = *fmXover418Form;
+    if (form.grabbedBand != -1) {
+        if (fromFile && hooks.addLog) hooks.addLog(QStringLiteral("Peg hand change is true so return "));
+        return;
+    }
+    form.suppressSend = true;
+    if (fromFile) setEnabled(false);
+    // However the steps end, the editor is handed back able to send, its responses
+    // redrawn, the transfer mark cleared and the meter poll matched to its page.
+    const auto finish = qScopeGuard([this, &form, fromFile] {
+        WriteCurrentPreset(form.strip->presetText());
+        form.FinishLoad();
+        form.suppressSend = false;
+        if (UnitLink* link = form.link()) link->setTransferActive(false);
+        form.pageControlChange();
+        if (fromFile) setEnabled(true);
+    });
+
+    EditorCopy copy(form, *xover);
+    copy.applyMixer();
+    copy.applyGains();
+    copy.applyDelays();
+    copy.applyInputEqualisers();
+    copy.applyLimiters();
+    copy.applyOutputEqualisers();
+    copy.applyPolarity();
+    copy.applyMute();
+    copy.applyCrossovers();
+    copy.applyBypass();
+    MarkStoredPresets();
+
+    const int n = xover->presetNumber;
+    if (n > 9) form.strip->setCellColour(n, PresetStrip::storedColour());
+    const QString name = CleanPresetName(QString::fromLatin1(xover->GetPresetName()));
+    if (fmStroreName != nullptr) fmStroreName->nameBox()->setText(name);
+    form.strip->setPresetText(PresetStrip::presetLineFor(n, name));
+}
+
+void TQZM418Device::MarkStoredPresets() {
+    if (fmXover418Form == nullptr || !xover) return;
+    PresetStrip& strip = *fmXover418Form->strip;
+    const UnitLink* link = fmXover418Form->link();
+    const bool transferring = link != nullptr && link->transferActive();
+    for (int k = 0; k < LXover::kUserPresets; ++k) {
+        const int n = k + PresetStrip::FactoryCells;
+        const QColor colour = strip.cellColour(n);
+        if (xover->presetFlags[size_t(k)] != 0) {
+            if (hooks.setPresetStored) hooks.setPresetStored(k);
+            if (colour == PresetStrip::buttonFace()) strip.setCellColour(n, PresetStrip::storedColour());
+        } else if (!transferring && colour != PresetStrip::factoryColour()) {
+            strip.setCellColour(n, PresetStrip::buttonFace());
+        }
+    }
+}
+
+QString TQZM418Device::CleanPresetName(const QString& s) {
+    static const QString allowed = QStringLiteral(
+        "+0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ* ");
+    for (int i = 0; i < s.size(); ++i) {
+        if (allowed.contains(s[i])) continue;
+        return i == 0 ? QString() : s.left(i).trimmed();
+    }
+    return s;
 }
 
 void TQZM418Device::WriteCurrentPreset(const QString& text) {

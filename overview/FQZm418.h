@@ -2,6 +2,7 @@
 
 #include "Lxover.h"
 
+class TfmStroreName;
 class TfmXover418Form;
 
 #include <QWidget>
@@ -25,6 +26,8 @@ class TQZM418Device : public QWidget {
         std::function<void()> afterClose;  // New button and "config" enabled again
         // Asks the operator a yes/no question; tests replace it.
         std::function<bool(const QString&)> confirm;
+        std::function<void(int)> setPresetStored;   // the main window's presetStored[k] set
+        std::function<void(const QString&)> addLog; // a line in the main window's log
     };
 
     explicit TQZM418Device(QWidget* parent = nullptr);
@@ -45,9 +48,26 @@ class TQZM418Device : public QWidget {
     void setOnlinePicture(bool online);
     bool onlinePicture() const { return online; }
 
-    // The copy of the model into the editor at the end of a load from the unit.
+    // Editor → model: every control of the editor into the model (before a preset is stored
+    // on the unit or saved to a file).
+    void CollectFromEditor();
+    // Model → editor, at the end of a load from the unit or of a recall: every control set
+    // and its handler run with sending suppressed, the stored marks and the preset line
+    // written, then the responses redrawn and the meter poll matched to the page on show.
+    // Nothing happens while a marker is being dragged on a response plot.
     void ApplyToEditor();
-    std::function<void()> applyToEditorHook;
+    // The same after a file has been opened, with this window disabled during the copy.
+    void ApplyFileToEditor();
+    // Colours the user preset cells from the model's stored marks (a transfer in progress
+    // only adds marks) and sets the main window's presetStored marks.
+    void MarkStoredPresets();
+    // The name as far as it is made of letters, digits, "+", "*" and spaces: cut at the first
+    // other character and then trimmed; empty when that is the first; unchanged (trailing
+    // spaces kept) when every character is allowed.
+    static QString CleanPresetName(const QString& s);
+
+    // The preset-name dialog, which shows the current preset's name after each load.
+    void setStoreNameDialog(TfmStroreName* dialog) { fmStroreName = dialog; }
 
     // The caption names the unit and its current preset: "<u> Deviceu   Current Preset: "
     // and the text, with u the current unit (1 when it is negative or above 32).
@@ -81,7 +101,10 @@ class TQZM418Device : public QWidget {
     bool editorShowing() const;
     void bringEditorToFront();
 
+    void applyModel(bool fromFile);
+
     TfmXover418Form* fmXover418Form = nullptr;
+    TfmStroreName* fmStroreName = nullptr;
     std::unique_ptr<LXover> xover = std::make_unique<LXover>();
     QLabel* picture = nullptr;
     bool online = false;

@@ -1,0 +1,50 @@
+#pragma once
+
+class LXover;
+class TfmXover418Form;
+
+// The bulk copies between the editor's controls and the model, step by step in the order the
+// unit's state is laid out: mixer, gains, delays, equalisers, polarity, mute, crossovers,
+// stored marks, limiters. Each step finds its controls by name and ends at the first one
+// that is missing, so a copy never fails on a part of the editor that is not there.
+//
+// The apply steps set each control and run its handler, as the operator's change would; the
+// caller brackets them with the editor's loading mark so that nothing is sent.
+class EditorCopy {
+  public:
+    // The pause before each input equaliser band while applying (the unit's editor lets each
+    // band's redraw settle).
+    static constexpr int BandPauseMs = 1;
+
+    EditorCopy(TfmXover418Form& editor, LXover& model) : form(editor), xover(model) {}
+
+    // Editor → model, all ten steps.
+    void collect();
+
+    // Model → editor, the steps between the loading mark and the preset display.
+    void applyMixer();
+    void applyGains();
+    void applyDelays();
+    void applyInputEqualisers();
+    void applyLimiters();
+    void applyOutputEqualisers();
+    void applyPolarity();
+    void applyMute();
+    void applyCrossovers();
+    void applyBypass();
+
+  private:
+    void collectMixer();
+    void collectGains();
+    void collectDelays();
+    void collectEqualisers(int side);
+    void collectPolarity();
+    void collectMute();
+    void collectCrossovers();
+    void collectStoredMarks();
+    void collectLimiters();
+    void applyEqualiserBand(int side, int band);
+
+    TfmXover418Form& form;
+    LXover& xover;
+};

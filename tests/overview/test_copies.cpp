@@ -1,0 +1,462 @@
+// The overview window's copies between the editor's controls and the model: the round trip,
+// the conversions of each step, the stored marks, the preset line and caption, the cleaning
+// of preset names, and what a load leaves behind (nothing sent, the editor able to send).
+#include "../model/ModelFill.h"
+#include "ColorTrackBar.h"
+#include "FQZm418.h"
+#include "FStoreName.h"
+#include "FXoverM418.h"
+#include "FakeClock.h"
+#include "Lxover.h"
+#include "PEQControl.h"
+#include "PresetStrip.h"
+#include "RecordingLink.h"
+#include "SwitchPanel.h"
+#include "UpDown.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMap>
+#include <QtTest>
+
+namespace {
+const QColor lime(0x00, 0xFF, 0x00);
+const QColor red(0xFF, 0x00, 0x00);
+} // namespace
+
+// The overview, the editor and the name dialog wired as the program wires them, online as
+// unit 1, with a recording link and a recording clock.
+struct CopyFixture {
+    FakeClock clock;
+    RecordingLink link;
+    TQZM418Device overview;
+    TfmXover418Form editor;
+    TfmStroreName dialog;
+    QList<int> storedMarks;
+    QStringList log;
+    LXover& model = overview.model();
+
+    CopyFixture() {
+        Clock::setInstance(&clock);
+        editor.setLink(&link);
+        editor.setModel(&model);
+        editor.setManualTicks(true);
+        editor.strip->setManualTicks(true);
+        dialog.setEditor(&editor);
+        editor.strip->setStoreDialog(&dialog);
+        overview.setEditor(&editor);
+        overview.setStoreNameDialog(&dialog);
+        TQZM418Device::Hooks h;
+        h.unitNumber = [this] { return link.unitNumber; };
+        h.setPresetStored = [this](int k) { storedMarks << k; };
+        h.addLog = [this](const QString& line) { log << line; };
+        overview.setHooks(h);
+    }
+    ~CopyFixture() { Clock::setInstance(nullptr); }
+
+    template <class T> T* get(const char* stem, int number) {
+        T* c = editor.control<T>(QString::fromLatin1(stem), number);
+        if (c == nullptr)
+            QTest::qFail(qPrintable(QStringLiteral("no control %1%2").arg(stem).arg(number)),
+                         __FILE__, __LINE__);
+        return c;
+    }
+};
+
+// A control's place in the editor: the names (or class and position) of it and its parents.
+QString pathOf(const QObject* o, const QObject* top) {
+    QStringList parts;
+    for (; o != nullptr && o != top; o = o->parent()) {
+        QString part = o->objectName();
+        if (part.isEmpty() && o->parent() != nullptr)
+            part = QString::fromLatin1(o->metaObject()->className()) + QLatin1Char('#') +
+                   QString::number(o->parent()->children().indexOf(const_cast<QObject*>(o)));
+        parts.prepend(part);
+    }
+    return parts.join(QLatin1Char('/'));
+}
+
+// Everything an operator can read off the editor's controls, by control.
+QMap<QString, QString> snapshot(const TfmXover418Form& editor) {
+    QMap<QString, QString> out;
+    for (QWidget* w : editor.findChildren<QWidget*>()) {
+        const QString key = pathOf(w, &editor);
+        if (auto* s = qobject_cast<QSlider*>(w))
+            out[key] = QString::number(s->value());
+        else if (auto* c = qobject_cast<QComboBox*>(w))
+            out[key] = QString::number(c->currentIndex());
+        else if (auto* b = qobject_cast<QCheckBox*>(w))
+            out[key] = b->isChecked() ? QStringLiteral("ticked") : QStringLiteral("clear");
+        else if (auto* p = qobject_cast<SwitchPanel*>(w))
+            out[key] = p->isLowered() ? QStringLiteral("lowered") : QStringLiteral("raised");
+        else if (auto* u = qobject_cast<LUpDown*>(w))
+            out[key] = QString::number(u->Position());
+        else if (auto* e = qobject_cast<QLineEdit*>(w))
+            out[key] = e->text();
+        else if (w->objectName().startsWith(QLatin1String("stPreset")))
+            out[key] = w->palette().color(QPalette::Window).name();
+    }
+    for (int o = 0; o < 6; ++o) {
+        out[QStringLiteral("xoverFreq%1").arg(o)] =
+            QStringLiteral("%1 %2").arg(editor.GetXoverFreq(o, 0)).arg(editor.GetXoverFreq(o, 1));
+        const auto& l = editor.limiterShadow[size_t(o)];
+        out[QStringLiteral("limiterShadow%1").arg(o)] =
+            QStringLiteral("%1 %2 %3 %4").arg(l.ratio).arg(l.attack).arg(l.release).arg(l.threshold);
+    }
+    return out;
+}
+
+class TestCopies : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void collectThenApplyLeavesTheEditorAsItWas() {
+        CopyFixture f;
+        f.model = fill::model();
+        f.editor.firstFillPending = false;
+        f.overview.ApplyToEditor();
+        // A bypassed band that still carries a gain, as the operator can leave one.
+        LMyPeq* peq = f.get<LMyPeq>("LMyPeq", 4);
+        QVERIFY(peq);
+        peq->SetGainValue(2, 4.5);
+        peq->SetBypassValue(2, true);
+        QCOMPARE(peq->GetGainValue(2), 4.5);
+        f.editor.strip->setCellColour(40, lime);
+        const QMap<QString, QString> before = snapshot(f.editor);
+
+        f.overview.CollectFromEditor();
+        f.overview.ApplyToEditor();
+
+        QMap<QString, QString> after = snapshot(f.editor);
+        QCOMPARE(peq->GetGainValue(2), 0.0);
+        QVERIFY(peq->GetBypassValue(2));
+        // The bypassed band's gain box and stepper are the only controls that moved.
+        const QStringList gainControls = {pathOf(peq->ValueBox(2, 2), &f.editor),
+                                          pathOf(peq->Stepper(2, 2), &f.editor)};
+        for (const QString& key : gainControls) {
+            QVERIFY2(after.contains(key), qPrintable(key));
+            QVERIFY(after[key] != before[key]);
+            after[key] = before[key];
+        }
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            QVERIFY2(after.value(it.key()) == it.value(),
+                     qPrintable(it.key() + QStringLiteral(": ") + it.value() +
+                                QStringLiteral(" became ") + after.value(it.key())));
+        QCOMPARE(after.size(), before.size());
+    }
+
+    // Apply then collect gives the model back, field by field, but for the gains of
+    // bypassed bands (they come back as 0 dB).
+    void applyThenCollectGivesTheModelBack() {
+        CopyFixture f;
+        f.model = fill::model();
+        f.editor.firstFillPending = false;
+        f.overview.ApplyToEditor();
+        f.model = LXover();
+        f.overview.CollectFromEditor();
+        for (int ch = 0; ch < 8; ++ch) QCOMPARE(f.model.GetGain(ch), fill::gains[ch]);
+        for (int o = 0; o < 6; ++o) {
+            QCOMPARE(f.model.GetMixSource(o), fill::mix[o]);
+            QCOMPARE(f.model.GetMute(o), fill::mute[o]);
+            QCOMPARE(f.model.GetPolarity(o), fill::polarity[o]);
+            QCOMPARE(f.model.GetXover(o), fill::xover(o));
+        }
+        auto expected = [](PeqBand b) {
+            if (b.bypass) b.gainIndex = 24;
+            return b;
+        };
+        for (int i = 0; i < 2; ++i)
+            for (int b = 0; b < 8; ++b) QCOMPARE(f.model.GetPeq(0, i, b), expected(fill::inBand(i, b)));
+        for (int o = 0; o < 6; ++o)
+            for (int b = 0; b < 5; ++b) QCOMPARE(f.model.GetPeq(1, o, b), expected(fill::outBand(o, b)));
+    }
+
+    void bandFrequencySteps_data() {
+        QTest::addColumn<double>("hz");
+        QTest::addColumn<int>("step");
+        QTest::newRow("977.2 Hz") << 977.2 << 169;
+        QTest::newRow("954.8 Hz") << 954.8 << 168;
+        QTest::newRow("1 kHz") << 1000.0 << 170;
+        QTest::newRow("20.16 kHz") << 20160.0 << 300;
+    }
+    void bandFrequencySteps() {
+        QFETCH(double, hz);
+        QFETCH(int, step);
+        CopyFixture f;
+        LMyPeq* peq = f.get<LMyPeq>("LMyPeq", 1);
+        QVERIFY(peq);
+        peq->SetFreqValue(5, hz);
+        f.overview.CollectFromEditor();
+        QCOMPARE(f.model.GetPeq(0, 0, 5).freqIndex, step);
+    }
+
+    void crossoverFrequencySteps_data() {
+        QTest::addColumn<int>("which");
+        QTest::addColumn<double>("hz");
+        QTest::addColumn<int>("step");
+        QTest::newRow("low-pass 16000 Hz") << 1 << 16000.0 << 290;
+        QTest::newRow("high-pass 19.7 Hz") << 0 << 19.7 << 0;
+        QTest::newRow("high-pass 977.2 Hz") << 0 << 977.2 << 169;
+    }
+    void crossoverFrequencySteps() {
+        QFETCH(int, which);
+        QFETCH(double, hz);
+        QFETCH(int, step);
+        CopyFixture f;
+        f.editor.SetXoverFreq(3, which, hz);
+        f.overview.CollectFromEditor();
+        const XoverParams x = f.model.GetXover(3);
+        QCOMPARE(which == 0 ? x.hpFreqIndex : x.lpFreqIndex, step);
+    }
+
+    void mutedOutputSixIsMutedInTheModel() {
+        CopyFixture f;
+        SwitchPanel* mute = f.get<SwitchPanel>("mute", 6);
+        QVERIFY(mute);
+        QTest::mouseClick(mute, Qt::LeftButton);
+        QVERIFY(mute->isLowered());
+        f.overview.CollectFromEditor();
+        for (int o = 0; o < 5; ++o) QCOMPARE(f.model.GetMute(o), 0);
+        QCOMPARE(f.model.GetMute(5), 1);
+    }
+
+    void limeCellsAreTheStoredPresets() {
+        CopyFixture f;
+        f.model.presetFlags[5] = 1;
+        f.model.presetFlags[30] = 1;
+        f.model.storedCount = 9;
+        f.editor.strip->setCellColour(10, lime); // U00
+        f.editor.strip->setCellColour(69, lime); // U59
+        f.overview.CollectFromEditor();
+        for (int k = 0; k < 60; ++k)
+            QCOMPARE(int(f.model.presetFlags[size_t(k)]), (k == 0 || k == 59) ? 1 : 0);
+        QCOMPARE(f.model.storedCount, 2);
+    }
+
+    void bypassedModelBandArrivesAtZeroDb() {
+        CopyFixture f;
+        f.model.SetPeq(0, 1, 3, PeqBand{150, 36, 35, 0, 1}); // +6 dB, bypassed
+        f.model.SetPeq(0, 1, 4, PeqBand{160, 36, 35, 0, 0}); // +6 dB, in use
+        f.overview.ApplyToEditor();
+        LMyPeq* peq = f.get<LMyPeq>("LMyPeq", 2);
+        QVERIFY(peq);
+        QCOMPARE(peq->GetGainValue(3), 0.0);
+        QVERIFY(peq->GetBypassValue(3));
+        QCOMPARE(peq->GetGainValue(4), 6.0);
+        QVERIFY(!peq->GetBypassValue(4));
+    }
+
+    void outOfRangeModelValuesAreClamped() {
+        CopyFixture f;
+        f.model.SetPeq(1, 0, 0, PeqBand{400, 90, 150, 0, 0});
+        f.overview.ApplyToEditor();
+        LMyPeq* peq = f.get<LMyPeq>("LMyPeq", 3);
+        QVERIFY(peq);
+        QCOMPARE(peq->GetFreqValue(0), 20160.0);
+        QCOMPARE(peq->GetGainValue(0), 12.0);
+        QCOMPARE(peq->GetQValue(0), 128.0);
+    }
+
+    void gainsMixerPolarityAndMuteArrive() {
+        CopyFixture f;
+        f.model = fill::model();
+        f.overview.ApplyToEditor();
+        for (int N = 1; N <= 8; ++N) {
+            QCOMPARE(f.get<TColorTrackBar>("Ltrb", N)->value(), 80 - fill::gains[N - 1]);
+            QCOMPARE(f.get<TColorTrackBar>("sLtrb", N)->value(), 80 - fill::gains[N - 1]);
+        }
+        for (int n = 1; n <= 6; ++n) {
+            QCOMPARE(f.get<QComboBox>("cbMix", n)->currentIndex(), fill::mix[n - 1]);
+            QCOMPARE(f.get<QCheckBox>("cbPola", n)->isChecked(), fill::polarity[n - 1] == 1);
+            QCOMPARE(f.get<QCheckBox>("scbPola", n)->isChecked(), fill::polarity[n - 1] == 1);
+            QCOMPARE(f.get<SwitchPanel>("mute", n)->isLowered(), fill::mute[n - 1] == 1);
+            QCOMPARE(f.get<SwitchPanel>("smute", n)->isLowered(), fill::mute[n - 1] == 1);
+        }
+    }
+
+    // Slopes above 20 are 20; before the first fill a factory preset's slopes are one lower;
+    // corner steps are clamped to the grid.
+    void crossoversArrive_data() {
+        QTest::addColumn<int>("preset");
+        QTest::addColumn<bool>("firstFill");
+        QTest::addColumn<int>("hpSlope");
+        QTest::addColumn<int>("lpSlope");
+        QTest::addColumn<int>("hpIndex");
+        QTest::addColumn<int>("lpIndex");
+        QTest::addColumn<int>("hpShown");
+        QTest::addColumn<int>("lpShown");
+        QTest::addColumn<QString>("hpText");
+        QTest::addColumn<QString>("lpText");
+        QTest::addColumn<double>("hpHz");
+        QTest::addColumn<double>("lpHz");
+        QTest::newRow("user preset") << 12 << false << 4 << 9 << 80 << 290 << 4 << 9
+                                     << "125.0Hz" << "16.00KHz" << 125.0 << 16000.0;
+        QTest::newRow("slope above 20") << 12 << false << 25 << 0 << 0 << 300 << 20 << 0
+                                        << "19.7Hz" << "20.16KHz" << 19.7 << 20160.0;
+        QTest::newRow("factory preset before the first fill")
+            << 3 << true << 4 << 0 << 170 << 400 << 3 << 0 << "1.00KHz" << "20.16KHz" << 1000.0
+            << 20160.0;
+        QTest::newRow("factory preset after the first fill")
+            << 3 << false << 4 << 1 << -5 << 230 << 4 << 1 << "19.7Hz" << "4.01KHz" << 19.7
+            << 4010.0;
+    }
+    void crossoversArrive() {
+        QFETCH(int, preset);
+        QFETCH(bool, firstFill);
+        QFETCH(int, hpSlope);
+        QFETCH(int, lpSlope);
+        QFETCH(int, hpIndex);
+        QFETCH(int, lpIndex);
+        QFETCH(int, hpShown);
+        QFETCH(int, lpShown);
+        QFETCH(QString, hpText);
+        QFETCH(QString, lpText);
+        QFETCH(double, hpHz);
+        QFETCH(double, lpHz);
+        CopyFixture f;
+        f.editor.firstFillPending = firstFill;
+        f.model.presetNumber = preset;
+        f.model.SetXover(1, XoverParams{hpIndex, lpIndex, uint8_t(hpSlope), uint8_t(lpSlope)});
+        f.overview.ApplyToEditor();
+        QCOMPARE(f.get<QComboBox>("cbHPSlop", 2)->currentIndex(), hpShown);
+        QCOMPARE(f.get<QComboBox>("cbLPSlop", 2)->currentIndex(), lpShown);
+        QCOMPARE(f.get<LUpDown>("OutUDHP", 2)->Position(), std::clamp(hpIndex, 0, 300) - 170);
+        QCOMPARE(f.get<LUpDown>("OutUDLP", 2)->Position(), std::clamp(lpIndex, 0, 300) - 170);
+        QCOMPARE(f.get<QLineEdit>("edHpOut", 2)->text(), hpText);
+        QCOMPARE(f.get<QLineEdit>("edLpOut", 2)->text(), lpText);
+        QCOMPARE(f.editor.GetXoverFreq(1, 0), hpHz);
+        QCOMPARE(f.editor.GetXoverFreq(1, 1), lpHz);
+    }
+
+    void cleanPresetName_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("clean");
+        QTest::newRow("cut at the hyphen") << "MY-SETUP" << "MY";
+        QTest::newRow("leading hyphen") << "-SETUP" << "";
+        QTest::newRow("trailing spaces kept") << "ROCK        " << "ROCK        ";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("cut, then trimmed") << " A B .x" << "A B";
+        QTest::newRow("plus and star allowed") << "+Mix*2" << "+Mix*2";
+        QTest::newRow("zero byte ends it") << QString::fromLatin1("Hall\0\0", 6) << "Hall";
+    }
+    void cleanPresetName() {
+        QFETCH(QString, name);
+        QFETCH(QString, clean);
+        QCOMPARE(TQZM418Device::CleanPresetName(name), clean);
+    }
+
+    void loadWritesThePresetLineAndCaption_data() {
+        QTest::addColumn<int>("preset");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shownName");
+        QTest::addColumn<QString>("line");
+        // The name box holds at most 11 characters of the 12 the model keeps.
+        QTest::newRow("U15 ROCK") << 25 << "ROCK" << "ROCK       " << "U15 :ROCK        ";
+        QTest::newRow("U00, cut at the hyphen") << 10 << "Live-2" << "Live" << "U00 :Live";
+        QTest::newRow("F03") << 3 << "Vocal" << "Vocal      " << "F03 : Vocal       ";
+    }
+    void loadWritesThePresetLineAndCaption() {
+        QFETCH(int, preset);
+        QFETCH(QString, name);
+        QFETCH(QString, shownName);
+        QFETCH(QString, line);
+        CopyFixture f;
+        f.model.presetNumber = preset;
+        f.model.SetPresetName(name);
+        f.overview.ApplyToEditor();
+        QCOMPARE(f.editor.strip->presetText(), line);
+        QCOMPARE(f.dialog.nameBox()->text(), shownName);
+        QCOMPARE(f.overview.windowTitle(), QStringLiteral("<1> Device1   Current Preset: ") + line);
+        QCOMPARE(f.editor.strip->cellColour(preset), preset > 9 ? lime : red);
+    }
+
+    void captionUnitNumber_data() {
+        QTest::addColumn<int>("unit");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("unit 7") << 7 << "<7> Device7   Current Preset: F00 : x";
+        QTest::newRow("unit 32") << 32 << "<32> Device32   Current Preset: F00 : x";
+        QTest::newRow("above 32") << 40 << "<1> Device1   Current Preset: F00 : x";
+        QTest::newRow("negative") << -1 << "<1> Device1   Current Preset: F00 : x";
+    }
+    void captionUnitNumber() {
+        QFETCH(int, unit);
+        QFETCH(QString, caption);
+        CopyFixture f;
+        f.link.unitNumber = unit;
+        f.overview.WriteCurrentPreset(QStringLiteral("F00 : x"));
+        QCOMPARE(f.overview.windowTitle(), caption);
+    }
+
+    void storedMarksColourTheCells_data() {
+        QTest::addColumn<bool>("transfer");
+        QTest::newRow("no transfer") << false;
+        QTest::newRow("during a transfer") << true;
+    }
+    void storedMarksColourTheCells() {
+        QFETCH(bool, transfer);
+        CopyFixture f;
+        f.model.presetFlags[2] = 1;
+        f.model.presetFlags[44] = 1;
+        f.editor.strip->setCellColour(20, lime);       // U10: no longer stored
+        f.link.transfer = transfer;
+        f.overview.MarkStoredPresets();
+        QCOMPARE(f.storedMarks, (QList<int>{2, 44}));
+        QCOMPARE(f.editor.strip->cellColour(12), lime);
+        QCOMPARE(f.editor.strip->cellColour(54), lime);
+        QCOMPARE(f.editor.strip->cellColour(20), transfer ? lime : PresetStrip::buttonFace());
+        for (int n = 0; n < 10; ++n) QCOMPARE(f.editor.strip->cellColour(n), red);
+    }
+
+    // A load sends nothing, and leaves the editor able to send, the transfer mark cleared
+    // and the meter poll as the page on show wants it.
+    void loadSendsNothingAndEndsClean() {
+        CopyFixture f;
+        f.model = fill::model();
+        f.editor.firstFillPending = false;
+        f.editor.selectPage(TfmXover418Form::LimitersPage);
+        f.link.transfer = true;
+        f.link.clear();
+        f.overview.ApplyToEditor();
+        QVERIFY(f.link.sends().empty());
+        QVERIFY(!f.editor.suppressSend);
+        QVERIFY(!f.editor.firstFillPending);
+        QVERIFY(!f.link.transfer);
+        QVERIFY(f.editor.metersRunning());
+        QVERIFY(f.editor.bypassActive);
+        QVERIFY(f.editor.strip->bypassPanel()->isLowered());
+        // One 1 ms pause before each input band.
+        int pauses = 0;
+        for (const auto& p : f.clock.pauses) {
+            QCOMPARE(p.ms, 1);
+            ++pauses;
+        }
+        QCOMPARE(pauses, 8);
+    }
+
+    void noLoadWhileAMarkerIsDragged() {
+        CopyFixture f;
+        f.model = fill::model();
+        f.editor.grabbedBand = 2;
+        const int before = f.get<TColorTrackBar>("Ltrb", 1)->value();
+        f.overview.ApplyToEditor();
+        QCOMPARE(f.get<TColorTrackBar>("Ltrb", 1)->value(), before);
+        QVERIFY(f.log.isEmpty());
+        f.overview.ApplyFileToEditor();
+        QCOMPARE(f.get<TColorTrackBar>("Ltrb", 1)->value(), before);
+        QCOMPARE(f.log, QStringList{QStringLiteral("Peg hand change is true so return ")});
+        QVERIFY(f.overview.isEnabled());
+    }
+
+    void fileLoadReenablesTheWindow() {
+        CopyFixture f;
+        f.model = fill::model();
+        f.overview.ApplyFileToEditor();
+        QVERIFY(f.overview.isEnabled());
+        QCOMPARE(f.get<TColorTrackBar>("Ltrb", 3)->value(), 80 - fill::gains[2]);
+    }
+};
+
+QTEST_MAIN(TestCopies)
+#include "test_copies.moc"
