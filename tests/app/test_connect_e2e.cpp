@@ -3,8 +3,10 @@
 // goes off and on line, a silent unit is dropped by the watchdog, and closing the main
 // window releases the unit.
 #include "FQZm418.h"
+#include "ColorTrackBar.h"
 #include "EmulatorRun.h"
 #include "FXoverM418.h"
+#include "PresetStrip.h"
 #include "LimitersEditor.h"
 #include "FakeClock.h"
 #include "FconRemote.h"
@@ -15,6 +17,7 @@
 #include "UnitCore.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -87,7 +90,10 @@ class TestConnectE2E : public QObject {
         QCOMPARE(w->panelText(3), QStringLiteral("OnLine"));
         QCOMPARE(w->statusBarColour(), QColor(Qt::red));
         QVERIFY(w->QZM418Device->isVisible());
-        QCOMPARE(w->QZM418Device->windowTitle(), QStringLiteral("<1>Device 1"));
+        // The load at the end of the sequence names the unit's current preset (U00, the
+        // emulator's "Club Main") in the caption.
+        QCOMPARE(w->QZM418Device->windowTitle(),
+                 QStringLiteral("<1> Device1   Current Preset: U00 :Club Main   "));
         QVERIFY(w->QZM418Device->onlinePicture());
         QVERIFY(w->Upload1->isVisible() && w->Download1->isVisible());
         QVERIFY(w->bnOpen->isEnabled() && w->bnSave->isEnabled());
@@ -131,6 +137,21 @@ class TestConnectE2E : public QObject {
         }
         QVERIFY(stored > 0);
         QCOMPARE(got.storedCount, stored);
+
+        // The editor shows the unit's state: gains, sources, stored cells and the preset.
+        TfmXover418Form* editor = w->fmXover418Form;
+        for (int N = 1; N <= 8; ++N)
+            QCOMPARE(editor->control<TColorTrackBar>(QStringLiteral("Ltrb"), N)->value(),
+                     80 - want.gain[size_t(N - 1)]);
+        for (int n = 1; n <= 6; ++n)
+            QCOMPARE(editor->control<QComboBox>(QStringLiteral("cbMix"), n)->currentIndex(),
+                     int(want.mixSource[size_t(n - 1)]));
+        for (int n = 10; n <= 69; ++n)
+            QCOMPARE(editor->strip->cellColour(n) == QColor(0x00, 0xFF, 0x00), unit.isStored(n));
+        QCOMPARE(editor->strip->presetText(), QStringLiteral("U00 :Club Main   "));
+        QVERIFY(!editor->suppressSend);
+        QVERIFY(!w->session.presetTransferActive);
+        for (int k = 0; k < 60; ++k) QCOMPARE(w->presetStored[size_t(k)], unit.isStored(k + 10));
 
         // The settings file holds the address and port that worked.
         QSettings ini(dir->path() + QStringLiteral("/config.ini"), QSettings::IniFormat);
