@@ -163,8 +163,7 @@ void TransferFlows::endedEarly(Kind kind, const QString& message) {
 // --- the copies between model and editor ----------------------------------------------------
 
 void TransferFlows::collectFromEditor() {
-    // The editor writes each change into the model as it is made; the overview's full copy
-    // of every control into the model (CollectFromEditor) is called here once it exists.
+    main.QZM418Device->CollectFromEditor();
 }
 
 void TransferFlows::applyToEditor() {
@@ -172,18 +171,11 @@ void TransferFlows::applyToEditor() {
 }
 
 void TransferFlows::applyFileToEditor() {
-    // The overview's ApplyFileToEditor: the same copy, with the overview disabled meanwhile.
-    main.QZM418Device->setEnabled(false);
-    main.QZM418Device->ApplyToEditor();
-    main.QZM418Device->setEnabled(true);
+    main.QZM418Device->ApplyFileToEditor();
 }
 
 void TransferFlows::markStoredPresets() {
-    // The main window's marks follow the model's flags, as the overview's MarkStoredPresets
-    // keeps them after every load (the upload asks for the presets they mark).
-    const LXover& m = main.QZM418Device->model();
-    for (size_t k = 0; k < main.presetStored.size(); ++k)
-        if (m.presetFlags[k]) main.presetStored[k] = true;
+    main.QZM418Device->MarkStoredPresets();
 }
 
 // --- File menu ---------------------------------------------------------------------------

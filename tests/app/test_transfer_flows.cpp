@@ -3,6 +3,7 @@
 // refusals, and the way out of a transfer (silence or Cancel) leaving the program usable.
 #include "FQZm418.h"
 #include "FSingleProcess.h"
+#include "ColorTrackBar.h"
 #include "FXoverM418.h"
 #include "FakeClock.h"
 #include "Formupdown.h"
@@ -323,7 +324,8 @@ class TestTransferFlows : public QObject {
 
     void saveWritesTheSingleFile() {
         pretendUnit();
-        w->QZM418Device->model().SetGain(4, 33);
+        // The save takes the editor's state: Output 3's gain bar at step 33.
+        w->fmXover418Form->control<TColorTrackBar>(QStringLiteral("Ltrb"), 5)->setValue(80 - 33);
         fileToSave = dir->filePath(QStringLiteral("live"));
         w->Save->trigger();
         QFile f(dir->filePath(QStringLiteral("live.single")));
