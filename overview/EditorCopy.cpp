@@ -2,12 +2,14 @@
 
 #include "Clock.h"
 #include "ColorTrackBar.h"
+#include "DelaysEditor.h"
 #include "FXoverM418.h"
 #include "GainsEditor.h"
 #include "Lxover.h"
 #include "PEQControl.h"
 #include "PeqSteps.h"
 #include "PresetStrip.h"
+#include "RadioGroup.h"
 #include "SwitchPanel.h"
 #include "UpDown.h"
 
@@ -62,7 +64,21 @@ void EditorCopy::collectGains() {
 
 
 // side 0: LMyPeq1..2, eight bands each; side 1: LMyPeq3..8, five bands each.
-void EditorCopy::collectDelays() {}
+void EditorCopy::collectDelays() {
+    for (int side = 0; side < 2; ++side) {
+        auto* units = form.control<LRadioGroup>(QStringLiteral("rdInOuUnit"), side);
+        if (units == nullptr) return;
+        xover.SetDelayUnit(side, units->itemIndex());
+    }
+    for (int N = 1; N <= kChannels; ++N) {
+        auto* bar = form.control<TColorTrackBar>(QStringLiteral("ldbar"), N);
+        if (bar == nullptr) return;
+        if (N <= 2)
+            xover.SetDelay(0, N - 1, -bar->value());
+        else
+            xover.SetDelay(1, N - 3, -bar->value());
+    }
+}
 
 void EditorCopy::collectEqualisers(int side) {
     const int first = side == 0 ? 1 : 3, last = side == 0 ? 2 : 8;
@@ -159,7 +175,21 @@ void EditorCopy::applyGains() {
 }
 
 
-void EditorCopy::applyDelays() {}
+void EditorCopy::applyDelays() {
+    for (int side = 0; side < 2; ++side) {
+        auto* units = form.control<LRadioGroup>(QStringLiteral("rdInOuUnit"), side);
+        if (units == nullptr) return;
+        units->setItemIndex(xover.GetDelayUnit(side));
+        form.delays->rdInOuUnit1Click(units);
+    }
+    for (int N = 1; N <= kChannels; ++N) {
+        auto* bar = form.control<TColorTrackBar>(QStringLiteral("ldbar"), N);
+        if (bar == nullptr) return;
+        const int delay = N <= 2 ? xover.GetDelay(0, N - 1) : xover.GetDelay(1, N - 3);
+        bar->setValue(-delay);
+        form.delays->ldbar1Change(bar);
+    }
+}
 
 // One band of every equaliser of a side, in the control's order of setters.
 void EditorCopy::applyEqualiserBand(int side, int band) {

@@ -10,6 +10,7 @@
 #include "Lxover.h"
 #include "PEQControl.h"
 #include "PresetStrip.h"
+#include "RadioGroup.h"
 #include "RecordingLink.h"
 #include "SwitchPanel.h"
 #include "UpDown.h"
@@ -157,7 +158,11 @@ class TestCopies : public QObject {
         f.model = LXover();
         f.overview.CollectFromEditor();
         for (int ch = 0; ch < 8; ++ch) QCOMPARE(f.model.GetGain(ch), fill::gains[ch]);
+        for (int side = 0; side < 2; ++side) QCOMPARE(f.model.GetDelayUnit(side), fill::delayUnit[side]);
+        for (int i = 0; i < 2; ++i) QCOMPARE(f.model.GetDelay(0, i), fill::inDelay[i]);
         for (int o = 0; o < 6; ++o) {
+            QCOMPARE(f.model.GetDelay(1, o), fill::outDelay[o]);
+            QCOMPARE(f.model.GetLimiter(o), fill::limiter(o));
             QCOMPARE(f.model.GetMixSource(o), fill::mix[o]);
             QCOMPARE(f.model.GetMute(o), fill::mute[o]);
             QCOMPARE(f.model.GetPolarity(o), fill::polarity[o]);
@@ -328,6 +333,64 @@ class TestCopies : public QObject {
         QCOMPARE(f.get<QLineEdit>("edLpOut", 2)->text(), lpText);
         QCOMPARE(f.editor.GetXoverFreq(1, 0), hpHz);
         QCOMPARE(f.editor.GetXoverFreq(1, 1), lpHz);
+    }
+
+    void delaysArrive() {
+        CopyFixture f;
+        f.model = fill::model();
+        f.overview.ApplyToEditor();
+        QCOMPARE(f.get<LRadioGroup>("rdInOuUnit", 0)->itemIndex(), fill::delayUnit[0]);
+        QCOMPARE(f.get<LRadioGroup>("rdInOuUnit", 1)->itemIndex(), fill::delayUnit[1]);
+        for (int N = 1; N <= 8; ++N)
+            QCOMPARE(f.get<TColorTrackBar>("ldbar", N)->value(),
+                     -(N <= 2 ? fill::inDelay[N - 1] : fill::outDelay[N - 3]));
+    }
+
+    // Each output's steppers, texts and the editor's own limiter copy.
+    void limitersArrive_data() {
+        QTest::addColumn<int>("ratio");
+        QTest::addColumn<int>("attack");
+        QTest::addColumn<int>("release");
+        QTest::addColumn<int>("threshold");
+        QTest::addColumn<QString>("ratioText");
+        QTest::addColumn<QString>("attackText");
+        QTest::addColumn<QString>("releaseText");
+        QTest::addColumn<QString>("thresholdText");
+        QTest::newRow("1:4, -40 dB") << 3 << 150 << 300 << 100 << "1:4" << "150ms" << "300ms"
+                                     << "-40.0dB";
+        QTest::newRow("limit, 0 dB") << 99 << 0 << 999 << 180 << "Limit" << "0ms" << "999ms"
+                                     << " 0.0dB";
+        QTest::newRow("1:1, -90 dB") << 0 << 199 << 5 << 0 << "1:1" << "199ms" << "5ms"
+                                     << "-90.0dB";
+        QTest::newRow("1:99, -0.5 dB") << 98 << 7 << 10 << 179 << "1:99" << "7ms" << "10ms"
+                                       << "-0.5dB";
+    }
+    void limitersArrive() {
+        QFETCH(int, ratio);
+        QFETCH(int, attack);
+        QFETCH(int, release);
+        QFETCH(int, threshold);
+        QFETCH(QString, ratioText);
+        QFETCH(QString, attackText);
+        QFETCH(QString, releaseText);
+        QFETCH(QString, thresholdText);
+        CopyFixture f;
+        f.model.SetLimiter(4, LimiterParams{uint8_t(ratio), uint8_t(attack), release,
+                                            uint8_t(threshold)});
+        f.overview.ApplyToEditor();
+        QCOMPARE(f.get<LUpDown>("udRatio", 5)->Position(), ratio);
+        QCOMPARE(f.get<LUpDown>("udAttach", 5)->Position(), attack);
+        QCOMPARE(f.get<LUpDown>("udRelease", 5)->Position(), release);
+        QCOMPARE(f.get<LUpDown>("udthreshold", 5)->Position(), threshold);
+        QCOMPARE(f.get<QLineEdit>("edRatio", 5)->text(), ratioText);
+        QCOMPARE(f.get<QLineEdit>("edAttach", 5)->text(), attackText);
+        QCOMPARE(f.get<QLineEdit>("edRelease", 5)->text(), releaseText);
+        QCOMPARE(f.get<QLineEdit>("edthreshold", 5)->text(), thresholdText);
+        const auto& shadow = f.editor.limiterShadow[4];
+        QCOMPARE(int(shadow.ratio), ratio);
+        QCOMPARE(int(shadow.attack), attack);
+        QCOMPARE(int(shadow.release), release);
+        QCOMPARE(int(shadow.threshold), threshold);
     }
 
     void cleanPresetName_data() {
