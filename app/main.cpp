@@ -5,6 +5,8 @@
 #include "FXoverM418.h"
 #include "FconRemote.h"
 #include "Frmain.h"
+#include "PEQControl.h"
+#include "PresetStrip.h"
 #include "TransferFlows.h"
 
 #include <QApplication>
@@ -79,7 +81,8 @@ void runScreenshot(TFrmain& main, const QString& path) {
 // program connects with the stored address and port, opens the editor and saves a picture of
 // it on each page of ZENDRIO_EDITOR_PAGES ("0:gains,1:delays,2:limiters" when unset) as
 // editor-<name>.png in that folder, then ends (exit code 2 when the unit could not be reached
-// or a picture not saved).
+// or a picture not saved). With ZENDRIO_EDITOR_RECALL set to a preset number, that preset is
+// recalled first and a few of Input A's bands are shaped, so the response plots have curves.
 void runEditorScreenshots(TFrmain& main, const QString& folder) {
     QStringList pages =
         qEnvironmentVariable("ZENDRIO_EDITOR_PAGES").split(QLatin1Char(','), Qt::SkipEmptyParts);
@@ -108,7 +111,27 @@ void runEditorScreenshots(TFrmain& main, const QString& folder) {
     };
     whenOnline(main, [&main, next] {
         main.fmXover418Form->show();
-        (*next)(0, true);
+        bool recallSet = false;
+        const int recall = qEnvironmentVariableIntValue("ZENDRIO_EDITOR_RECALL", &recallSet);
+        if (!recallSet) {
+            (*next)(0, true);
+            return;
+        }
+        // The preset is recalled as the operator does it (Recall, then its cell); once it has
+        // arrived, a few of Input A's bands are shaped through the equaliser control.
+        PresetStrip* strip = main.fmXover418Form->strip;
+        strip->bnRecallClick();
+        strip->stPreset9Click(recall);
+        QTimer::singleShot(2500, &main, [&main, next] {
+            if (auto* peq = main.fmXover418Form->control<LMyPeq>(QStringLiteral("LMyPeq"), 1)) {
+                peq->SetGainFreq(0, 40.3, 4.5);
+                peq->setTypeValue(0, 1);
+                peq->SetGainFreq(2, 250.0, -3.0);
+                peq->SetGainFreq(5, 3180.0, 2.5);
+                peq->SetQValue(5, 1.4);
+            }
+            QTimer::singleShot(500, &main, [next] { (*next)(0, true); });
+        });
     });
 }
 

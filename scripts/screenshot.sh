@@ -7,6 +7,9 @@
 # docs/screenshots/editor-gains.png, editor-delays.png and editor-limiters.png.
 # "scripts/screenshot.sh eq-import" takes the report of a filter-text import over the Output 1
 # page, as docs/screenshots/eq-import.png.
+# "scripts/screenshot.sh channels" recalls factory preset F03 in the editor, shapes a few of
+# Input A's bands and takes an input page, an output page and the Global page:
+# docs/screenshots/editor-input.png, editor-output.png and editor-global.png.
 # Runs the program under a virtual X server (xvfb-run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -76,6 +79,11 @@ elif [ "$scene" = editor ]; then
     ZENDRIO_EDITOR_SCREENSHOTS="$PWD/$(dirname "$out")" \
         xvfb-run -a -s "-screen 0 1280x800x24" "$build/app/zendrio"
     echo "saved the editor pages in $(dirname "$out")"
+elif [ "$scene" = channels ]; then
+    ZENDRIO_EDITOR_SCREENSHOTS="$PWD/$(dirname "$out")" ZENDRIO_EDITOR_RECALL=3 \
+        ZENDRIO_EDITOR_PAGES="3:input,7:output,11:global" \
+        xvfb-run -a -s "-screen 0 1280x800x24" "$build/app/zendrio"
+    echo "saved the channel pages in $(dirname "$out")"
 else
     ZENDRIO_SCREENSHOT="$PWD/$out" ZENDRIO_SCREENSHOT_SCENE="$scene" xvfb-run -a -s "-screen 0 1280x800x24" "$build/app/zendrio"
     echo "saved $out"
