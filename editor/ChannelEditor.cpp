@@ -42,6 +42,7 @@ constexpr int DragGainLimit = 12;
 constexpr int EqualiserHeightInput = 230;
 constexpr int EqualiserHeightOutput = 177;
 constexpr int SlopeListWidth = 118;
+constexpr int TextButtonHeight = 22;
 
 // The corner frequency of a crossover stepper position (position = frequency step - 170).
 double stepperHz(int position) {
@@ -149,21 +150,28 @@ void ChannelEditor::buildPage() {
     plotWidget = lfft;
     column->addWidget(lfft, 1);
 
-    // Filter text of room-measurement programs into and out of the channel's equaliser.
+    // Filter text of room-measurement programs into and out of the channel's equaliser. The
+    // two buttons sit in the plot's empty bottom-right corner (its x title strip), so the
+    // plot keeps the page's height.
     auto* eqText = new EqTextImport(form, *this);
-    auto* textRow = new QHBoxLayout;
-    textRow->addStretch(1);
-    auto* importEq = new QPushButton(QStringLiteral("Import EQ…"), area);
+    textBar = new QWidget(lfft);
+    textBar->setObjectName(QStringLiteral("eqTextBar%1").arg(N));
+    auto* textRow = new QHBoxLayout(textBar);
+    textRow->setContentsMargins(0, 0, 0, 0);
+    textRow->setSpacing(4);
+    auto* importEq = new QPushButton(QStringLiteral("Import EQ…"), textBar);
     importEq->setObjectName(QStringLiteral("btImportEq%1").arg(N));
     importEq->setAccessibleName(channelName() + QStringLiteral(" import EQ"));
     connect(importEq, &QPushButton::clicked, eqText, &EqTextImport::ImportEq);
     textRow->addWidget(importEq);
-    auto* exportEq = new QPushButton(QStringLiteral("Export EQ…"), area);
+    auto* exportEq = new QPushButton(QStringLiteral("Export EQ…"), textBar);
     exportEq->setObjectName(QStringLiteral("btExportEq%1").arg(N));
     exportEq->setAccessibleName(channelName() + QStringLiteral(" export EQ"));
     connect(exportEq, &QPushButton::clicked, eqText, &EqTextImport::ExportEq);
     textRow->addWidget(exportEq);
-    column->addLayout(textRow);
+    importEq->setFixedHeight(TextButtonHeight);
+    exportEq->setFixedHeight(TextButtonHeight);
+    textBar->adjustSize();
 
     auto* peq = new LMyPeq(area);
     peq->setObjectName(QStringLiteral("LMyPeq%1").arg(N));
@@ -272,6 +280,11 @@ bool ChannelEditor::eventFilter(QObject* watched, QEvent* event) {
     } else if (watched == plotWidget.data()) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         switch (event->type()) {
+        case QEvent::Resize:
+            if (textBar)
+                textBar->move(plotWidget->width() - textBar->width() - 12,
+                              plotWidget->height() - textBar->height() - 2);
+            break;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
             LFFt1MouseDown(mouse->button(), mouse->position().toPoint());

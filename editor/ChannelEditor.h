@@ -113,4 +113,5 @@ class ChannelEditor : public QObject {
     Channel channelCurves;
     QPointer<QWidget> area;    // the panel left of the gain strip
     QPointer<LFFt> plotWidget; // whose mouse events are the drag
+    QPointer<QWidget> textBar; // the filter text buttons, in the plot's corner
 };

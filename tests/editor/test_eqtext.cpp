@@ -126,8 +126,9 @@ void TestEqText::pagesCarryBothButtons_data() {
     QTest::newRow("Output 6") << 7;
 }
 
-// Both buttons are on the page, within its panel, and neither overlaps the plot or the
-// equaliser, at the editor's size.
+// Both buttons are on the page, within its panel, and neither overlaps the plot's curves,
+// its frequency labels or the equaliser, at the editor's size: they sit in the plot's empty
+// bottom strip.
 void TestEqText::pagesCarryBothButtons() {
     QFETCH(int, channel);
     EditorFixture f;
@@ -142,13 +143,18 @@ void TestEqText::pagesCarryBothButtons() {
     QCOMPARE(exportEq->text(), QStringLiteral("Export EQ…"));
     QWidget* page = f.editor.page(TfmXover418Form::channelPage(channel));
     const auto rectOn = [page](QWidget* w) { return QRect(w->mapTo(page, QPoint()), w->size()); };
-    QWidget* plot = f.get<QWidget>("LFFt", channel + 1);
+    auto* plot = f.get<LFFt>("LFFt", channel + 1);
     QWidget* peq = f.get<QWidget>("LMyPeq", channel + 1);
+    plot->repaint(); // the plot lays its pages out at its size
+    const auto onPlot = [page, plot](const QRect& r) {
+        return QRect(plot->mapTo(page, r.topLeft()), r.size());
+    };
     for (QPushButton* b : {importEq, exportEq}) {
         QVERIFY(b->isVisible());
         QVERIFY(page->rect().contains(rectOn(b)));
         QVERIFY(b->width() >= b->sizeHint().width());
-        QVERIFY(!rectOn(b).intersects(rectOn(plot)));
+        QVERIFY(!rectOn(b).intersects(onPlot(plot->PlotRect())));
+        QVERIFY(!rectOn(b).intersects(onPlot(plot->XLabelRect())));
         QVERIFY(!rectOn(b).intersects(rectOn(peq)));
     }
     QVERIFY(peq->height() >= peq->minimumSizeHint().height());
