@@ -83,6 +83,8 @@ void runScreenshot(TFrmain& main, const QString& path) {
 // editor-<name>.png in that folder, then ends (exit code 2 when the unit could not be reached
 // or a picture not saved). With ZENDRIO_EDITOR_RECALL set to a preset number, that preset is
 // recalled first and a few of Input A's bands are shaped, so the response plots have curves.
+// With ZENDRIO_EDITOR_PART naming one of the editor's parts ("botPanel", the preset strip)
+// the picture is of that part alone.
 void runEditorScreenshots(TFrmain& main, const QString& folder) {
     QStringList pages =
         qEnvironmentVariable("ZENDRIO_EDITOR_PAGES").split(QLatin1Char(','), Qt::SkipEmptyParts);
@@ -96,7 +98,11 @@ void runEditorScreenshots(TFrmain& main, const QString& folder) {
         TfmXover418Form* editor = main.fmXover418Form;
         if (i > 0) {
             const QString name = pages[i - 1].section(QLatin1Char(':'), 1);
-            ok = editor->grab().save(folder + QStringLiteral("/editor-") + name +
+            const QString partName = qEnvironmentVariable("ZENDRIO_EDITOR_PART");
+            QWidget* part = partName.isEmpty() ? nullptr : editor->findChild<QWidget*>(partName);
+            ok = (part ? part : static_cast<QWidget*>(editor))
+                     ->grab()
+                     .save(folder + QStringLiteral("/editor-") + name +
                                      QStringLiteral(".png")) &&
                  ok;
         }

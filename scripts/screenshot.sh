@@ -10,6 +10,8 @@
 # "scripts/screenshot.sh channels" recalls factory preset F03 in the editor, shapes a few of
 # Input A's bands and takes an input page, an output page and the Global page:
 # docs/screenshots/editor-input.png, editor-output.png and editor-global.png.
+# "scripts/screenshot.sh strip" takes the editor's preset strip with the emulator's stored
+# presets, as docs/screenshots/preset-strip.png.
 # Runs the program under a virtual X server (xvfb-run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -74,6 +76,12 @@ Filter  6: ON  None
 TEXT
     ZENDRIO_EQ_IMPORT_SCREENSHOT="$PWD/$out" ZENDRIO_EQ_IMPORT_TEXT="$text" \
         xvfb-run -a -s "-screen 0 1280x800x24" "$build/app/zendrio"
+    echo "saved $out"
+elif [ "$scene" = strip ]; then
+    out=docs/screenshots/preset-strip.png
+    ZENDRIO_EDITOR_SCREENSHOTS="$work" ZENDRIO_EDITOR_PAGES="0:strip" ZENDRIO_EDITOR_PART=botPanel \
+        xvfb-run -a -s "-screen 0 1280x800x24" "$build/app/zendrio"
+    cp "$work/editor-strip.png" "$out"
     echo "saved $out"
 elif [ "$scene" = editor ]; then
     ZENDRIO_EDITOR_SCREENSHOTS="$PWD/$(dirname "$out")" \
