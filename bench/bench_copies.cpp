@@ -6,27 +6,11 @@
 #include "Lcmd.h"
 #include "Lxover.h"
 #include "UnitLink.h"
-
-#include <QApplication>
+#include "WidgetBench.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
-
-// A connected unit that takes every command and never pauses.
-class SilentLink final : public UnitLink {
-  public:
-    int unit() const override { return 1; }
-    bool transferActive() const override { return false; }
-    void SendCommand(const LCmd&) override {}
-    void SendCommandLocked(const LCmd&, int) override {}
-    void SendCommandPaced(const LCmd&, bool, int) override {}
-    void SuspendPolling() override {}
-    void ResumePolling() override {}
-    void DisableReception() override {}
-    void EnableReception() override {}
-    void WaitMs(int) override {}
-};
 
 // A model in which every field differs from the factory template it alternates with, so
 // every step of the copy moves its controls.
@@ -80,10 +64,5 @@ BENCHMARK(BM_ApplyToEditor)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWidgetBenchmarks(argc, argv);
 }

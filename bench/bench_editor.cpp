@@ -11,29 +11,14 @@
 #include "Lxover.h"
 #include "PEQControl.h"
 #include "UnitLink.h"
+#include "WidgetBench.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
 
 #include <benchmark/benchmark.h>
 
 namespace {
-
-// A connected unit that takes every command and never pauses.
-class SilentLink final : public UnitLink {
-  public:
-    int unit() const override { return 1; }
-    bool transferActive() const override { return false; }
-    void SendCommand(const LCmd&) override {}
-    void SendCommandLocked(const LCmd&, int) override {}
-    void SendCommandPaced(const LCmd&, bool, int) override {}
-    void SuspendPolling() override {}
-    void ResumePolling() override {}
-    void DisableReception() override {}
-    void EnableReception() override {}
-    void WaitMs(int) override {}
-};
 
 void sendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button,
                Qt::MouseButtons held) {
@@ -93,10 +78,5 @@ BENCHMARK(BM_EditorMarkerDragStep)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWidgetBenchmarks(argc, argv);
 }

@@ -5,8 +5,8 @@
 #include "FFTDraw.h"
 #include "Feq.h"
 #include "Mroutine.h"
+#include "WidgetBench.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -99,10 +99,5 @@ BENCHMARK(BM_MarkerDragStep)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWidgetBenchmarks(argc, argv);
 }
