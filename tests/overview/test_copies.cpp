@@ -57,6 +57,15 @@ struct CopyFixture {
     }
     ~CopyFixture() { Clock::setInstance(nullptr); }
 
+    // The strip's store, recall and caption go through this overview, as in the program.
+    void wireStrip() {
+        PresetStrip::Hooks h;
+        h.applyToEditor = [this] { overview.ApplyToEditor(); };
+        h.collectFromEditor = [this] { overview.CollectFromEditor(); };
+        h.writeCurrentPreset = [this](const QString& text) { overview.WriteCurrentPreset(text); };
+        editor.strip->setHooks(h);
+    }
+
     template <class T> T* get(const char* stem, int number) {
         T* c = editor.control<T>(QString::fromLatin1(stem), number);
         if (c == nullptr)
@@ -510,6 +519,56 @@ class TestCopies : public QObject {
         QCOMPARE(f.get<TColorTrackBar>("Ltrb", 1)->value(), before);
         QCOMPARE(f.log, QStringList{QStringLiteral("Peg hand change is true so return ")});
         QVERIFY(f.overview.isEnabled());
+    }
+
+    void offlineRecallOfF03FillsModelAndEditor() {
+        CopyFixture f;
+        f.wireStrip();
+        f.link.unitNumber = 0;
+        f.editor.firstFillPending = false;
+        LXover template3;
+        template3.LoadFactoryPreset(3);
+        f.editor.strip->bnRecallClick();
+        f.editor.strip->stPreset9Click(3);
+        QVERIFY(f.link.sends().empty());
+        QCOMPARE(f.model.presetNumber, 3);
+        QCOMPARE(QString::fromLatin1(f.model.GetPresetName().constData()), QStringLiteral("2x3Way"));
+        for (int n = 1; n <= 6; ++n) {
+            QCOMPARE(f.get<QComboBox>("cbMix", n)->currentIndex(),
+                     int(template3.mixSource[size_t(n - 1)]));
+            QCOMPARE(f.get<QComboBox>("cbLPSlop", n)->currentIndex(),
+                     int(template3.xover[size_t(n - 1)].lpSlope));
+        }
+        // The template's name ends in zero bytes, where the cleaned name ends.
+        QCOMPARE(f.editor.strip->presetText(), QStringLiteral("F03 : 2x3Way"));
+        QCOMPARE(f.overview.windowTitle(), QStringLiteral("<0> Device0   Current Preset: F03 : 2x3Way"));
+        QVERIFY(!f.editor.suppressSend);
+        QVERIFY(!f.link.transfer);
+    }
+
+    void storeIntoU00NamedLiveOnUnitOne() {
+        CopyFixture f;
+        f.wireStrip();
+        f.editor.firstFillPending = false;
+        f.get<TColorTrackBar>("Ltrb", 3)->setValue(80 - 44);
+        f.link.clear();
+        f.editor.strip->bnStoreClick();
+        f.editor.strip->stPreset9Click(10);
+        f.dialog.nameBox()->setText(QStringLiteral("Live"));
+        f.dialog.btnOKClick();
+        QCOMPARE(f.overview.windowTitle(),
+                 QStringLiteral("<1> Device1   Current Preset: U00 :Live"));
+        QCOMPARE(f.editor.strip->presetText(), QStringLiteral("U00 :Live"));
+        QCOMPARE(f.editor.strip->cellColour(10), lime);
+        QCOMPARE(f.model.GetGain(2), 44);
+        QCOMPARE(int(f.model.presetFlags[0]), 1);
+        // The blocks sent carry the collected state.
+        const auto sends = f.link.sends();
+        QCOMPARE(sends.size(), size_t(10));
+        const auto image = f.model.BuildStateImage();
+        for (size_t k = 0; k < sends.size(); ++k)
+            QVERIFY(std::equal(sends[k].payload.begin() + 2, sends[k].payload.end(),
+                               image.begin() + 40 * long(k)));
     }
 
     void fileLoadReenablesTheWindow() {
