@@ -191,7 +191,7 @@ void TransferFlows::Upload1Click() {
     if (!unitOnline()) return;
     if (!confirm(uploadQuestion())) return;
     if (transfers->running() != Kind::None) return; // one transfer at a time
-    markStoredPresets();
+    // The marks MarkStoredPresets keeps after every load say which presets to ask for.
     transfers->StartUpload(main.presetStored);
 }
 
