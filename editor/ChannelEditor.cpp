@@ -210,7 +210,7 @@ QWidget* ChannelEditor::buildCrossoverGroup(QWidget* parent, bool highPass) {
     group->setObjectName((highPass ? QStringLiteral("gbHighPass") : QStringLiteral("gbLowPass")) +
                          QString::number(n));
     group->setAccessibleName(what + QStringLiteral(" filter"));
-    group->setFixedWidth(SlopeListWidth + 20);
+    group->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
 
     auto* box = new QLineEdit(group);
     box->setObjectName((highPass ? QStringLiteral("edHpOut") : QStringLiteral("edLpOut")) +
@@ -239,7 +239,9 @@ QWidget* ChannelEditor::buildCrossoverGroup(QWidget* parent, bool highPass) {
     for (const char* text : slopeTexts)
         slopes->addItem(QString::fromLatin1(text));
     slopes->setCurrentIndex(0);
-    slopes->setFixedWidth(SlopeListWidth);
+    // 118 pixels at least; wider where this system's font needs it to show every slope whole.
+    slopes->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    slopes->setMinimumWidth(SlopeListWidth);
     slopes->installEventFilter(this); // typed characters are discarded
     connect(slopes, &QComboBox::activated, this, [this, highPass] {
         if (highPass)

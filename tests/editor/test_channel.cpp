@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QStyleOptionComboBox>
 #include <QToolButton>
 
 #include <cmath>
@@ -112,7 +113,15 @@ void TestChannel::pagesHoldTheirControls() {
     QCOMPARE(hp->itemText(0), QStringLiteral("BYPASS "));
     QCOMPARE(hp->itemText(10), QStringLiteral("Link/Riley -24dB/oct "));
     QCOMPARE(lp->itemText(20), QStringLiteral("Link/Riley -48dB/oct"));
-    QCOMPARE(hp->width(), 118);
+    // At least 118 pixels, and wide enough for the longest slope.
+    page->parentWidget()->window()->show();
+    QCoreApplication::processEvents();
+    QVERIFY(hp->width() >= 118);
+    QStyleOptionComboBox option;
+    option.initFrom(hp);
+    const QRect text =
+        hp->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, hp);
+    QVERIFY(text.width() >= hp->fontMetrics().horizontalAdvance(hp->itemText(18)));
     auto* step = page->findChild<LUpDown*>(QStringLiteral("OutUDLP%1").arg(n));
     QVERIFY(step);
     QCOMPARE(step->accessibleName(), words + " low-pass frequency stepper");
