@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QScopeGuard>
 
-
 TfmStroreName::TfmStroreName(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |

@@ -119,9 +119,10 @@ void PresetStrip::buildCells(QWidget* host) {
         const bool factory = n < FactoryCells;
         auto* cell = new QLabel(QString::number(factory ? n : n - FactoryCells), host);
         cell->setObjectName(QStringLiteral("stPreset%1").arg(n));
-        cell->setAccessibleName(factory ? QStringLiteral("Factory preset F%1").arg(n, 2, 10, QLatin1Char('0'))
-                                        : QStringLiteral("User preset U%1").arg(n - FactoryCells, 2, 10,
-                                                                               QLatin1Char('0')));
+        cell->setAccessibleName(
+            factory
+                ? QStringLiteral("Factory preset F%1").arg(n, 2, 10, QLatin1Char('0'))
+                : QStringLiteral("User preset U%1").arg(n - FactoryCells, 2, 10, QLatin1Char('0')));
         cell->setToolTip(QStringLiteral("Double Click  quickly if no response!"));
         cell->setGeometry(n * CellSize, 0, CellSize, CellSize);
         cell->setAlignment(Qt::AlignCenter);
@@ -279,7 +280,8 @@ void PresetStrip::recallOnline(int n) {
     link->SuspendPolling();
     link->DisableReception();
     link->EnableReception();
-    const CM_MCS_CMD request(uint8_t(link->unit()), McsCode::RecallBlock, {uint8_t(ask ? n : 0), 0});
+    const CM_MCS_CMD request(uint8_t(link->unit()), McsCode::RecallBlock,
+                             {uint8_t(ask ? n : 0), 0});
     link->SendCommandLocked(request, 0);
     if (LXover* model = form.model()) model->presetNumber = n;
 }
@@ -293,7 +295,8 @@ void PresetStrip::bnByPassClick() {
     if (LXover* model = form.model()) model->bypassAll = on ? 1 : 0;
     if (form.canSend()) {
         UnitLink* link = form.link();
-        link->SendCommand(CM_MCS_CMD(uint8_t(link->unit()), McsCode::Bypass, {uint8_t(on ? 255 : 0)}));
+        link->SendCommand(
+            CM_MCS_CMD(uint8_t(link->unit()), McsCode::Bypass, {uint8_t(on ? 255 : 0)}));
     }
     DrawBypassText();
     setBypassTimer(form.bypassActive);

@@ -33,17 +33,17 @@ class PresetStrip : public QObject {
 
     // What the strip and the store-name dialog need from the windows around the editor.
     struct Hooks {
-        std::function<void()> applyToEditor;                   // the overview's model → editor copy
-        std::function<void()> collectFromEditor;               // the overview's editor → model copy
+        std::function<void()> applyToEditor;     // the overview's model → editor copy
+        std::function<void()> collectFromEditor; // the overview's editor → model copy
         std::function<void(const QString&)> writeCurrentPreset; // the overview caption
-        std::function<void(int, bool)> setPresetStored;        // the main window's presetStored[k]
+        std::function<void(int, bool)> setPresetStored;         // the main window's presetStored[k]
         // The preset transfers: the store of user preset n (reception off and polling
         // suspended around it, the store mark set while the blocks go out), and the recall
         // request for preset n (or for preset 0 when ask is false). Unset: the strip does the
         // same over the editor's link itself.
         std::function<void(int)> storePreset;
         std::function<void(int, bool)> requestRecall;
-        std::function<void()> processPendingEvents; // pending window messages handled
+        std::function<void()> processPendingEvents;      // pending window messages handled
         std::function<void(const QString&)> showMessage; // information box; tests record it
     };
 
@@ -94,7 +94,9 @@ class PresetStrip : public QObject {
     static QString presetLineFor(int n, const QString& name);
 
     // The store refusal for a factory cell.
-    static QString storeRefusal() { return QStringLiteral(" You choice the preset is not correct !"); }
+    static QString storeRefusal() {
+        return QStringLiteral(" You choice the preset is not correct !");
+    }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

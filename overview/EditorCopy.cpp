@@ -62,7 +62,6 @@ void EditorCopy::collectGains() {
     }
 }
 
-
 // side 0: LMyPeq1..2, eight bands each; side 1: LMyPeq3..8, five bands each.
 void EditorCopy::collectDelays() {
     for (int side = 0; side < 2; ++side) {
@@ -134,8 +133,8 @@ void EditorCopy::collectStoredMarks() {
     int stored = 0;
     for (int k = 0; k < LXover::kUserPresets; ++k) {
         if (form.strip->cell(k + PresetStrip::FactoryCells) == nullptr) return;
-        const bool lime = form.strip->cellColour(k + PresetStrip::FactoryCells) ==
-                          PresetStrip::storedColour();
+        const bool lime =
+            form.strip->cellColour(k + PresetStrip::FactoryCells) == PresetStrip::storedColour();
         xover.presetFlags[size_t(k)] = lime ? 1 : 0;
         stored += lime;
     }
@@ -173,7 +172,6 @@ void EditorCopy::applyGains() {
         form.gains->Ltrb1Change(bar);
     }
 }
-
 
 void EditorCopy::applyDelays() {
     for (int side = 0; side < 2; ++side) {
@@ -217,7 +215,8 @@ void EditorCopy::applyInputEqualisers() {
 }
 
 void EditorCopy::applyOutputEqualisers() {
-    for (int band = 0; band < LXover::kOutBands; ++band) applyEqualiserBand(1, band);
+    for (int band = 0; band < LXover::kOutBands; ++band)
+        applyEqualiserBand(1, band);
 }
 
 void EditorCopy::applyLimiters() {
@@ -245,8 +244,9 @@ void EditorCopy::applyLimiters() {
         s.threshold = l.threshold;
         edAttach->setText(QString::number(l.attack) + QStringLiteral("ms"));
         edRelease->setText(QString::number(l.release) + QStringLiteral("ms"));
-        edRatio->setText(l.ratio >= ratio->Max() ? QStringLiteral("Limit")
-                                                 : QStringLiteral("1:") + QString::number(l.ratio + 1));
+        edRatio->setText(l.ratio >= ratio->Max()
+                             ? QStringLiteral("Limit")
+                             : QStringLiteral("1:") + QString::number(l.ratio + 1));
         edThreshold->setText(QString::asprintf("%4.1fdB", l.threshold * 0.5 - 90));
     }
 }

@@ -219,7 +219,8 @@ void TQZM418Device::applyModel(bool fromFile) {
     if (fmXover418Form == nullptr || !xover) return;
     TfmXover418Form& form = *fmXover418Form;
     if (form.grabbedBand != -1) {
-        if (fromFile && hooks.addLog) hooks.addLog(QStringLiteral("Peg hand change is true so return "));
+        if (fromFile && hooks.addLog)
+            hooks.addLog(QStringLiteral("Peg hand change is true so return "));
         return;
     }
     form.suppressSend = true;
@@ -265,7 +266,8 @@ void TQZM418Device::MarkStoredPresets() {
         const QColor colour = strip.cellColour(n);
         if (xover->presetFlags[size_t(k)] != 0) {
             if (hooks.setPresetStored) hooks.setPresetStored(k);
-            if (colour == PresetStrip::buttonFace()) strip.setCellColour(n, PresetStrip::storedColour());
+            if (colour == PresetStrip::buttonFace())
+                strip.setCellColour(n, PresetStrip::storedColour());
         } else if (!transferring && colour != PresetStrip::factoryColour()) {
             strip.setCellColour(n, PresetStrip::buttonFace());
         }
@@ -273,8 +275,8 @@ void TQZM418Device::MarkStoredPresets() {
 }
 
 QString TQZM418Device::CleanPresetName(const QString& s) {
-    static const QString allowed = QStringLiteral(
-        "+0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ* ");
+    static const QString allowed =
+        QStringLiteral("+0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ* ");
     for (int i = 0; i < s.size(); ++i) {
         if (allowed.contains(s[i])) continue;
         return i == 0 ? QString() : s.left(i).trimmed();

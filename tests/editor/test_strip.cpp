@@ -56,7 +56,8 @@ struct StripFixture {
 
     int count(RecordingLink::Event::Kind kind) const {
         int n = 0;
-        for (const auto& e : link.events) n += e.kind == kind;
+        for (const auto& e : link.events)
+            n += e.kind == kind;
         return n;
     }
 
@@ -85,7 +86,8 @@ int silverPixels(LFFt* plot) {
     const QImage image = plot->grab().toImage();
     int n = 0;
     for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) n += QColor(image.pixel(x, y)) == silver;
+        for (int x = 0; x < image.width(); ++x)
+            n += QColor(image.pixel(x, y)) == silver;
     return n;
 }
 
@@ -173,7 +175,8 @@ class TestStrip : public QObject {
         StripFixture f(1);
         f.strip.bnStoreClick();
         f.strip.stPreset9Click(5);
-        QCOMPARE(f.messages, QStringList{QStringLiteral(" You choice the preset is not correct !")});
+        QCOMPARE(f.messages,
+                 QStringList{QStringLiteral(" You choice the preset is not correct !")});
         QVERIFY(f.strip.storePanel()->isLowered());
         QVERIFY(!f.dialog.isVisible());
         QVERIFY(f.link.sends().empty());
@@ -362,7 +365,8 @@ class TestStrip : public QObject {
         StripFixture f(0);
         const QList<LFFt*> plots = f.plots();
         QList<int> clean;
-        for (LFFt* plot : plots) clean << silverPixels(plot);
+        for (LFFt* plot : plots)
+            clean << silverPixels(plot);
 
         QTest::mouseClick(f.strip.bypassPanel(), Qt::LeftButton);
         QVERIFY(f.strip.bypassPanel()->isLowered());
@@ -370,20 +374,25 @@ class TestStrip : public QObject {
         QCOMPARE(int(f.model.bypassAll), 1);
         QVERIFY(f.link.sends().empty());
         QVERIFY(f.strip.bypassTimerRunning());
-        for (int i = 0; i < plots.size(); ++i) QVERIFY(silverPixels(plots[i]) > clean[i]);
+        for (int i = 0; i < plots.size(); ++i)
+            QVERIFY(silverPixels(plots[i]) > clean[i]);
 
         // A redraw removes the word; the next tick of the second timer writes it again.
-        for (LFFt* plot : plots) plot->Redraw();
-        for (int i = 0; i < plots.size(); ++i) QCOMPARE(silverPixels(plots[i]), clean[i]);
+        for (LFFt* plot : plots)
+            plot->Redraw();
+        for (int i = 0; i < plots.size(); ++i)
+            QCOMPARE(silverPixels(plots[i]), clean[i]);
         f.strip.Timer1Timer();
-        for (int i = 0; i < plots.size(); ++i) QVERIFY(silverPixels(plots[i]) > clean[i]);
+        for (int i = 0; i < plots.size(); ++i)
+            QVERIFY(silverPixels(plots[i]) > clean[i]);
 
         f.strip.bnByPassClick();
         QVERIFY(!f.strip.bypassPanel()->isLowered());
         QVERIFY(!f.editor.bypassActive);
         QCOMPARE(int(f.model.bypassAll), 0);
         QVERIFY(!f.strip.bypassTimerRunning());
-        for (int i = 0; i < plots.size(); ++i) QCOMPARE(silverPixels(plots[i]), clean[i]);
+        for (int i = 0; i < plots.size(); ++i)
+            QCOMPARE(silverPixels(plots[i]), clean[i]);
         QVERIFY(f.link.sends().empty());
     }
 
@@ -420,11 +429,16 @@ class TestStrip : public QObject {
         QTest::addColumn<int>("number");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("line");
-        QTest::newRow("F03") << 3 << "Vocal" << "F03 : Vocal";
-        QTest::newRow("U00") << 10 << "Live" << "U00 :Live";
-        QTest::newRow("U09") << 19 << "A" << "U09 :A";
-        QTest::newRow("U15 keeps trailing spaces") << 25 << "ROCK  " << "U15 :ROCK  ";
-        QTest::newRow("U59") << 69 << "Last" << "U59 :Last";
+        QTest::newRow("F03") << 3 << "Vocal"
+                             << "F03 : Vocal";
+        QTest::newRow("U00") << 10 << "Live"
+                             << "U00 :Live";
+        QTest::newRow("U09") << 19 << "A"
+                             << "U09 :A";
+        QTest::newRow("U15 keeps trailing spaces") << 25 << "ROCK  "
+                                                   << "U15 :ROCK  ";
+        QTest::newRow("U59") << 69 << "Last"
+                             << "U59 :Last";
     }
     void presetLines() {
         QFETCH(int, number);

@@ -112,8 +112,11 @@ QMap<QString, QString> snapshot(const TfmXover418Form& editor) {
         out[QStringLiteral("xoverFreq%1").arg(o)] =
             QStringLiteral("%1 %2").arg(editor.GetXoverFreq(o, 0)).arg(editor.GetXoverFreq(o, 1));
         const auto& l = editor.limiterShadow[size_t(o)];
-        out[QStringLiteral("limiterShadow%1").arg(o)] =
-            QStringLiteral("%1 %2 %3 %4").arg(l.ratio).arg(l.attack).arg(l.release).arg(l.threshold);
+        out[QStringLiteral("limiterShadow%1").arg(o)] = QStringLiteral("%1 %2 %3 %4")
+                                                            .arg(l.ratio)
+                                                            .arg(l.attack)
+                                                            .arg(l.release)
+                                                            .arg(l.threshold);
     }
     return out;
 }
@@ -166,9 +169,12 @@ class TestCopies : public QObject {
         f.overview.ApplyToEditor();
         f.model = LXover();
         f.overview.CollectFromEditor();
-        for (int ch = 0; ch < 8; ++ch) QCOMPARE(f.model.GetGain(ch), fill::gains[ch]);
-        for (int side = 0; side < 2; ++side) QCOMPARE(f.model.GetDelayUnit(side), fill::delayUnit[side]);
-        for (int i = 0; i < 2; ++i) QCOMPARE(f.model.GetDelay(0, i), fill::inDelay[i]);
+        for (int ch = 0; ch < 8; ++ch)
+            QCOMPARE(f.model.GetGain(ch), fill::gains[ch]);
+        for (int side = 0; side < 2; ++side)
+            QCOMPARE(f.model.GetDelayUnit(side), fill::delayUnit[side]);
+        for (int i = 0; i < 2; ++i)
+            QCOMPARE(f.model.GetDelay(0, i), fill::inDelay[i]);
         for (int o = 0; o < 6; ++o) {
             QCOMPARE(f.model.GetDelay(1, o), fill::outDelay[o]);
             QCOMPARE(f.model.GetLimiter(o), fill::limiter(o));
@@ -182,9 +188,11 @@ class TestCopies : public QObject {
             return b;
         };
         for (int i = 0; i < 2; ++i)
-            for (int b = 0; b < 8; ++b) QCOMPARE(f.model.GetPeq(0, i, b), expected(fill::inBand(i, b)));
+            for (int b = 0; b < 8; ++b)
+                QCOMPARE(f.model.GetPeq(0, i, b), expected(fill::inBand(i, b)));
         for (int o = 0; o < 6; ++o)
-            for (int b = 0; b < 5; ++b) QCOMPARE(f.model.GetPeq(1, o, b), expected(fill::outBand(o, b)));
+            for (int b = 0; b < 5; ++b)
+                QCOMPARE(f.model.GetPeq(1, o, b), expected(fill::outBand(o, b)));
     }
 
     void bandFrequencySteps_data() {
@@ -232,7 +240,8 @@ class TestCopies : public QObject {
         QTest::mouseClick(mute, Qt::LeftButton);
         QVERIFY(mute->isLowered());
         f.overview.CollectFromEditor();
-        for (int o = 0; o < 5; ++o) QCOMPARE(f.model.GetMute(o), 0);
+        for (int o = 0; o < 5; ++o)
+            QCOMPARE(f.model.GetMute(o), 0);
         QCOMPARE(f.model.GetMute(5), 1);
     }
 
@@ -305,16 +314,16 @@ class TestCopies : public QObject {
         QTest::addColumn<QString>("lpText");
         QTest::addColumn<double>("hpHz");
         QTest::addColumn<double>("lpHz");
-        QTest::newRow("user preset") << 12 << false << 4 << 9 << 80 << 290 << 4 << 9
-                                     << "125.0Hz" << "16.00KHz" << 125.0 << 16000.0;
-        QTest::newRow("slope above 20") << 12 << false << 25 << 0 << 0 << 300 << 20 << 0
-                                        << "19.7Hz" << "20.16KHz" << 19.7 << 20160.0;
+        QTest::newRow("user preset") << 12 << false << 4 << 9 << 80 << 290 << 4 << 9 << "125.0Hz"
+                                     << "16.00KHz" << 125.0 << 16000.0;
+        QTest::newRow("slope above 20") << 12 << false << 25 << 0 << 0 << 300 << 20 << 0 << "19.7Hz"
+                                        << "20.16KHz" << 19.7 << 20160.0;
         QTest::newRow("factory preset before the first fill")
-            << 3 << true << 4 << 0 << 170 << 400 << 3 << 0 << "1.00KHz" << "20.16KHz" << 1000.0
-            << 20160.0;
+            << 3 << true << 4 << 0 << 170 << 400 << 3 << 0 << "1.00KHz"
+            << "20.16KHz" << 1000.0 << 20160.0;
         QTest::newRow("factory preset after the first fill")
-            << 3 << false << 4 << 1 << -5 << 230 << 4 << 1 << "19.7Hz" << "4.01KHz" << 19.7
-            << 4010.0;
+            << 3 << false << 4 << 1 << -5 << 230 << 4 << 1 << "19.7Hz"
+            << "4.01KHz" << 19.7 << 4010.0;
     }
     void crossoversArrive() {
         QFETCH(int, preset);
@@ -365,13 +374,21 @@ class TestCopies : public QObject {
         QTest::addColumn<QString>("attackText");
         QTest::addColumn<QString>("releaseText");
         QTest::addColumn<QString>("thresholdText");
-        QTest::newRow("1:4, -40 dB") << 3 << 150 << 300 << 100 << "1:4" << "150ms" << "300ms"
+        QTest::newRow("1:4, -40 dB") << 3 << 150 << 300 << 100 << "1:4"
+                                     << "150ms"
+                                     << "300ms"
                                      << "-40.0dB";
-        QTest::newRow("limit, 0 dB") << 99 << 0 << 999 << 180 << "Limit" << "0ms" << "999ms"
+        QTest::newRow("limit, 0 dB") << 99 << 0 << 999 << 180 << "Limit"
+                                     << "0ms"
+                                     << "999ms"
                                      << " 0.0dB";
-        QTest::newRow("1:1, -90 dB") << 0 << 199 << 5 << 0 << "1:1" << "199ms" << "5ms"
+        QTest::newRow("1:1, -90 dB") << 0 << 199 << 5 << 0 << "1:1"
+                                     << "199ms"
+                                     << "5ms"
                                      << "-90.0dB";
-        QTest::newRow("1:99, -0.5 dB") << 98 << 7 << 10 << 179 << "1:99" << "7ms" << "10ms"
+        QTest::newRow("1:99, -0.5 dB") << 98 << 7 << 10 << 179 << "1:99"
+                                       << "7ms"
+                                       << "10ms"
                                        << "-0.5dB";
     }
     void limitersArrive() {
@@ -384,8 +401,8 @@ class TestCopies : public QObject {
         QFETCH(QString, releaseText);
         QFETCH(QString, thresholdText);
         CopyFixture f;
-        f.model.SetLimiter(4, LimiterParams{uint8_t(ratio), uint8_t(attack), release,
-                                            uint8_t(threshold)});
+        f.model.SetLimiter(
+            4, LimiterParams{uint8_t(ratio), uint8_t(attack), release, uint8_t(threshold)});
         f.overview.ApplyToEditor();
         QCOMPARE(f.get<LUpDown>("udRatio", 5)->Position(), ratio);
         QCOMPARE(f.get<LUpDown>("udAttach", 5)->Position(), attack);
@@ -405,12 +422,18 @@ class TestCopies : public QObject {
     void cleanPresetName_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("clean");
-        QTest::newRow("cut at the hyphen") << "MY-SETUP" << "MY";
-        QTest::newRow("leading hyphen") << "-SETUP" << "";
-        QTest::newRow("trailing spaces kept") << "ROCK        " << "ROCK        ";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("cut, then trimmed") << " A B .x" << "A B";
-        QTest::newRow("plus and star allowed") << "+Mix*2" << "+Mix*2";
+        QTest::newRow("cut at the hyphen") << "MY-SETUP"
+                                           << "MY";
+        QTest::newRow("leading hyphen") << "-SETUP"
+                                        << "";
+        QTest::newRow("trailing spaces kept") << "ROCK        "
+                                              << "ROCK        ";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("cut, then trimmed") << " A B .x"
+                                           << "A B";
+        QTest::newRow("plus and star allowed") << "+Mix*2"
+                                               << "+Mix*2";
         QTest::newRow("zero byte ends it") << QString::fromLatin1("Hall\0\0", 6) << "Hall";
     }
     void cleanPresetName() {
@@ -425,9 +448,15 @@ class TestCopies : public QObject {
         QTest::addColumn<QString>("shownName");
         QTest::addColumn<QString>("line");
         // The name box holds at most 11 characters of the 12 the model keeps.
-        QTest::newRow("U15 ROCK") << 25 << "ROCK" << "ROCK       " << "U15 :ROCK        ";
-        QTest::newRow("U00, cut at the hyphen") << 10 << "Live-2" << "Live" << "U00 :Live";
-        QTest::newRow("F03") << 3 << "Vocal" << "Vocal      " << "F03 : Vocal       ";
+        QTest::newRow("U15 ROCK") << 25 << "ROCK"
+                                  << "ROCK       "
+                                  << "U15 :ROCK        ";
+        QTest::newRow("U00, cut at the hyphen") << 10 << "Live-2"
+                                                << "Live"
+                                                << "U00 :Live";
+        QTest::newRow("F03") << 3 << "Vocal"
+                             << "Vocal      "
+                             << "F03 : Vocal       ";
     }
     void loadWritesThePresetLineAndCaption() {
         QFETCH(int, preset);
@@ -471,14 +500,15 @@ class TestCopies : public QObject {
         CopyFixture f;
         f.model.presetFlags[2] = 1;
         f.model.presetFlags[44] = 1;
-        f.editor.strip->setCellColour(20, lime);       // U10: no longer stored
+        f.editor.strip->setCellColour(20, lime); // U10: no longer stored
         f.link.transfer = transfer;
         f.overview.MarkStoredPresets();
         QCOMPARE(f.storedMarks, (QList<int>{2, 44}));
         QCOMPARE(f.editor.strip->cellColour(12), lime);
         QCOMPARE(f.editor.strip->cellColour(54), lime);
         QCOMPARE(f.editor.strip->cellColour(20), transfer ? lime : PresetStrip::buttonFace());
-        for (int n = 0; n < 10; ++n) QCOMPARE(f.editor.strip->cellColour(n), red);
+        for (int n = 0; n < 10; ++n)
+            QCOMPARE(f.editor.strip->cellColour(n), red);
     }
 
     // A load sends nothing, and leaves the editor able to send, the transfer mark cleared
@@ -532,7 +562,8 @@ class TestCopies : public QObject {
         f.editor.strip->stPreset9Click(3);
         QVERIFY(f.link.sends().empty());
         QCOMPARE(f.model.presetNumber, 3);
-        QCOMPARE(QString::fromLatin1(f.model.GetPresetName().constData()), QStringLiteral("2x3Way"));
+        QCOMPARE(QString::fromLatin1(f.model.GetPresetName().constData()),
+                 QStringLiteral("2x3Way"));
         for (int n = 1; n <= 6; ++n) {
             QCOMPARE(f.get<QComboBox>("cbMix", n)->currentIndex(),
                      int(template3.mixSource[size_t(n - 1)]));
@@ -541,7 +572,8 @@ class TestCopies : public QObject {
         }
         // The template's name ends in zero bytes, where the cleaned name ends.
         QCOMPARE(f.editor.strip->presetText(), QStringLiteral("F03 : 2x3Way"));
-        QCOMPARE(f.overview.windowTitle(), QStringLiteral("<0> Device0   Current Preset: F03 : 2x3Way"));
+        QCOMPARE(f.overview.windowTitle(),
+                 QStringLiteral("<0> Device0   Current Preset: F03 : 2x3Way"));
         QVERIFY(!f.editor.suppressSend);
         QVERIFY(!f.link.transfer);
     }
