@@ -349,7 +349,9 @@ void TFrmain::createWindows() {
     stripHooks.processPendingEvents = [] { QCoreApplication::processEvents(); };
     // Store and recall run in the preset transfers (made in wireSession).
     stripHooks.storePreset = [this](int n) { transfers().StorePreset(n); };
-    stripHooks.requestRecall = [this](int n, bool ask) { transfers().RequestRecall(n, ask); };
+    stripHooks.requestRecall = [this](int n, bool ask) {
+        return transfers().RequestRecall(n, ask);
+    };
     stripHooks.showMessage = [this](const QString& text) {
         if (showMessage) showMessage(text);
     };

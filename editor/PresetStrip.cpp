@@ -274,7 +274,12 @@ void PresetStrip::recallOnline(int n) {
     form.suppressSend = true;
     const bool ask = cellColour(n) != buttonFace();
     if (hooks.requestRecall) {
-        hooks.requestRecall(n, ask);
+        // A request the transfers refuse (another transfer owns the link) loads nothing, so
+        // the editor must not be left waiting for it with sending suppressed.
+        if (!hooks.requestRecall(n, ask)) {
+            form.suppressSend = false;
+            form.pageControlChange();
+        }
         return;
     }
     link->SuspendPolling();

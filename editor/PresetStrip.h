@@ -39,10 +39,10 @@ class PresetStrip : public QObject {
         std::function<void(int, bool)> setPresetStored;         // the main window's presetStored[k]
         // The preset transfers: the store of user preset n (reception off and polling
         // suspended around it, the store mark set while the blocks go out), and the recall
-        // request for preset n (or for preset 0 when ask is false). Unset: the strip does the
-        // same over the editor's link itself.
+        // request for preset n (or for preset 0 when ask is false; false when the request is
+        // refused). Unset: the strip does the same over the editor's link itself.
         std::function<void(int)> storePreset;
-        std::function<void(int, bool)> requestRecall;
+        std::function<bool(int, bool)> requestRecall;
         std::function<void()> processPendingEvents;      // pending window messages handled
         std::function<void(const QString&)> showMessage; // information box; tests record it
     };

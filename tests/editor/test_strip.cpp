@@ -326,6 +326,30 @@ class TestStrip : public QObject {
         QCOMPARE(f.captions, QStringList{f.strip.presetText()});
     }
 
+    // A recall the transfers refuse (another transfer owns the link) leaves the editor able
+    // to send; one they take keeps sending suppressed until its answers are loaded.
+    void recallRefusedByTheTransfers_data() {
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("refused") << false;
+        QTest::newRow("taken") << true;
+    }
+    void recallRefusedByTheTransfers() {
+        QFETCH(bool, taken);
+        StripFixture f(1);
+        QList<int> asked;
+        PresetStrip::Hooks h = f.strip.stripHooks();
+        h.requestRecall = [&asked, taken](int n, bool) {
+            asked << n;
+            return taken;
+        };
+        f.strip.setHooks(h);
+        f.strip.bnRecallClick();
+        f.strip.stPreset9Click(4);
+        QCOMPARE(asked, QList<int>{4});
+        QVERIFY(f.link.sends().empty());
+        QCOMPARE(f.editor.suppressSend, taken);
+    }
+
     void recallOfflineLoadsTheFactoryTemplate() {
         StripFixture f(0);
         f.model.presetNumber = 12;
