@@ -207,33 +207,7 @@ class TestTransfersE2E : public QObject {
         QVERIFY(!w->session.presetTransferActive);
         const auto unit = unitAfterStop();
         QVERIFY(unit);
-        const LXover& live = unit->live();
-        for (int ch = 0; ch < 8; ++ch)
-            QCOMPARE(live.GetGain(ch), fileModel.GetGain(ch));
-        for (int o = 0; o < 6; ++o) {
-            QCOMPARE(live.GetMixSource(o), fileModel.GetMixSource(o));
-            QCOMPARE(live.GetDelay(1, o), fileModel.GetDelay(1, o));
-            QCOMPARE(live.GetLimiter(o), fileModel.GetLimiter(o));
-            QCOMPARE(live.GetXover(o), fileModel.GetXover(o));
-            QCOMPARE(live.GetPolarity(o), fileModel.GetPolarity(o));
-            for (int b = 0; b < 5; ++b) {
-                // The unit keeps no bypass per band from a band command; the rest must match.
-                PeqBand got = live.GetPeq(1, o, b), want = fileModel.GetPeq(1, o, b);
-                QCOMPARE(got.freqIndex, want.freqIndex);
-                QCOMPARE(got.gainIndex, want.gainIndex);
-                QCOMPARE(got.qIndex, want.qIndex);
-                QCOMPARE(got.type, want.type);
-            }
-        }
-        for (int i = 0; i < 2; ++i) {
-            QCOMPARE(live.GetDelay(0, i), fileModel.GetDelay(0, i));
-            for (int b = 0; b < 8; ++b) {
-                PeqBand got = live.GetPeq(0, i, b), want = fileModel.GetPeq(0, i, b);
-                QCOMPARE(got.freqIndex, want.freqIndex);
-                QCOMPARE(got.gainIndex, want.gainIndex);
-                QCOMPARE(got.qIndex, want.qIndex);
-            }
-        }
+        compareFileParameters(unit->live(), fileModel);
     }
 
     void silentUnitDuringUploadEndsInTheWayOut() {

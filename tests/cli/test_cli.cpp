@@ -194,17 +194,7 @@ class TestCli : public QObject {
         QCOMPARE(r.exitCode, 0);
         const auto unit = unitAfterStop();
         QVERIFY(unit);
-        const LXover& live = unit->live();
-        for (int ch = 0; ch < 8; ++ch)
-            QCOMPARE(live.GetGain(ch), fileModel.GetGain(ch));
-        for (int o = 0; o < 6; ++o) {
-            QCOMPARE(live.GetLimiter(o), fileModel.GetLimiter(o));
-            QCOMPARE(live.GetXover(o), fileModel.GetXover(o));
-            QCOMPARE(live.GetDelay(1, o), fileModel.GetDelay(1, o));
-            QCOMPARE(live.GetMixSource(o), fileModel.GetMixSource(o));
-        }
-        QCOMPARE(live.GetPeq(0, 1, 6).freqIndex, fileModel.GetPeq(0, 1, 6).freqIndex);
-        QCOMPARE(live.GetPeq(0, 1, 6).gainIndex, fileModel.GetPeq(0, 1, 6).gainIndex);
+        compareFileParameters(unit->live(), fileModel);
     }
 
     void saveWritesTheLiveState() {

@@ -76,3 +76,31 @@ inline void compareStoredPresets(const UnitCore& unit, const std::map<int, LXove
         if (it != presets.end()) QCOMPARE(unit.presetImage(n), stateImageOf(it->second));
     }
 }
+
+// The unit's live state holds every parameter a single-preset file carries: gains, sources,
+// delays, limiters, crossovers, polarity and each band's frequency, gain, Q and type (a band
+// command carries no bypass of its own).
+inline void compareFileParameters(const LXover& live, const LXover& file) {
+    for (int ch = 0; ch < LXover::kChannels; ++ch)
+        QCOMPARE(live.GetGain(ch), file.GetGain(ch));
+    auto sameBand = [](const PeqBand& got, const PeqBand& want) {
+        QCOMPARE(got.freqIndex, want.freqIndex);
+        QCOMPARE(got.gainIndex, want.gainIndex);
+        QCOMPARE(got.qIndex, want.qIndex);
+        QCOMPARE(got.type, want.type);
+    };
+    for (int o = 0; o < LXover::kOutputs; ++o) {
+        QCOMPARE(live.GetMixSource(o), file.GetMixSource(o));
+        QCOMPARE(live.GetDelay(1, o), file.GetDelay(1, o));
+        QCOMPARE(live.GetLimiter(o), file.GetLimiter(o));
+        QCOMPARE(live.GetXover(o), file.GetXover(o));
+        QCOMPARE(live.GetPolarity(o), file.GetPolarity(o));
+        for (int b = 0; b < LXover::kOutBands; ++b)
+            sameBand(live.GetPeq(1, o, b), file.GetPeq(1, o, b));
+    }
+    for (int i = 0; i < LXover::kInputs; ++i) {
+        QCOMPARE(live.GetDelay(0, i), file.GetDelay(0, i));
+        for (int b = 0; b < LXover::kInBands; ++b)
+            sameBand(live.GetPeq(0, i, b), file.GetPeq(0, i, b));
+    }
+}
