@@ -184,6 +184,9 @@ bool ConnectionSettings::writeValue(const QString& key, const QString& value,
     const int i = findKey(lines, kSection, key, &sectionEnd);
     const QString line = key + QLatin1Char('=') + value;
     if (i >= 0) {
+        // The same value again (every reconnection to the same unit) leaves the file as it
+        // is: a safe write waits for the disk, and the connection waits for the write.
+        if (lines[i] == line) return true;
         lines[i] = line;
     } else if (sectionEnd >= 0) {
         lines.insert(sectionEnd, line);

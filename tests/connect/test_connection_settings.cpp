@@ -1,7 +1,9 @@
 #include "ConnectionSettings.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -115,6 +117,26 @@ class TestConnectionSettings : public QObject {
         QVERIFY(text.contains("Server---IP=10.0.0.5"));
         QVERIFY(text.contains("Server-Port=4001"));
         QVERIFY(!text.contains("Server-Port=5000"));
+    }
+
+    void sameValueLeavesTheFileUntouched() {
+        // Every reconnection to the same unit stores the same address and port: the file is
+        // not written again (its time stays where it was put), a new value is written.
+        const ConnectionSettings s = settings();
+        QVERIFY(s.writeAddress("10.0.0.5"));
+        QVERIFY(s.writePort(4001));
+        const QDateTime past(QDate(2020, 1, 1), QTime(12, 0));
+        {
+            QFile f(s.filePath());
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(past, QFileDevice::FileModificationTime));
+        }
+        QVERIFY(s.writeAddress("10.0.0.5"));
+        QVERIFY(s.writePort(4001));
+        QCOMPARE(QFileInfo(s.filePath()).lastModified(), past);
+        QVERIFY(s.writePort(4002));
+        QVERIFY(QFileInfo(s.filePath()).lastModified() != past);
+        QCOMPARE(s.readPort(), 4002);
     }
 
     void writeKeepsOtherLines() {
