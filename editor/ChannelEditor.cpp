@@ -148,6 +148,7 @@ void ChannelEditor::buildPage() {
     ConfigureChannelPlot(*lfft);
     lfft->installEventFilter(this);
     plotWidget = lfft;
+    plotObject = lfft;
     column->addWidget(lfft, 1);
 
     // Filter text of room-measurement programs into and out of the channel's equaliser. The
@@ -279,8 +280,10 @@ bool ChannelEditor::eventFilter(QObject* watched, QEvent* event) {
         if (area)
             area->setGeometry(0, 0, std::max(0, page->width() - GainsEditor::StripWidth),
                               page->height());
-    } else if (watched == plotWidget.data()) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
+    } else if (watched == plotObject) {
+        // Compared as a plain object: the plot may be part-way through its destruction here,
+        // and its events are cast only once their type is known.
+        auto mouse = [event] { return static_cast<QMouseEvent*>(event); };
         switch (event->type()) {
         case QEvent::Resize:
             if (textBar)
@@ -289,10 +292,10 @@ bool ChannelEditor::eventFilter(QObject* watched, QEvent* event) {
             break;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
-            LFFt1MouseDown(mouse->button(), mouse->position().toPoint());
+            LFFt1MouseDown(mouse()->button(), mouse()->position().toPoint());
             return true;
         case QEvent::MouseMove:
-            LFFt1MouseMove(mouse->position().toPoint());
+            LFFt1MouseMove(mouse()->position().toPoint());
             return true;
         case QEvent::MouseButtonRelease:
             LFFt1MouseUp();

@@ -113,5 +113,6 @@ class ChannelEditor : public QObject {
     Channel channelCurves;
     QPointer<QWidget> area;    // the panel left of the gain strip
     QPointer<LFFt> plotWidget; // whose mouse events are the drag
+    QObject* plotObject = nullptr; // the same plot, for the event filter's identity test
     QPointer<QWidget> textBar; // the filter text buttons, in the plot's corner
 };

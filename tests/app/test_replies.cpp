@@ -63,10 +63,15 @@ class TestReplies : public QObject {
         QTRY_COMPARE(session->rxWatchdog, DeviceSession::WatchdogTicks);
     }
     // The requests the handler sent, up to a marker frame sent after them.
+    // The marker is the frame that ends with the marker's code: frames still on their way
+    // when it was sent arrive before it, so nothing is counted until it has arrived.
     std::vector<Bytes> requestsSent() {
         session->sendBare(1, 0x01);
-        const size_t n = peer->frames().size();
-        [&] { QVERIFY(peer->waitFrames(n + 1)); }();
+        auto markerArrived = [this] {
+            const std::vector<Bytes> got = peer->frames();
+            return !got.empty() && got.back().size() > 5 && got.back()[5] == 0x01;
+        };
+        [&] { QTRY_VERIFY(markerArrived()); }();
         std::vector<Bytes> got = peer->frames();
         got.pop_back();
         return got;
