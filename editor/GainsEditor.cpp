@@ -303,18 +303,16 @@ void GainsEditor::sendPolarity(int output, bool inverted, bool bracketed) {
 }
 
 void GainsEditor::cbPola1Click(QCheckBox* sender) {
-    const int n = lastDigit(sender);
-    if (n < 1 || n > 6) return;
-    auto* twin = form.control<QCheckBox>(QLatin1String(twinOf(sender)), n);
-    if (twin == nullptr) return;
-    {
-        const QSignalBlocker quiet(twin);
-        twin->setChecked(sender->isChecked());
-    }
-    sendPolarity(n - 1, sender->isChecked(), true);
+    polarityClick(sender, true);
 }
 
 void GainsEditor::scbPola1Click(QCheckBox* sender) {
+    polarityClick(sender, false);
+}
+
+// Both polarity boxes of an output: the twin follows quietly, then the command goes out
+// (bracketed from the Gains page, unbracketed from the output's own page).
+void GainsEditor::polarityClick(QCheckBox* sender, bool bracketed) {
     const int n = lastDigit(sender);
     if (n < 1 || n > 6) return;
     auto* twin = form.control<QCheckBox>(QLatin1String(twinOf(sender)), n);
@@ -323,7 +321,7 @@ void GainsEditor::scbPola1Click(QCheckBox* sender) {
         const QSignalBlocker quiet(twin);
         twin->setChecked(sender->isChecked());
     }
-    sendPolarity(n - 1, sender->isChecked(), false);
+    sendPolarity(n - 1, sender->isChecked(), bracketed);
 }
 
 void GainsEditor::cbMix1Select(QComboBox* sender) {

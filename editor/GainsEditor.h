@@ -49,6 +49,7 @@ class GainsEditor : public QObject {
     void buildChannelStrip(int channel);
     QWidget* makeControl(const Family& family, QWidget* parent, int channel);
     void sendPolarity(int output, bool inverted, bool bracketed);
+    void polarityClick(QCheckBox* sender, bool bracketed);
 
     TfmXover418Form& form;
     QWidget* page;
