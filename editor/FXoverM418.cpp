@@ -103,6 +103,10 @@ TfmXover418Form::TfmXover418Form(QWidget* parent)
 TfmXover418Form::~TfmXover418Form() {
     soundTimer.stop();
     Timer1.stop();
+    // A text box that loses the focus rewrites itself through its page and this window: let
+    // that happen now, while the window is whole, rather than while its children are being
+    // destroyed.
+    if (QWidget* focused = focusWidget()) focused->clearFocus();
 }
 
 // --- send rule -----------------------------------------------------------------------------
