@@ -333,7 +333,14 @@ void TFrmain::createWindows() {
     TfmXover418Form::Hooks editorHooks;
     editorHooks.requestMeters = [this] { replies->RequestMeters(); };
     editorHooks.paintRouting = [this] { QZM418Device->PaintRouting(); };
-    editorHooks.setMainEnabled = [this](bool enabled) { setEnabled(enabled); };
+    // Only the main window's own menu, toolbar and work area take no input while the editor
+    // is active: disabling the whole window would disable the editor and the overview too,
+    // which are its child windows.
+    editorHooks.setMainEnabled = [this](bool enabled) {
+        menuBar()->setEnabled(enabled);
+        ToolBar1->setEnabled(enabled);
+        if (centralWidget() != nullptr) centralWidget()->setEnabled(enabled);
+    };
     fmXover418Form->setHooks(std::move(editorHooks));
     fmStroreName->setEditor(fmXover418Form);
     fmXover418Form->strip->setStoreDialog(fmStroreName);
