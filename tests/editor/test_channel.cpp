@@ -114,6 +114,9 @@ void TestChannel::pagesHoldTheirControls() {
     QCOMPARE(hp->itemText(10), QStringLiteral("Link/Riley -24dB/oct "));
     QCOMPARE(lp->itemText(20), QStringLiteral("Link/Riley -48dB/oct"));
     // At least 118 pixels, and wide enough for the longest slope.
+    // A page not on show is not laid out: bring this one up before measuring its list.
+    if (auto* tabs = page->window()->findChild<QTabWidget*>(QStringLiteral("pageControl")))
+        tabs->setCurrentWidget(page);
     page->parentWidget()->window()->show();
     QCoreApplication::processEvents();
     QVERIFY(hp->width() >= 118);
