@@ -178,6 +178,28 @@ void FEQ::Response(const Biquad& c, Curve& out) {
     }
 }
 
+void FEQ::MultiplyResponse(const Biquad& c, ComplexCurve& inOut) {
+    const GridTrig& t = gridTrig();
+    // N(w) = b0 + b1 e^-jw + b2 e^-2jw and D(w) = 1 + a1 e^-jw + a2 e^-2jw.
+    for (int i = 0; i < Points; ++i) {
+        const std::complex<double> n(c.b0 + c.b1 * t.c1[i] + c.b2 * t.c2[i],
+                                     -(c.b1 * t.s1[i] + c.b2 * t.s2[i]));
+        const std::complex<double> d(1.0 + c.a1 * t.c1[i] + c.a2 * t.c2[i],
+                                     -(c.a1 * t.s1[i] + c.a2 * t.s2[i]));
+        inOut[i] *= n / d;
+    }
+}
+
+void FEQ::PhaseResponse(const Biquad& c, Curve& out) {
+    ComplexCurve h;
+    h.fill(1.0);
+    MultiplyResponse(c, h);
+    for (int i = 0; i < Points; ++i) {
+        const double deg = std::arg(h[i]) * 180.0 / Pi;
+        out[i] = deg <= -180.0 ? deg + 360.0 : deg;
+    }
+}
+
 void FEQ::SetFilter(int type, double gain, double freq, double q, double alpha, double beta) {
     p.type = type;
     p.gain = gain;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <complex>
 
 // The section types a FEQ can compute. Equaliser bands use 1..3 (model types 0..2 plus one),
 // crossovers use the flat section and the low-/high-pass prototype sections.
@@ -40,6 +41,7 @@ class FEQ {
     static constexpr double SampleRate = 48000.0;
     static constexpr double Nyquist = 24000.0;
     using Curve = std::array<double, Points>;
+    using ComplexCurve = std::array<std::complex<double>, Points>;
 
     FEQ();
 
@@ -59,6 +61,12 @@ class FEQ {
     static bool Coefficients(const FEQParams& params, Biquad& out);
     // The magnitude in dB of a biquad at every grid point.
     static void Response(const Biquad& c, Curve& out);
+
+    // Multiplies each point of a complex response by the biquad's N(w)/D(w) at that grid point:
+    // the magnitude Response gives in dB, with the section's phase.
+    static void MultiplyResponse(const Biquad& c, ComplexCurve& inOut);
+    // The phase in degrees, within (-180, 180], of a biquad at every grid point.
+    static void PhaseResponse(const Biquad& c, Curve& out);
 
     // Frequency of grid point i: 24000^(i/1024) Hz.
     static double GridFrequency(int i);

@@ -64,46 +64,57 @@ int CrossoverSectionType(CrossoverFamily family, const CrossoverSection& s, bool
     return highPass ? FEQ_HIGHPASS2 : FEQ_LOWPASS2;
 }
 
-namespace {
-int sectionCount(const CrossoverDesign& design) {
-    int n = 0;
-    for (const CrossoverSection& s : design.sections)
-        n += s.order != 0 ? 1 : 0;
-    return n;
-}
-} // namespace
 
-bool DesignCrossover(bool highPass, int slopeCode, double fc, int slot, Channel& channel,
-                     Channel* scratch) {
+int CrossoverSectionParams(bool highPass, int slopeCode, double fc,
+                           std::array<FEQParams, 5>& out) {
     const int d = DesignOfSlope(slopeCode);
-    if (d < 0 || !channel.HasSection(slot)) return false;
-    FEQ& target = channel.Section(slot);
-    if (d == 0) {
-        target.SetFilter(FEQ_FLAT, 0.0, fc, crossoverQ, 0.0, 0.0);
-        return true;
-    }
-    if (d == 1) {
-        target.SetFilter(highPass ? FEQ_HIGHPASS1 : FEQ_LOWPASS1, 0.0, fc, crossoverQ, 1.0, 0.0);
-        return true;
-    }
-    // Sum the design's sections, each computed in a scratch section, into the slot's curve.
+    if (d < 0) return -1;
     const CrossoverDesign& design = designs[static_cast<std::size_t>(d)];
-    const bool shared = scratch != nullptr && scratch->SectionCount() >= sectionCount(design);
-    FEQ own;
-    FEQ::Curve& sum = target.curve();
-    sum.fill(0.0);
     int used = 0;
     for (const CrossoverSection& s : design.sections) {
         if (s.order == 0) continue;
-        FEQ& section = shared ? scratch->Section(used++) : own;
-        section.SetFilter(CrossoverSectionType(design.family, s, highPass), 0.0, fc, crossoverQ,
-                          s.alpha, s.beta);
+        FEQParams& p = out[static_cast<std::size_t>(used++)];
+        p = FEQParams{};
+        p.type = CrossoverSectionType(design.family, s, highPass);
+        p.freq = fc;
+        p.q = crossoverQ;
+        p.alpha = s.alpha;
+        p.beta = s.beta;
+    }
+    return used;
+}
+
+bool DesignCrossover(bool highPass, int slopeCode, double fc, int slot, Channel& channel,
+                     Channel* scratch) {
+    std::array<FEQParams, 5> parts;
+    const int n = CrossoverSectionParams(highPass, slopeCode, fc, parts);
+    if (n < 0 || !channel.HasSection(slot)) return false;
+    FEQ& target = channel.Section(slot);
+    if (n == 0) {
+        target.SetFilter(FEQ_FLAT, 0.0, fc, crossoverQ, 0.0, 0.0);
+        return true;
+    }
+    if (DesignOfSlope(slopeCode) == 1) { // the first-order design is the section itself
+        const FEQParams& p = parts[0];
+        target.SetFilter(p.type, p.gain, p.freq, p.q, p.alpha, p.beta);
+        return true;
+    }
+    // Sum the design's sections, each computed in a scratch section, into the slot's curve.
+    const bool shared = scratch != nullptr && scratch->SectionCount() >= n;
+    FEQ own;
+    FEQ::Curve& sum = target.curve();
+    sum.fill(0.0);
+    for (int k = 0; k < n; ++k) {
+        const FEQParams& p = parts[static_cast<std::size_t>(k)];
+        FEQ& section = shared ? scratch->Section(k) : own;
+        section.SetFilter(p.type, p.gain, p.freq, p.q, p.alpha, p.beta);
         const FEQ::Curve& c = section.curve();
         for (int i = 0; i < FEQ::Points; ++i)
             sum[i] += c[i];
     }
-    for (int i = 0; i < used; ++i)
-        scratch->Section(i).curve().fill(0.0);
+    if (shared)
+        for (int k = 0; k < n; ++k)
+            scratch->Section(k).curve().fill(0.0);
     target.params().freq = fc;
     target.params().gain = 0.0;
     return true;
