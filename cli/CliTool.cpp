@@ -3,6 +3,7 @@
 #include "FilterText.h"
 #include "PresetFiles.h"
 #include "ReplyModelHooks.h"
+#include "ResponseCommand.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -65,7 +66,7 @@ QString CliTool::usage() {
         "usage: zendrio-cli [--host H] [--port P] [--config FILE] "
         "status [--json] | backup FILE.total | restore FILE.total | recall PRESET | "
         "load FILE.single | save FILE.single | eq-export CHANNEL [FILE] | "
-        "eq-import CHANNEL FILE [--allow-partial]");
+        "eq-import CHANNEL FILE [--allow-partial] | ") + ResponseCommand::usage();
 }
 
 QString CliTool::presetLabel(int number) {
@@ -224,7 +225,10 @@ int CliTool::run(const QStringList& args) {
     // Everything about the arguments is checked before the unit is contacted.
     QString problem;
     int preset = -1;
-    if (command == QLatin1String("status")) {
+    ResponseCommand response;
+    if (command == QLatin1String("response")) {
+        problem = response.Parse(rest);
+    } else if (command == QLatin1String("status")) {
         if (!(rest.isEmpty() || rest == QStringList{QStringLiteral("--json")}))
             problem = QStringLiteral("status takes only --json; ") + usage();
     } else if (command == QLatin1String("backup") || command == QLatin1String("restore") ||
@@ -261,6 +265,14 @@ int CliTool::run(const QStringList& args) {
         problem = QStringLiteral("unknown command \"%1\"; ").arg(command) + usage();
     }
     if (!problem.isEmpty()) return fail(BadInput, problem);
+
+    // A response from a preset file needs no unit; otherwise the unit's live parameters.
+    if (command == QLatin1String("response")) {
+        if (!response.usesFile() && !connectUnit(target)) return fail(UnitFailed, offlineReason);
+        const QString error = response.Print(response.usesFile() ? response.fileParameters() : model, out);
+        if (!response.usesFile()) session.GoOffline();
+        return error.isEmpty() ? int(Done) : fail(BadInput, QStringLiteral("response: ") + error);
+    }
 
     // Files to read are read and checked before the unit is contacted too.
     if (command == QLatin1String("restore")) {

@@ -20,7 +20,8 @@
 //
 // Commands: status [--json], backup FILE.total, restore FILE.total, recall PRESET,
 // load FILE.single, save FILE.single, eq-export CHANNEL [FILE], eq-import CHANNEL FILE
-// [--allow-partial] (filter text of Room EQ Wizard and Equalizer APO). Exit codes: 0 done, 1 the unit could not be reached,
+// [--allow-partial] (filter text of Room EQ Wizard and Equalizer APO), response CHANNEL|sum
+// (predicted response from measurements, see ResponseCommand.h). Exit codes: 0 done, 1 the unit could not be reached,
 // refused or stopped answering, 2 bad arguments or a bad file. Every error is one line on
 // stderr; progress goes to stderr only when it is a terminal.
 class CliTool : public QObject {

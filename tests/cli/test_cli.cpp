@@ -238,6 +238,14 @@ class TestCli : public QObject {
         QTest::newRow("port not a number") << QStringList{"--port", "abc", "status"} << "abc";
         QTest::newRow("missing .total") << QStringList{"restore", "/nonexistent/x.total"}
                                         << "/nonexistent/x.total";
+        QTest::newRow("response of no channel") << QStringList{"response", "Out9"} << "Out9";
+        QTest::newRow("response from input C")
+            << QStringList{"response", "Out1", "--input", "C"} << "\"C\"";
+        QTest::newRow("sum without measurements") << QStringList{"response", "sum"}
+                                                  << "--measurement OutN=FILE";
+        QTest::newRow("missing measurement")
+            << QStringList{"response", "Out1", "--measurement", "/nonexistent/m.frd"}
+            << "/nonexistent/m.frd";
     }
     void badArgumentsGiveExitTwo() {
         QFETCH(QStringList, args);
@@ -359,6 +367,114 @@ class TestCli : public QObject {
         const Run r = cli({QStringLiteral("--config"), ini, QStringLiteral("status")}, false);
         QCOMPARE(r.exitCode, 0);
         QVERIFY2(r.out.contains(QStringLiteral("Current preset: F03")), qPrintable(r.out));
+    }
+
+  private:
+    // The printed lines "frequency_Hz dB phase_deg" after the # comments.
+    struct Point {
+        double hz, db, phase;
+    };
+    static QList<Point> points(const QString& out) {
+        QList<Point> list;
+        for (const QString& line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            if (line.startsWith(QLatin1Char('#'))) continue;
+            const QStringList f = line.split(QLatin1Char(' '));
+            if (f.size() != 3 || f[1].section(QLatin1Char('.'), 1).size() < 3) return {};
+            list.append(Point{f[0].toDouble(), f[1].toDouble(), f[2].toDouble()});
+        }
+        return list;
+    }
+    QString writeFile(const QString& name, const QByteArray& bytes) {
+        const QString path = dir->filePath(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) return QString();
+        return path;
+    }
+    static double wrapped(double deg) {
+        double d = std::fmod(deg, 360.0);
+        if (d > 180.0) d -= 360.0;
+        if (d <= -180.0) d += 360.0;
+        return d;
+    }
+
+  private slots:
+    // Output 2 of the preset file is 5 dB up and 1 ms late: its measurement, flat at 80 dB,
+    // comes out at 85 dB, turning 0.36 degrees per Hz, on the grid points from 100 Hz to 10 kHz.
+    void responseFromASingleFile() {
+        LXover m;
+        m.LoadFactoryPreset(0);
+        m.gain[3] = 90;
+        m.outDelay[1] = 48;
+        const QString preset = dir->filePath(QStringLiteral("late.single"));
+        QCOMPARE(PresetFiles::SaveSingleFile(preset, m).outcome, PresetFiles::SaveOutcome::Written);
+        const QString frd = writeFile(QStringLiteral("way.frd"), "* way\n100 80 0\n10000 80 0\n");
+        const Run r = cli({QStringLiteral("response"), QStringLiteral("Out2"),
+                           QStringLiteral("--measurement"), frd, QStringLiteral("--from"), preset},
+                          false);
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+        const QList<Point> p = points(r.out);
+        QVERIFY2(p.size() > 400, qPrintable(r.out.left(400)));
+        QVERIFY(p.front().hz >= 100.0 && p.front().hz < 101.0);
+        QVERIFY(p.back().hz <= 10000.0 && p.back().hz > 9900.0);
+        for (const Point& x : p) {
+            QCOMPARE(x.db, 85.0);
+            QVERIFY2(std::fabs(wrapped(x.phase + 0.36 * x.hz)) < 0.01,
+                     qPrintable(QStringLiteral("%1 Hz: %2").arg(x.hz).arg(x.phase)));
+        }
+
+        // Outputs 1 and 3 both carry Input A (source A in F00): alike, they add 6.02 dB; the
+        // delayed Output 2 carries Input B and is left out of Input A's sum.
+        const Run s = cli({QStringLiteral("response"), QStringLiteral("sum"),
+                           QStringLiteral("--measurement"), QStringLiteral("Out1=") + frd,
+                           QStringLiteral("--measurement"), QStringLiteral("Out3=") + frd,
+                           QStringLiteral("--measurement"), QStringLiteral("Out2=") + frd,
+                           QStringLiteral("--from"), preset},
+                          false);
+        QCOMPARE(s.exitCode, 0);
+        QVERIFY2(s.out.contains(QStringLiteral("# Out2 is not fed by Input A: left out")),
+                 qPrintable(s.out.left(600)));
+        const QList<Point> sum = points(s.out);
+        QCOMPARE(sum.size(), p.size());
+        for (const Point& x : sum) {
+            QCOMPARE(x.db, 86.021);
+            QVERIFY(std::fabs(x.phase) < 0.001);
+        }
+    }
+
+    // Without a measurement, the processing alone on the whole grid, read from the unit.
+    void responseOfTheLiveUnit() {
+        UnitCore core;
+        core.live().LoadFactoryPreset(0);
+        core.live().gain[0] = 70; // Input A 5 dB down
+        {
+            QFile f(statePath());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(core.saveState());
+        }
+        startSim();
+        const Run r = cli({QStringLiteral("response"), QStringLiteral("Out5")});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.out.contains(QStringLiteral("a signal on Input A")), qPrintable(r.out.left(300)));
+        const QList<Point> p = points(r.out);
+        QCOMPARE(p.size(), 1024);
+        QCOMPARE(p.front().hz, 1.0);
+        for (const Point& x : p) {
+            QCOMPARE(x.db, -5.0);
+            QCOMPARE(x.phase, 0.0);
+        }
+    }
+
+    void fallingMeasurementIsRefusedWithItsLine() {
+        const QString frd =
+            writeFile(QStringLiteral("bad.txt"), "* REW\n100, 80, 0\n300, 80, 0\n200, 80, 0\n");
+        const Run r = cli({QStringLiteral("response"), QStringLiteral("Out1"),
+                           QStringLiteral("--measurement"), frd},
+                          false);
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(oneLine(r.err), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("Line 4: the frequency 200 Hz does not rise")),
+                 qPrintable(r.err));
     }
 };
 
