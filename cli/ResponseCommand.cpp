@@ -44,8 +44,9 @@ void printPoints(const GridResponse& r, QTextStream& out) {
 } // namespace
 
 QString ResponseCommand::usage() {
-    return QStringLiteral("response CHANNEL [--input A|B] [--measurement FILE] [--from FILE.single] | "
-                          "response sum [--input A|B] --measurement OutN=FILE ... [--from FILE.single]");
+    return QStringLiteral(
+        "response CHANNEL [--input A|B] [--measurement FILE] [--from FILE.single] | "
+        "response sum [--input A|B] --measurement OutN=FILE ... [--from FILE.single]");
 }
 
 QString ResponseCommand::Parse(const QStringList& args) {
@@ -77,9 +78,11 @@ QString ResponseCommand::Parse(const QStringList& args) {
     if (!sum && channel < 2 && input && *input != channel)
         return QStringLiteral("response: %1 is an input; --input cannot name the other one")
             .arg(QLatin1String(channelNames[channel]));
-    if (!sum && files.size() > 1) return QStringLiteral("response: one --measurement for a channel");
+    if (!sum && files.size() > 1)
+        return QStringLiteral("response: one --measurement for a channel");
     if (sum && files.isEmpty())
-        return QStringLiteral("response sum needs --measurement OutN=FILE for each measured output");
+        return QStringLiteral(
+            "response sum needs --measurement OutN=FILE for each measured output");
 
     for (const QString& spec : files) {
         QString path = spec;
@@ -88,7 +91,8 @@ QString ResponseCommand::Parse(const QStringList& args) {
             const int eq = spec.indexOf(QLatin1Char('='));
             const int ch = eq > 0 ? channelOf(spec.left(eq)) : -1;
             if (ch < 2)
-                return QStringLiteral("response sum: \"%1\" is not OutN=FILE (Out1..Out6)").arg(spec);
+                return QStringLiteral("response sum: \"%1\" is not OutN=FILE (Out1..Out6)")
+                    .arg(spec);
             output = ch - 2;
             path = spec.mid(eq + 1);
             if (ways[std::size_t(output)])
@@ -106,7 +110,8 @@ QString ResponseCommand::Parse(const QStringList& args) {
         const PresetFiles::SingleRead r = PresetFiles::ReadSingleFile(fromPath);
         if (!r.ok)
             return fromPath + QStringLiteral(": ") + r.message.trimmed() +
-                   (r.detail.isEmpty() ? QString() : QStringLiteral(" (") + r.detail + QLatin1Char(')'));
+                   (r.detail.isEmpty() ? QString()
+                                       : QStringLiteral(" (") + r.detail + QLatin1Char(')'));
         const QString refusal = PresetChecks::CheckSingleImage(r.image).message;
         if (!refusal.isEmpty()) return fromPath + QStringLiteral(": ") + refusal;
         fileModel = std::make_unique<LXover>();
@@ -124,8 +129,8 @@ QString ResponseCommand::Print(const LXover& model, QTextStream& out) const {
 QString ResponseCommand::printChannel(const LXover& model, QTextStream& out) const {
     const bool isInput = channel < 2;
     const int in = isInput ? channel : input.value_or(ResponseSet::InputFor(model, channel - 2));
-    const FEQ::ComplexCurve path = isInput ? ElectricalPath::Input(model, in)
-                                           : ElectricalPath::Path(model, channel - 2, in);
+    const FEQ::ComplexCurve path =
+        isInput ? ElectricalPath::Input(model, in) : ElectricalPath::Path(model, channel - 2, in);
     out << "# zendrio-cli response " << channelNames[channel];
     if (!isInput) out << ", a signal on " << inputWords(in);
     out << ", parameters from " << (fromPath.isEmpty() ? QStringLiteral("the unit") : fromPath)

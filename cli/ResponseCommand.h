@@ -38,9 +38,9 @@ class ResponseCommand {
     QString printSum(const LXover& model, QTextStream& out) const;
 
     bool sum = false;
-    int channel = -1;          // 0..7 for a channel
-    std::optional<int> input;  // 0/1 when given
-    std::optional<Measurement> measurement;          // of the channel
+    int channel = -1;                               // 0..7 for a channel
+    std::optional<int> input;                       // 0/1 when given
+    std::optional<Measurement> measurement;         // of the channel
     std::array<std::optional<Measurement>, 6> ways; // of the outputs, for the sum
     std::unique_ptr<LXover> fileModel;
     QString fromPath;

@@ -64,9 +64,7 @@ int CrossoverSectionType(CrossoverFamily family, const CrossoverSection& s, bool
     return highPass ? FEQ_HIGHPASS2 : FEQ_LOWPASS2;
 }
 
-
-int CrossoverSectionParams(bool highPass, int slopeCode, double fc,
-                           std::array<FEQParams, 5>& out) {
+int CrossoverSectionParams(bool highPass, int slopeCode, double fc, std::array<FEQParams, 5>& out) {
     const int d = DesignOfSlope(slopeCode);
     if (d < 0) return -1;
     const CrossoverDesign& design = designs[static_cast<std::size_t>(d)];

@@ -37,8 +37,7 @@ int CrossoverSectionType(CrossoverFamily family, const CrossoverSection& s, bool
 // The sections of a crossover as DesignCrossover computes them: the design of the slope code
 // at corner frequency fc, as high-pass or low-pass. Returns how many of out are used: 0 for
 // "BYPASS" (a flat filter), -1 for a slope code outside 0..20.
-int CrossoverSectionParams(bool highPass, int slopeCode, double fc,
-                           std::array<FEQParams, 5>& out);
+int CrossoverSectionParams(bool highPass, int slopeCode, double fc, std::array<FEQParams, 5>& out);
 
 // Builds the crossover's curve into the channel's section in the given slot: the design of the
 // slope code at corner frequency fc, as high-pass or low-pass. The section's freq becomes fc and

@@ -55,7 +55,8 @@ QByteArray plainBytes(const QByteArray& contents) {
     text.reserve((contents.size() - 2) / 2);
     const auto* b = reinterpret_cast<const uchar*>(contents.constData());
     for (qsizetype i = 2; i + 1 < contents.size(); i += 2)
-        text.append(QChar(le ? char16_t(b[i] | (b[i + 1] << 8)) : char16_t((b[i] << 8) | b[i + 1])));
+        text.append(
+            QChar(le ? char16_t(b[i] | (b[i + 1] << 8)) : char16_t((b[i] << 8) | b[i + 1])));
     return text.toUtf8();
 }
 

@@ -25,6 +25,6 @@ class ElectricalPath {
     static void ApplyGainPolarityDelay(FEQ::ComplexCurve& h, double gainDb, bool inverted,
                                        double delaySamples);
     // Multiplies a response by the sections of one equaliser band as the plot computes it.
-    static void ApplyBand(FEQ::ComplexCurve& h, int freqIndex, int gainIndex, int qIndex,
-                          int type, bool bypassed);
+    static void ApplyBand(FEQ::ComplexCurve& h, int freqIndex, int gainIndex, int qIndex, int type,
+                          bool bypassed);
 };

@@ -99,9 +99,8 @@ TimeAlignment::Result TimeAlignment::Find(const GridResponse& first, const GridR
                 moved[i] = b[i] * std::polar(sign, -w[i] * shift);
             const double s = spread(a, moved);
             // Ties go to the smaller change: no inversion, then the shorter shift.
-            const bool better = s < best - 1e-9 ||
-                                (s < best + 1e-9 && flip == int(bestFlip) &&
-                                 std::abs(shift) < std::abs(bestShift));
+            const bool better = s < best - 1e-9 || (s < best + 1e-9 && flip == int(bestFlip) &&
+                                                    std::abs(shift) < std::abs(bestShift));
             if (better) {
                 best = s;
                 bestShift = shift;

@@ -52,24 +52,22 @@ void TestMeasurementFile::readsPoints_data() {
     QTest::addColumn<double>("lastPhase");
     QTest::addColumn<bool>("hasPhase");
 
-    QTest::newRow("REW commas, 0 Hz skipped")
-        << QByteArray(rewHead) + "0.000000, 45.123, 0.0000\n"
-                                 "0.732422, 45.500, -1.2500\n"
-                                 "1.464844, 46.000, -2.5000\n"
-        << 2 << 0.732422 << 46.0 << -2.5 << true;
+    QTest::newRow("REW commas, 0 Hz skipped") << QByteArray(rewHead) + "0.000000, 45.123, 0.0000\n"
+                                                                       "0.732422, 45.500, -1.2500\n"
+                                                                       "1.464844, 46.000, -2.5000\n"
+                                              << 2 << 0.732422 << 46.0 << -2.5 << true;
     QTest::newRow("FRD with tabs and a text header")
         << QByteArray("* Tweeter FRD\nfreq\tdB\tphase\n20\t72.1\t-170.2\n"
                       "20.5\t72.4\t-171.0\n25000\t60.25\t+35.5\n")
         << 3 << 20.0 << 60.25 << 35.5 << true;
     QTest::newRow("spaces, CR LF, blank lines, exponent")
-        << QByteArray("* FRD\r\n\r\n  10   80   5\r\n1e2  81.5  -5\r\n\r\n")
-        << 2 << 10.0 << 81.5 << -5.0 << true;
-    QTest::newRow("lone CR line ends")
-        << QByteArray("* old Mac export\r100 80 10\r200 81 20\r") << 2 << 100.0 << 81.0 << 20.0
-        << true;
+        << QByteArray("* FRD\r\n\r\n  10   80   5\r\n1e2  81.5  -5\r\n\r\n") << 2 << 10.0 << 81.5
+        << -5.0 << true;
+    QTest::newRow("lone CR line ends") << QByteArray("* old Mac export\r100 80 10\r200 81 20\r")
+                                       << 2 << 100.0 << 81.0 << 20.0 << true;
     QTest::newRow("no phase column: phase 0")
-        << QByteArray("* Freq(Hz) SPL(dB)\n100 80\n200 82\n400 84.5\n") << 3 << 100.0 << 84.5
-        << 0.0 << false;
+        << QByteArray("* Freq(Hz) SPL(dB)\n100 80\n200 82\n400 84.5\n") << 3 << 100.0 << 84.5 << 0.0
+        << false;
     QTest::newRow("phase on some lines only: no phase")
         << QByteArray("100 80 10\n200 82\n400 84 30\n") << 3 << 100.0 << 84.0 << 0.0 << false;
     QTest::newRow("text after the level is no phase")
@@ -79,8 +77,7 @@ void TestMeasurementFile::readsPoints_data() {
                       "inf,1,1\n")
         << 2 << 100.0 << 70.0 << 3.0 << true;
     QTest::newRow("UTF-8 byte-order mark")
-        << QByteArray("\xEF\xBB\xBF* REW\n50,70,1\n60,71,2\n") << 2 << 50.0 << 71.0 << 2.0
-        << true;
+        << QByteArray("\xEF\xBB\xBF* REW\n50,70,1\n60,71,2\n") << 2 << 50.0 << 71.0 << 2.0 << true;
     QTest::newRow("UTF-16 with byte-order mark")
         << utf16le("* REW\r\n50,70,1\r\n60,71,2\r\n") << 2 << 50.0 << 71.0 << 2.0 << true;
 }
@@ -146,7 +143,8 @@ void TestMeasurementFile::readsAFullResolutionExport() {
     QVERIFY2(r.ok, qPrintable(r.message));
     QCOMPARE(r.measurement.size(), lines);
     QVERIFY(r.measurement.hasPhase);
-    QCOMPARE(r.measurement.freq.back(), std::stod(QByteArray::number(lines * step, 'f', 6).toStdString()));
+    QCOMPARE(r.measurement.freq.back(),
+             std::stod(QByteArray::number(lines * step, 'f', 6).toStdString()));
     QCOMPARE(r.measurement.db[6], 70.0);
     QCOMPARE(r.measurement.db[7], 71.0);
     QCOMPARE(r.measurement.phase[9], -0.5);

@@ -103,8 +103,9 @@ void TestResponse::flatSettingsGiveZeroDbAndZeroDegrees_data() {
         m.outPeq[2][1] = PeqBand{60, 24, 35, 1, 0};
         m.outPeq[2][2] = PeqBand{250, 24, 35, 2, 0};
     });
-    QTest::newRow("BYPASS crossovers at any corner")
-        << Edit([](LXover& m) { m.xover[2] = XoverParams{150, 40, 0, 0}; });
+    QTest::newRow("BYPASS crossovers at any corner") << Edit([](LXover& m) {
+        m.xover[2] = XoverParams{150, 40, 0, 0};
+    });
 }
 
 void TestResponse::flatSettingsGiveZeroDbAndZeroDegrees() {
@@ -183,15 +184,21 @@ void TestResponse::firstOrderPhaseFollowsTheBilinearFormula() {
 void TestResponse::outOfRangeValuesAreTakenAtTheNearestEnd_data() {
     QTest::addColumn<Edit>("outOfRange");
     QTest::addColumn<Edit>("atTheEnd");
-    QTest::newRow("band steps above their ranges")
-        << Edit([](LXover& m) { m.outPeq[0][0] = PeqBand{900, 200, 500, 9, 0}; })
-        << Edit([](LXover& m) { m.outPeq[0][0] = PeqBand{300, 48, 100, 2, 0}; });
-    QTest::newRow("band steps below their ranges")
-        << Edit([](LXover& m) { m.inPeq[0][2] = PeqBand{-4, -9, -1, 0, 0}; })
-        << Edit([](LXover& m) { m.inPeq[0][2] = PeqBand{0, 0, 0, 0, 0}; });
-    QTest::newRow("slope codes and corners")
-        << Edit([](LXover& m) { m.xover[0] = XoverParams{-20, 999, 77, 21}; })
-        << Edit([](LXover& m) { m.xover[0] = XoverParams{0, 300, 20, 20}; });
+    QTest::newRow("band steps above their ranges") << Edit([](LXover& m) {
+        m.outPeq[0][0] = PeqBand{900, 200, 500, 9, 0};
+    }) << Edit([](LXover& m) {
+        m.outPeq[0][0] = PeqBand{300, 48, 100, 2, 0};
+    });
+    QTest::newRow("band steps below their ranges") << Edit([](LXover& m) {
+        m.inPeq[0][2] = PeqBand{-4, -9, -1, 0, 0};
+    }) << Edit([](LXover& m) {
+        m.inPeq[0][2] = PeqBand{0, 0, 0, 0, 0};
+    });
+    QTest::newRow("slope codes and corners") << Edit([](LXover& m) {
+        m.xover[0] = XoverParams{-20, 999, 77, 21};
+    }) << Edit([](LXover& m) {
+        m.xover[0] = XoverParams{0, 300, 20, 20};
+    });
     QTest::newRow("gains") << Edit([](LXover& m) {
         m.gain[0] = 300;
         m.gain[2] = -5;
@@ -248,17 +255,17 @@ void TestResponse::inversionAddsHalfATurn() {
     const FEQ::ComplexCurve inverted = ElectricalPath::Path(m, 4, 0);
     for (int i = 0; i < FEQ::Points; ++i) {
         QVERIFY(std::fabs(dBOf(normal[size_t(i)]) - dBOf(inverted[size_t(i)])) < 1e-9);
-        QVERIFY(std::fabs(std::fabs(angleBetween(degOf(inverted[size_t(i)]),
-                                                 degOf(normal[size_t(i)]))) -
-                          180.0) < 1e-9);
+        QVERIFY(std::fabs(
+                    std::fabs(angleBetween(degOf(inverted[size_t(i)]), degOf(normal[size_t(i)]))) -
+                    180.0) < 1e-9);
     }
 }
 
 void TestResponse::inputGainAndDelayAreOnThePath() {
     LXover m = flatModel();
-    m.gain[1] = 90;   // +5 dB on Input B
+    m.gain[1] = 90;    // +5 dB on Input B
     m.inDelay[1] = 10; // -7.5 degrees per 100 Hz
-    m.gain[4] = 70;   // -5 dB on Output 3
+    m.gain[4] = 70;    // -5 dB on Output 3
     const FEQ::ComplexCurve viaB = ElectricalPath::Path(m, 2, 1);
     const FEQ::ComplexCurve viaA = ElectricalPath::Path(m, 2, 0);
     for (int i = 0; i < FEQ::Points; i += 11) {
@@ -403,12 +410,12 @@ void TestResponse::alignmentFindsTheOffset() {
         const double lp = -2.0 * std::atan2(std::sqrt(2.0) * x, 1.0 - x * x) * 180.0 / Pi;
         return high ? lp + 360.0 : lp; // (-s)^4 / ... : the high way has the low way's phase
     };
-    Measurement low = synthetic([&](double f) { return 85.0 + lrDb(f, false); },
-                                [&](double f) { return lrPhase(f, false) - 360.0 * f * lag / 48000; });
-    Measurement high = synthetic([&](double f) { return 85.0 + lrDb(f, true); },
-                                 [&](double f) {
-                                     return lrPhase(f, true) + (highInverted ? 180.0 : 0.0);
-                                 });
+    Measurement low =
+        synthetic([&](double f) { return 85.0 + lrDb(f, false); },
+                  [&](double f) { return lrPhase(f, false) - 360.0 * f * lag / 48000; });
+    Measurement high =
+        synthetic([&](double f) { return 85.0 + lrDb(f, true); },
+                  [&](double f) { return lrPhase(f, true) + (highInverted ? 180.0 : 0.0); });
     LXover m = flatModel();
     m.mixSource = {0, 0, 1, 1, 1, 1};
     m.outDelay[1] = startDelay; // set after the measurement, which was made without it
