@@ -69,15 +69,16 @@ MeasurementFile::Read MeasurementFile::ReadFile(const QString& path) {
         r.message = QStringLiteral("Cannot open %1: %2").arg(path, f.errorString());
         return r;
     }
-    if (f.size() > kMaxFileBytes) {
-        r.message = QStringLiteral("%1 is larger than %2 MB: not a measurement export")
-                        .arg(path)
-                        .arg(kMaxFileBytes / (1024 * 1024));
-        return r;
-    }
     const QByteArray contents = f.read(kMaxFileBytes + 1);
     if (f.error() != QFileDevice::NoError) {
         r.message = QStringLiteral("Cannot read %1: %2").arg(path, f.errorString());
+        return r;
+    }
+    // Checked on what was read: a device or pipe reports no size beforehand.
+    if (contents.size() > kMaxFileBytes) {
+        r.message = QStringLiteral("%1 is larger than %2 MB: not a measurement export")
+                        .arg(path)
+                        .arg(kMaxFileBytes / (1024 * 1024));
         return r;
     }
     r = Parse(contents);
