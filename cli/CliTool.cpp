@@ -4,6 +4,7 @@
 #include "PresetFiles.h"
 #include "ReplyModelHooks.h"
 #include "ResponseCommand.h"
+#include "UnitWords.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -70,32 +71,18 @@ QString CliTool::usage() {
 }
 
 QString CliTool::presetLabel(int number) {
-    if (number >= 0 && number < 10) return QStringLiteral("F%1").arg(number, 2, 10, QLatin1Char('0'));
-    if (number >= 10 && number < 70)
-        return QStringLiteral("U%1").arg(number - 10, 2, 10, QLatin1Char('0'));
-    return QString::number(number);
+    return UnitWords::PresetLabel(number);
 }
 
 int CliTool::parsePreset(const QString& text) {
-    bool ok = false;
-    const QString t = text.trimmed().toUpper();
-    if (t.size() == 3 && (t[0] == QLatin1Char('F') || t[0] == QLatin1Char('U'))) {
-        const int n = t.mid(1).toInt(&ok);
-        if (!ok || n < 0) return -1;
-        if (t[0] == QLatin1Char('F')) return n < 10 ? n : -1;
-        return n < 60 ? n + 10 : -1;
-    }
-    const int n = t.toInt(&ok);
-    return ok && n >= 0 && n < 70 ? n : -1;
+    return UnitWords::PresetOfLabel(text);
 }
 
 int CliTool::parseChannel(const QString& text) {
-    static const char* const names[] = {"INA", "INB", "OUT1", "OUT2", "OUT3", "OUT4", "OUT5", "OUT6"};
-    const QString t = text.trimmed().toUpper();
-    for (int ch = 0; ch < LXover::kChannels; ++ch)
-        if (t == QLatin1String(names[ch])) return ch;
+    const int tagged = UnitWords::ChannelOfTag(text);
+    if (tagged >= 0) return tagged;
     bool ok = false;
-    const int n = t.toInt(&ok);
+    const int n = text.trimmed().toInt(&ok);
     return ok && n >= 0 && n < LXover::kChannels ? n : -1;
 }
 

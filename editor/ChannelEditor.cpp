@@ -12,6 +12,7 @@
 #include "PEQControl.h"
 #include "PeqSteps.h"
 #include "UnitLink.h"
+#include "UnitWords.h"
 #include "UpDown.h"
 
 #include <QApplication>
@@ -50,29 +51,8 @@ double stepperHz(int position) {
 }
 
 // The slope lists, item index = slope code.
-constexpr std::array<const char*, SlopeCodeCount> slopeTexts = {
-    "BYPASS ",
-    "Butterworth -6dB/oct",
-    "Bessel -6dB/oct",
-    "Butterworth -12dB/oct",
-    "Bessel -12dB/oct",
-    "Link/Riley -12dB/oct",
-    "Butterworth -18dB/oct",
-    "Bessel -18dB/oct",
-    "Butterworth -24dB/oct",
-    "Bessel -24dB/oct",
-    "Link/Riley -24dB/oct ",
-    "Butterworth -30dB/oct",
-    "Bessel -30dB/oct",
-    "Butterworth -36dB/oct",
-    "Bessel -36dB/oct",
-    "Link/Riley -36dB/oct",
-    "Butterworth -42dB/oct",
-    "Bessel -42dB/oct",
-    "Butterworth -48dB/oct",
-    "Bessel -48dB/oct",
-    "Link/Riley -48dB/oct",
-};
+constexpr const auto& slopeTexts = UnitWords::SlopeTexts;
+static_assert(UnitWords::kSlopeCount == SlopeCodeCount);
 
 // Where each slot starts before the first load: a flat peaking band at these frequencies.
 constexpr std::array<double, 8> inputSlotHz = {19.7, 45.2, 150.4, 90.5, 870.6, 1260, 20160, 406.1};

@@ -522,6 +522,16 @@ std::vector<uint8_t> LXover::BuildSingleImage() const {
     return img;
 }
 
+void LXover::DecodeSingleImageLabels(const std::vector<uint8_t>& bytes) {
+    std::array<uint8_t, kFileImageSize> img{}; // missing bytes read as 0
+    std::copy_n(bytes.begin(), std::min(bytes.size(), img.size()), img.begin());
+    presetNumber = img[file::kPreset];
+    std::copy_n(img.begin() + file::kName, kPresetNameLength, presetName.begin());
+    for (std::size_t ch = 0; ch < std::size_t(kChannels); ++ch)
+        std::copy_n(img.begin() + file::kChannelNames + kChannelNameLength * ch,
+                    kChannelNameLength, channelName[ch].begin());
+}
+
 void LXover::DecodeSingleImage(const std::vector<uint8_t>& bytes) {
     std::array<uint8_t, file::kDataEnd> img{}; // missing bytes read as 0
     std::copy_n(bytes.begin(), std::min(bytes.size(), img.size()), img.begin());

@@ -198,6 +198,9 @@ class LXover {
     // Reads bytes 0..395 of a file image into the model (missing bytes read as 0). Names,
     // preset number, mute, bypassAll and delay units are not touched.
     void DecodeSingleImage(const std::vector<uint8_t>& bytes);
+    // Reads what a file image says of itself into the model: the preset number, the preset
+    // name and the eight channel names (missing bytes read as 0). A load does not take these.
+    void DecodeSingleImageLabels(const std::vector<uint8_t>& bytes);
     // The commands that send every parameter a file image holds, in sending order: mixer of
     // each output, input bands (A1, B1, A2, B2 ...), input delays, then per output its five
     // bands, delay, high-pass, low-pass, limiter and polarity, then the eight volumes.

@@ -1,0 +1,111 @@
+#include "UnitWords.h"
+
+namespace UnitWords {
+
+namespace {
+
+constexpr std::array<const char*, 8> kChannelTags = {"InA",  "InB",  "Out1", "Out2",
+                                                     "Out3", "Out4", "Out5", "Out6"};
+constexpr std::array<const char*, 4> kSources = {"InA", "InB", "Sum1", "Sum2"};
+constexpr std::array<const char*, 3> kBandTypes = {"peak", "low shelf", "high shelf"};
+constexpr std::array<const char*, 3> kDelayUnits = {"ms", "m", "ft"};
+constexpr int kRatioLimit = 99;
+
+// Lower case with surrounding blanks dropped and inner runs of blanks made one.
+QString folded(const QString& text) {
+    return text.simplified().toLower();
+}
+
+template <std::size_t N> int indexOf(const std::array<const char*, N>& words, const QString& text) {
+    const QString t = folded(text);
+    for (std::size_t i = 0; i < N; ++i)
+        if (t == folded(QLatin1String(words[i]))) return int(i);
+    return -1;
+}
+
+template <std::size_t N> QString wordAt(const std::array<const char*, N>& words, int i) {
+    return i >= 0 && std::size_t(i) < N ? QString::fromLatin1(words[std::size_t(i)]) : QString();
+}
+
+} // namespace
+
+QString SlopeName(int code) {
+    return wordAt(SlopeTexts, code).trimmed();
+}
+
+int SlopeCode(const QString& name) {
+    return indexOf(SlopeTexts, name);
+}
+
+QString ChannelTag(int channel) {
+    return wordAt(kChannelTags, channel);
+}
+
+int ChannelOfTag(const QString& tag) {
+    return tag.trimmed().contains(QLatin1Char(' ')) ? -1 : indexOf(kChannelTags, tag);
+}
+
+QString SourceName(int source) {
+    return wordAt(kSources, source);
+}
+
+int SourceCode(const QString& name) {
+    return indexOf(kSources, name);
+}
+
+QString BandTypeName(int type) {
+    return wordAt(kBandTypes, type);
+}
+
+int BandTypeCode(const QString& name) {
+    return indexOf(kBandTypes, name);
+}
+
+QString RatioText(int ratio) {
+    if (ratio == kRatioLimit) return QStringLiteral("Limit");
+    return ratio >= 0 && ratio < kRatioLimit ? QStringLiteral("1:%1").arg(ratio + 1) : QString();
+}
+
+int RatioCode(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.compare(QLatin1String("Limit"), Qt::CaseInsensitive) == 0) return kRatioLimit;
+    if (!t.startsWith(QLatin1String("1:"))) return -1;
+    const QString n = t.mid(2).trimmed();
+    bool ok = false;
+    const int v = n.toInt(&ok);
+    // Digits only: "1:+4" or "1:4.0" are not ratios the page writes.
+    for (const QChar c : n)
+        if (!c.isDigit()) return -1;
+    return ok && v >= 1 && v <= kRatioLimit ? v - 1 : -1;
+}
+
+QString DelayUnitName(int unit) {
+    return wordAt(kDelayUnits, unit);
+}
+
+int DelayUnitCode(const QString& name) {
+    return indexOf(kDelayUnits, name);
+}
+
+QString PresetLabel(int number) {
+    if (number >= 0 && number < 10)
+        return QStringLiteral("F%1").arg(number, 2, 10, QLatin1Char('0'));
+    if (number >= 10 && number < 70)
+        return QStringLiteral("U%1").arg(number - 10, 2, 10, QLatin1Char('0'));
+    return QString::number(number);
+}
+
+int PresetOfLabel(const QString& text) {
+    bool ok = false;
+    const QString t = text.trimmed().toUpper();
+    if (t.size() == 3 && (t[0] == QLatin1Char('F') || t[0] == QLatin1Char('U'))) {
+        const int n = t.mid(1).toInt(&ok);
+        if (!ok || n < 0 || !t[1].isDigit()) return -1;
+        if (t[0] == QLatin1Char('F')) return n < 10 ? n : -1;
+        return n < 60 ? n + 10 : -1;
+    }
+    const int n = t.toInt(&ok);
+    return ok && n >= 0 && n < 70 ? n : -1;
+}
+
+} // namespace UnitWords

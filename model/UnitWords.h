@@ -1,0 +1,74 @@
+// The words the unit's settings are named with, kept once for the editor, the command-line
+// tool and the settings text: crossover slope names, channel tags, output sources, band types,
+// limiter ratios, delay units and preset labels.
+#pragma once
+
+#include <QString>
+
+#include <array>
+
+namespace UnitWords {
+
+constexpr int kSlopeCount = 21;
+
+// The slope lists' items, item index = slope code, exactly as the lists show them (two carry
+// a trailing space).
+inline constexpr std::array<const char*, kSlopeCount> SlopeTexts = {
+    "BYPASS ",
+    "Butterworth -6dB/oct",
+    "Bessel -6dB/oct",
+    "Butterworth -12dB/oct",
+    "Bessel -12dB/oct",
+    "Link/Riley -12dB/oct",
+    "Butterworth -18dB/oct",
+    "Bessel -18dB/oct",
+    "Butterworth -24dB/oct",
+    "Bessel -24dB/oct",
+    "Link/Riley -24dB/oct ",
+    "Butterworth -30dB/oct",
+    "Bessel -30dB/oct",
+    "Butterworth -36dB/oct",
+    "Bessel -36dB/oct",
+    "Link/Riley -36dB/oct",
+    "Butterworth -42dB/oct",
+    "Bessel -42dB/oct",
+    "Butterworth -48dB/oct",
+    "Bessel -48dB/oct",
+    "Link/Riley -48dB/oct",
+};
+
+// A slope's name without the list's trailing blank ("BYPASS", "Link/Riley -24dB/oct"); empty
+// for a code outside 0..20.
+QString SlopeName(int code);
+// The code of a slope name, matched without regard to case, surrounding blanks or repeated
+// blanks; -1 when no slope has that name.
+int SlopeCode(const QString& name);
+
+// Channel tags of the command-line tool: "InA", "InB", "Out1".."Out6" for channels 0..7.
+QString ChannelTag(int channel);
+// The channel of a tag (any case); -1 when it is none.
+int ChannelOfTag(const QString& tag);
+
+// Output sources 0..3 as the tool names them: "InA", "InB", "Sum1", "Sum2".
+QString SourceName(int source);
+int SourceCode(const QString& name); // any case; -1 when unknown
+
+// Band types 0..2: "peak", "low shelf", "high shelf".
+QString BandTypeName(int type);
+int BandTypeCode(const QString& name); // any case and blanks; -1 when unknown
+
+// Limiter ratio 0..99 as the limiter page writes it: "1:1".."1:99", "Limit" at 99.
+QString RatioText(int ratio);
+// "1:N" (N 1..99, blanks allowed after the colon) or "Limit" (any case); -1 otherwise.
+int RatioCode(const QString& text);
+
+// Delay units 0..2: "ms", "m", "ft".
+QString DelayUnitName(int unit);
+int DelayUnitCode(const QString& name); // any case; -1 when unknown
+
+// Preset labels: "F00".."F09" for 0..9, "U00".."U59" for 10..69; other numbers as digits.
+QString PresetLabel(int number);
+// A preset given as "U05", "F03" (any case) or its number 0..69; -1 otherwise.
+int PresetOfLabel(const QString& text);
+
+} // namespace UnitWords
