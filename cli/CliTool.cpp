@@ -67,7 +67,9 @@ QString CliTool::usage() {
         "usage: zendrio-cli [--host H] [--port P] [--config FILE] "
         "status [--json] | backup FILE.total | restore FILE.total | recall PRESET | "
         "load FILE.single | save FILE.single | eq-export CHANNEL [FILE] | "
-        "eq-import CHANNEL FILE [--allow-partial] | ") + ResponseCommand::usage();
+        "eq-import CHANNEL FILE [--allow-partial] | get [--from FILE.single] [--json] | "
+        "set PATH VALUE [PATH VALUE ...] | apply FILE.json | diff A B | help [COMMAND] | ") +
+           ResponseCommand::usage();
 }
 
 QString CliTool::presetLabel(int number) {
@@ -204,6 +206,7 @@ int CliTool::run(const QStringList& args) {
 
     if (rest.isEmpty()) return fail(BadInput, QStringLiteral("no command; ") + usage());
     const QString command = rest.takeFirst();
+    if (isSettingsCommand(command)) return runSettings(command, rest, target);
     auto needOne = [&](const QString& what) {
         return rest.size() == 1 ? QString()
                                 : QStringLiteral("%1 needs %2; ").arg(command, what) + usage();

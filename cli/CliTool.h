@@ -5,6 +5,7 @@
 #include "Lxover.h"
 #include "PresetTransfers.h"
 #include "ReplyHandler.h"
+#include "UnitSettings.h"
 
 #include <QObject>
 #include <QString>
@@ -65,6 +66,25 @@ class CliTool : public QObject {
     int save(const QString& path);
     int eqExport(int channel, const QString& path);
     int eqImport(int channel, const QString& text, bool allowPartial);
+
+    // Settings as text (CliSettings.cpp): get, set, apply, diff and help COMMAND, each
+    // checking its own words.
+    static bool isSettingsCommand(const QString& command);
+    int runSettings(const QString& command, const QStringList& words, const Target& target);
+    int help(const QStringList& words);
+    int get(const QStringList& words, const Target& target);
+    int set(const QStringList& words, const Target& target);
+    int apply(const QStringList& words, const Target& target);
+    int diff(const QStringList& words, const Target& target);
+    // The settings a diff operand names: "unit" (the unit, contacted once) or a file, a
+    // single-preset file or a settings document. False with the reason when it cannot be read.
+    bool readSettings(const QString& operand, const Target& target, Settings& settings,
+                      QString& problem);
+    // Brings the unit to the plan's values, one change after the other; prints each.
+    void sendChanges(const UnitSettings::Plan& plan);
+    // Sends one changed value as the editor sends it.
+    void sendChange(const UnitSettings::Change& change);
+    int failAll(int code, const QStringList& lines);
 
     QTextStream& out;
     QTextStream& err;

@@ -1,0 +1,365 @@
+// zendrio-cli's settings commands: every parameter of the unit or of a file as text (get), one
+// or more parameters set by path (set), a settings document brought into the unit (apply),
+// the differences between the unit and files (diff), and the help of each command.
+#include "CliTool.h"
+
+#include "PresetChecks.h"
+#include "PresetFiles.h"
+
+#include <QFile>
+
+#include <array>
+
+namespace {
+
+struct CommandHelp {
+    const char* name;
+    const char* synopsis;
+    const char* text;
+    const char* example;
+};
+
+// Every command: its words, what it does and an example.
+constexpr std::array<CommandHelp, 14> kHelp = {{
+    {"status", "status [--json]", "current preset, its name, channel names, stored user presets",
+     "zendrio-cli status --json"},
+    {"backup", "backup FILE.total", "every stored user preset into an all-presets file",
+     "zendrio-cli backup before-show.total"},
+    {"restore", "restore FILE.total", "an all-presets file into the unit (210 ms per block)",
+     "zendrio-cli restore before-show.total"},
+    {"recall", "recall PRESET", "recalls U00..U59, F00..F09 or the number 0..69",
+     "zendrio-cli recall U05"},
+    {"load", "load FILE.single", "a single-preset file into the unit's live state",
+     "zendrio-cli load hall.single"},
+    {"save", "save FILE.single", "the unit's live state into a single-preset file",
+     "zendrio-cli save hall.single"},
+    {"eq-export", "eq-export CHANNEL [FILE]", "a channel's equaliser as filter text",
+     "zendrio-cli eq-export Out1 out1.txt"},
+    {"eq-import", "eq-import CHANNEL FILE [--allow-partial]",
+     "Room EQ Wizard or Equalizer APO filters into a channel's bands, after a report of each "
+     "filter (CHANNEL: InA, InB, Out1..Out6)",
+     "zendrio-cli eq-import InA room.txt"},
+    {"response",
+     "response CHANNEL [--input A|B] [--measurement FILE] [--from FILE.single] | response sum "
+     "[--input A|B] --measurement OutN=FILE ... [--from FILE.single]",
+     "the predicted response of a channel, or the sum of measured outputs, as frequency, level "
+     "and phase lines, from the unit or from a preset file",
+     "zendrio-cli response Out1 --measurement out1.txt"},
+    {"get", "get [--from FILE.single] [--json]",
+     "every parameter of the unit, or of a single-preset file (no unit needed), as lines "
+     "\"Out1.gain_db = -9.0\" or with --json as one settings document",
+     "zendrio-cli get --json > venue.json"},
+    {"set", "set PATH VALUE [PATH VALUE ...]",
+     "sets parameters by path (channel InA, InB, Out1..Out6, bands numbered from 1); a value "
+     "between steps is snapped to the nearest and the tool says so; a value out of range, an "
+     "unknown path or a wrong type is refused with exit status 2 and nothing is sent",
+     "zendrio-cli set Out1.gain_db -3.5 InA.eq.3.freq_hz 1000 Out3.highpass.slope "
+     "\"Butterworth -12dB/oct\""},
+    {"apply", "apply FILE.json",
+     "sends the parameters in which the unit differs from a settings document (which may "
+     "hold only some parameters), after checking every value: one bad value and nothing is "
+     "sent (exit status 2)",
+     "zendrio-cli apply venue.json"},
+    {"diff", "diff A B",
+     "one line \"PATH: A | B\" per parameter that differs; A and B are each \"unit\", a "
+     "single-preset file or a settings document; exit status 0 when they are equal, 1 when "
+     "they differ, 2 on trouble (as diff does)",
+     "zendrio-cli diff unit venue.json"},
+    {"help", "help [COMMAND]", "the usage of every command, or of one command with an example",
+     "zendrio-cli help set"},
+}};
+
+const CommandHelp* helpOf(const QString& command) {
+    for (const CommandHelp& h : kHelp)
+        if (command == QLatin1String(h.name)) return &h;
+    return nullptr;
+}
+
+QString commandUsage(const CommandHelp& h) {
+    return QStringLiteral("usage: zendrio-cli [--host H] [--port P] [--config FILE] %1\n  %2\n"
+                          "example: %3\n")
+        .arg(QLatin1String(h.synopsis), QLatin1String(h.text), QLatin1String(h.example));
+}
+
+QString allUsage() {
+    QString out =
+        QStringLiteral("usage: zendrio-cli [--host H] [--port P] [--config FILE] COMMAND\n");
+    for (const CommandHelp& h : kHelp)
+        out += QStringLiteral("  %1\n      %2\n      example: %3\n")
+                   .arg(QLatin1String(h.synopsis), QLatin1String(h.text), QLatin1String(h.example));
+    out +=
+        QStringLiteral("Exit status 0 when done, 1 when the unit could not be reached, refused or "
+                       "stopped answering, 2 for bad arguments or a bad file; diff: 0 equal, "
+                       "1 different, 2 trouble.\n");
+    return out;
+}
+
+QString wordsProblem(const QString& command, const QString& why) {
+    const CommandHelp* h = helpOf(command);
+    return QStringLiteral("%1: %2; usage: zendrio-cli %3")
+        .arg(command, why, QLatin1String(h->synopsis));
+}
+
+// A file's bytes, at most limit + 1 of them (so that a longer file is known to be longer).
+bool readAtMost(const QString& path, qint64 limit, QByteArray& bytes, QString& problem) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        problem = QStringLiteral("%1: %2").arg(path, f.errorString());
+        return false;
+    }
+    bytes = f.read(limit + 1);
+    return true;
+}
+
+QString singleFileProblem(const QString& path, const PresetFiles::SingleRead& r) {
+    return path + QStringLiteral(": ") + r.message.trimmed() +
+           (r.detail.isEmpty() ? QString() : QStringLiteral(" (") + r.detail + QStringLiteral(")"));
+}
+
+} // namespace
+
+bool CliTool::isSettingsCommand(const QString& command) {
+    for (const char* name : {"get", "set", "apply", "diff", "help"})
+        if (command == QLatin1String(name)) return true;
+    return false;
+}
+
+int CliTool::runSettings(const QString& command, const QStringList& words, const Target& target) {
+    if (command == QLatin1String("help")) return help(words);
+    if (command == QLatin1String("get")) return get(words, target);
+    if (command == QLatin1String("set")) return set(words, target);
+    if (command == QLatin1String("apply")) return apply(words, target);
+    return diff(words, target);
+}
+
+int CliTool::failAll(int code, const QStringList& lines) {
+    for (const QString& line : lines)
+        err << "zendrio-cli: " << line << '\n';
+    err.flush();
+    return code;
+}
+
+int CliTool::help(const QStringList& words) {
+    if (words.size() > 1)
+        return fail(BadInput,
+                    wordsProblem(QStringLiteral("help"), QStringLiteral("one command at most")));
+    if (words.isEmpty()) {
+        out << allUsage();
+    } else {
+        const CommandHelp* h = helpOf(words[0]);
+        if (!h) return fail(BadInput, QStringLiteral("help: unknown command \"%1\"").arg(words[0]));
+        out << commandUsage(*h);
+    }
+    out.flush();
+    return Done;
+}
+
+// --- get ----------------------------------------------------------------------------------
+
+int CliTool::get(const QStringList& words, const Target& target) {
+    bool json = false;
+    QString from;
+    for (int i = 0; i < words.size(); ++i) {
+        if (words[i] == QLatin1String("--json")) {
+            json = true;
+        } else if (words[i] == QLatin1String("--from") && i + 1 < words.size() && from.isEmpty()) {
+            from = words[++i];
+        } else {
+            return fail(BadInput, wordsProblem(QStringLiteral("get"),
+                                               QStringLiteral("unexpected \"%1\"").arg(words[i])));
+        }
+    }
+    Settings settings;
+    if (!from.isEmpty()) {
+        const PresetFiles::SingleRead r = PresetFiles::ReadSingleFile(from);
+        if (!r.ok) return fail(BadInput, singleFileProblem(from, r));
+        const PresetChecks::SingleCheck check = PresetChecks::CheckSingleImage(r.image);
+        if (!check.ok) return fail(BadInput, from + QStringLiteral(": ") + check.message);
+        settings = UnitSettings::FromSingleImage(r.image);
+    } else {
+        if (!connectUnit(target)) return fail(UnitFailed, offlineReason);
+        settings = UnitSettings::FromModel(model, UnitSettings::Scope::Live);
+        session.GoOffline();
+    }
+    if (json)
+        out << QString::fromUtf8(UnitSettings::Document(settings));
+    else
+        for (const QString& line : UnitSettings::Lines(settings))
+            out << line << '\n';
+    out.flush();
+    return Done;
+}
+
+// --- set and apply ------------------------------------------------------------------------
+
+int CliTool::set(const QStringList& words, const Target& target) {
+    if (words.isEmpty() || words.size() % 2 != 0)
+        return fail(BadInput, wordsProblem(QStringLiteral("set"),
+                                           QStringLiteral("needs pairs of a path and a value")));
+    // Every value is checked before the unit is contacted.
+    Settings wanted;
+    QStringList problems, notes;
+    for (int i = 0; i < words.size(); i += 2) {
+        const int place = UnitSettings::FindPath(words[i]);
+        if (place < 0) {
+            problems << QStringLiteral("%1: unknown path").arg(words[i]);
+            continue;
+        }
+        if (!UnitSettings::Settable(UnitSettings::Paths()[std::size_t(place)].kind)) {
+            problems << QStringLiteral("%1: cannot be set from here (the unit takes names only "
+                                       "with a stored preset)")
+                            .arg(UnitSettings::PathText(place));
+            continue;
+        }
+        const UnitSettings::Reading r =
+            UnitSettings::Read(place, UnitSettings::ArgumentValue(place, words[i + 1]));
+        if (!r.ok) {
+            problems << r.error;
+            continue;
+        }
+        if (!r.note.isEmpty()) notes << r.note;
+        wanted[place] = r.value;
+    }
+    if (!problems.isEmpty())
+        return failAll(BadInput, problems + QStringList{QStringLiteral("nothing was sent")});
+    for (const QString& note : notes)
+        out << note << '\n';
+    out.flush();
+
+    if (!connectUnit(target)) return fail(UnitFailed, offlineReason);
+    const UnitSettings::Plan plan = UnitSettings::PlanChanges(model, wanted);
+    if (!plan.ok) {
+        session.GoOffline();
+        return failAll(BadInput, plan.errors + QStringList{QStringLiteral("nothing was sent")});
+    }
+    sendChanges(plan);
+    session.GoOffline();
+    return Done;
+}
+
+int CliTool::apply(const QStringList& words, const Target& target) {
+    if (words.size() != 1)
+        return fail(BadInput,
+                    wordsProblem(QStringLiteral("apply"), QStringLiteral("needs one file")));
+    QByteArray json;
+    QString problem;
+    if (!readAtMost(words[0], UnitSettings::kMaxDocumentBytes, json, problem))
+        return fail(BadInput, problem);
+    const UnitSettings::DocumentReading doc = UnitSettings::ReadDocument(json);
+    if (!doc.ok) {
+        QStringList lines;
+        for (const QString& e : doc.errors)
+            lines << words[0] + QStringLiteral(": ") + e;
+        return failAll(BadInput, lines + QStringList{QStringLiteral("nothing was sent")});
+    }
+    for (const QString& note : doc.notes)
+        out << note << '\n';
+    out.flush();
+
+    if (!connectUnit(target)) return fail(UnitFailed, offlineReason);
+    const UnitSettings::Plan plan = UnitSettings::PlanChanges(model, doc.settings);
+    if (!plan.ok) {
+        session.GoOffline();
+        return failAll(BadInput, plan.errors + QStringList{QStringLiteral("nothing was sent")});
+    }
+    for (const QString& line : plan.skipped)
+        out << line << '\n';
+    sendChanges(plan);
+    session.GoOffline();
+    return Done;
+}
+
+void CliTool::sendChanges(const UnitSettings::Plan& plan) {
+    if (plan.changes.empty()) {
+        out << "Nothing to change: the unit holds these values\n";
+        out.flush();
+        return;
+    }
+    for (const UnitSettings::Change& c : plan.changes) {
+        sendChange(c);
+        out << UnitSettings::PathText(c.place) << ": " << UnitSettings::ValueText(c.place, c.from)
+            << " → " << UnitSettings::ValueText(c.place, c.to) << '\n';
+        out.flush();
+    }
+}
+
+// The model takes the value, then its command goes out bracketed and paced as the editor
+// sends it.
+void CliTool::sendChange(const UnitSettings::Change& change) {
+    const LXover before = model;
+    UnitSettings::Store(model, change.place, change.to);
+    const int pause =
+        UnitSettings::PauseAfterMs(UnitSettings::Paths()[std::size_t(change.place)].kind);
+    for (const LCmd& cmd :
+         UnitSettings::Commands(before, model, change.place, uint8_t(session.currentUnit))) {
+        session.SuspendPolling();
+        session.DisableReception();
+        if (pause > 0)
+            session.SendCommandPaced(cmd, false, pause);
+        else
+            session.SendCommand(cmd);
+        session.ResumePolling();
+        session.EnableReception();
+    }
+}
+
+// --- diff ---------------------------------------------------------------------------------
+
+bool CliTool::readSettings(const QString& operand, const Target& target, Settings& settings,
+                           QString& problem) {
+    if (operand == QLatin1String("unit")) {
+        if (!online && !connectUnit(target)) {
+            problem = offlineReason;
+            return false;
+        }
+        settings = UnitSettings::FromModel(model, UnitSettings::Scope::Live);
+        return true;
+    }
+    QByteArray bytes;
+    if (!readAtMost(operand, UnitSettings::kMaxDocumentBytes, bytes, problem)) return false;
+    if (bytes.startsWith(PresetFiles::kSingleHeader)) {
+        const PresetFiles::SingleRead r = PresetFiles::ReadSingleFile(operand);
+        if (!r.ok) {
+            problem = singleFileProblem(operand, r);
+            return false;
+        }
+        const PresetChecks::SingleCheck check = PresetChecks::CheckSingleImage(r.image);
+        if (!check.ok) {
+            problem = operand + QStringLiteral(": ") + check.message;
+            return false;
+        }
+        settings = UnitSettings::FromSingleImage(r.image);
+        return true;
+    }
+    const UnitSettings::DocumentReading doc = UnitSettings::ReadDocument(bytes);
+    if (!doc.ok) {
+        problem = operand + QStringLiteral(": ") + doc.errors.join(QStringLiteral("; "));
+        return false;
+    }
+    settings = doc.settings;
+    return true;
+}
+
+int CliTool::diff(const QStringList& words, const Target& target) {
+    constexpr int Equal = 0, Different = 1, Trouble = 2;
+    if (words.size() != 2)
+        return fail(Trouble,
+                    wordsProblem(QStringLiteral("diff"), QStringLiteral("needs two operands")));
+    // Files first: a bad file is found before the unit is contacted.
+    std::array<Settings, 2> sides;
+    std::array<int, 2> order = {0, 1};
+    if (words[0] == QLatin1String("unit")) order = {1, 0};
+    for (int i : order) {
+        QString problem;
+        if (!readSettings(words[i], target, sides[std::size_t(i)], problem)) {
+            if (online) session.GoOffline();
+            return fail(Trouble, problem);
+        }
+    }
+    if (online) session.GoOffline();
+    const QStringList lines = UnitSettings::Differences(sides[0], sides[1]);
+    for (const QString& line : lines)
+        out << line << '\n';
+    out.flush();
+    return lines.isEmpty() ? Equal : Different;
+}
