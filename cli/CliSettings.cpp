@@ -35,9 +35,9 @@ constexpr std::array<CommandHelp, 14> kHelp = {{
      "zendrio-cli save hall.single"},
     {"eq-export", "eq-export CHANNEL [FILE]", "a channel's equaliser as filter text",
      "zendrio-cli eq-export Out1 out1.txt"},
-    {"eq-import", "eq-import CHANNEL FILE [--allow-partial]",
+    {"eq-import", "eq-import CHANNEL FILE [--allow-partial] [--file-channel NAME]",
      "Room EQ Wizard or Equalizer APO filters into a channel's bands, after a report of each "
-     "filter (CHANNEL: InA, InB, Out1..Out6)",
+     "filter (CHANNEL: InA, InB, Out1..Out6; NAME: the file's Channel: section to take)",
      "zendrio-cli eq-import InA room.txt"},
     {"response",
      "response CHANNEL [--input A|B] [--measurement FILE] [--from FILE.single] | response sum "

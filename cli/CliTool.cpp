@@ -67,7 +67,7 @@ QString CliTool::usage() {
         "usage: zendrio-cli [--host H] [--port P] [--config FILE] "
         "status [--json] | backup FILE.total | restore FILE.total | recall PRESET | "
         "load FILE.single | save FILE.single | eq-export CHANNEL [FILE] | "
-        "eq-import CHANNEL FILE [--allow-partial] | get [--from FILE.single] [--json] | "
+        "eq-import CHANNEL FILE [--allow-partial] [--file-channel NAME] | get [--from FILE.single] [--json] | "
         "set PATH VALUE [PATH VALUE ...] | apply FILE.json | diff A B | help [COMMAND] | ") +
            ResponseCommand::usage();
 }
@@ -235,6 +235,15 @@ int CliTool::run(const QStringList& args) {
     } else if (command == QLatin1String("eq-export") || command == QLatin1String("eq-import")) {
         const bool import = command == QLatin1String("eq-import");
         const bool partial = import && rest.removeAll(QStringLiteral("--allow-partial")) > 0;
+        // --file-channel NAME: the Equalizer APO channel section of the text to import.
+        const int chosen = import ? int(rest.indexOf(QStringLiteral("--file-channel"))) : -1;
+        if (chosen >= 0) {
+            if (chosen + 1 >= rest.size() || rest[chosen + 1].startsWith(QLatin1String("--")))
+                return fail(BadInput, QStringLiteral("--file-channel needs the name of a channel "
+                                                     "of the text (L, R, ...)"));
+            fileChannel = rest[chosen + 1];
+            rest.erase(rest.begin() + chosen, rest.begin() + chosen + 2);
+        }
         const bool counted = import ? rest.size() == 2 : (rest.size() == 1 || rest.size() == 2);
         if (!counted) {
             problem = QStringLiteral("%1 needs a channel and %2; ")
@@ -245,11 +254,14 @@ int CliTool::run(const QStringList& args) {
                           .arg(command, rest[0]);
         }
         if (problem.isEmpty() && import) {
-            QFile f(rest[1]);
-            if (!f.open(QIODevice::ReadOnly))
-                return fail(BadInput, QStringLiteral("%1: %2").arg(rest[1], f.errorString()));
-            filterText = QString::fromUtf8(f.read(1 << 20));
+            const TextFile::Read r = FilterText::ReadFile(rest[1]);
+            if (!r.ok) return fail(BadInput, QStringLiteral("%1: %2").arg(rest[1], r.error));
+            filterText = r.text;
             allowPartial = partial;
+            // Which of the text's channels to take is the caller's to say, before connecting.
+            const FilterPlan channels = FilterText::Plan(FilterText::Parse(filterText), LXover(),
+                                                         preset, {partial, fileChannel, false});
+            if (channels.needsFileChannel) return fail(BadInput, fileChannelRefusal(channels));
         }
     } else {
         problem = QStringLiteral("unknown command \"%1\"; ").arg(command) + usage();
@@ -417,14 +429,22 @@ int CliTool::eqExport(int channel, const QString& path) {
     return Done;
 }
 
+QString CliTool::fileChannelRefusal(const FilterPlan& plan) {
+    return plan.refusal + QStringLiteral(" Choose with --file-channel, for example "
+                                         "--file-channel %1.")
+                              .arg(plan.fileChannels.value(0));
+}
+
 int CliTool::eqImport(int channel, const QString& text, bool partial) {
     FilterText::Options options;
     options.allowPartial = partial;
+    options.fileChannel = fileChannel;
     const FilterPlan plan = FilterText::Plan(FilterText::Parse(text), model, channel, options);
     // The report comes first, whatever becomes of the import.
     for (const QString& line : plan.Report())
         out << line << '\n';
     out.flush();
+    if (plan.needsFileChannel) return fail(BadInput, fileChannelRefusal(plan));
     if (!plan.ok || !FilterText::Apply(plan, model, channel))
         return fail(BadInput, plan.refusal.isEmpty()
                                   ? QStringLiteral("the filter text was not imported")

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DeviceSession.h"
+#include "FilterText.h"
 #include "LXoverTransferModel.h"
 #include "Lxover.h"
 #include "PresetTransfers.h"
@@ -21,7 +22,7 @@
 //
 // Commands: status [--json], backup FILE.total, restore FILE.total, recall PRESET,
 // load FILE.single, save FILE.single, eq-export CHANNEL [FILE], eq-import CHANNEL FILE
-// [--allow-partial] (filter text of Room EQ Wizard and Equalizer APO), response CHANNEL|sum
+// [--allow-partial] [--file-channel NAME] (filter text of Room EQ Wizard and Equalizer APO), response CHANNEL|sum
 // (predicted response from measurements, see ResponseCommand.h). Exit codes: 0 done, 1 the unit could not be reached,
 // refused or stopped answering, 2 bad arguments or a bad file. Every error is one line on
 // stderr; progress goes to stderr only when it is a terminal.
@@ -66,6 +67,8 @@ class CliTool : public QObject {
     int save(const QString& path);
     int eqExport(int channel, const QString& path);
     int eqImport(int channel, const QString& text, bool allowPartial);
+    // The refusal of a text whose channel section was not (or wrongly) chosen.
+    static QString fileChannelRefusal(const FilterPlan& plan);
 
     // Settings as text (CliSettings.cpp): get, set, apply, diff and help COMMAND, each
     // checking its own words.
@@ -96,6 +99,7 @@ class CliTool : public QObject {
     std::unique_ptr<ReplyHandler> replies;
     std::vector<uint8_t> singleImage; // the checked image of the file to load
     QString filterText;               // the filter text to import
+    QString fileChannel;              // its channel section to import ("" when it has one)
     bool allowPartial = false;
     QString offlineReason;
     bool online = false;

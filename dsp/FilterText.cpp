@@ -88,7 +88,10 @@ int gainIndexOf(double db) {
     return PeqZeroGainIndex + int(std::lround(clamped * 2.0));
 }
 
+// A value for a message; one far outside any range the unit has ("Gain 1000…0" of 300
+// digits) is written with an exponent rather than in full.
 QString num(double v, int decimals) {
+    if (!(std::fabs(v) < 1e6)) return QString::number(v, 'g', 4);
     return QString::number(v, 'f', decimals);
 }
 QString signedDb(double v) {
@@ -131,19 +134,18 @@ FEQ::Curve bandResponse(const PeqBand& b) {
 
 // ---- reading ----------------------------------------------------------------------------
 
-const QRegularExpression
-    kFilterLine(QStringLiteral(R"(^\s*Filter\s*(\d*)\s*:\s*(ON|OFF)\b\s*(.*)$)"),
-                QRegularExpression::CaseInsensitiveOption);
-const QRegularExpression kFc(QStringLiteral(R"(^(.*?)\s*\bFc\s+(\S+)\s*(k?Hz)\b(.*)$)"),
-                             QRegularExpression::CaseInsensitiveOption);
-const QRegularExpression kGain(QStringLiteral(R"(\bGain\s+(\S+?)\s*dB\b)"),
-                               QRegularExpression::CaseInsensitiveOption);
-const QRegularExpression kQ(QStringLiteral(R"(\bQ\s+(\S+))"),
-                            QRegularExpression::CaseInsensitiveOption);
-const QRegularExpression kBw(QStringLiteral(R"(\bBW\s+Oct\s+(\S+))"),
-                             QRegularExpression::CaseInsensitiveOption);
-const QRegularExpression kPreamp(QStringLiteral(R"(^\s*Preamp\s*:\s*(\S+?)\s*dB\b)"),
+// "Filter 3: ON PK Fc ...", "Filter: OFF ...": the number may be missing.
+const QRegularExpression kFilterLine(QStringLiteral(R"(^Filter\s*(\d*)\s*:\s*(.*)$)"),
+                                     QRegularExpression::CaseInsensitiveOption);
+// Equalizer APO: the filters that follow are for these channels only ("Channel: L R").
+const QRegularExpression kChannelLine(QStringLiteral(R"(^Channel\s*:\s*(.*)$)"),
+                                      QRegularExpression::CaseInsensitiveOption);
+const QRegularExpression kPreamp(QStringLiteral(R"(^Preamp\s*:\s*([^\s]+?)\s*(dB)?$)"),
                                  QRegularExpression::CaseInsensitiveOption);
+// A number, with its unit perhaps written onto it ("63.5Hz", "-5dB").
+const QRegularExpression
+    kNumberToken(QStringLiteral(R"(^([-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?)(.*)$)"));
+const QRegularExpression kSpaces(QStringLiteral(R"(\s+)"));
 
 std::optional<double> number(const QString& text) {
     bool ok = false;
@@ -152,58 +154,174 @@ std::optional<double> number(const QString& text) {
     return v;
 }
 
-// Reads one value captured by re from text; sets the filter unreadable when it is there but
-// is not a number.
-std::optional<double> readValue(const QRegularExpression& re, const QString& text, TextFilter& f,
-                                const char* what) {
-    const QRegularExpressionMatch m = re.match(text);
-    if (!m.hasMatch()) return std::nullopt;
-    const std::optional<double> v = number(m.captured(1));
-    if (!v) {
-        f.readable = false;
-        f.problem =
-            QStringLiteral("%1 \"%2\" is not a number").arg(QLatin1String(what), m.captured(1));
-    }
-    return v;
+// The values of a filter line: the word that names each, its unit words (the first is the one
+// a number without a unit is read in) and their factors.
+struct ValueWord {
+    const char* word;
+    const char* what; // in messages
+    const char* units[2];
+    double factors[2];
+};
+enum ValueKey { kFcKey, kGainKey, kQKey, kBwKey, kValueKeys };
+constexpr ValueWord kValueWords[kValueKeys] = {
+    {"Fc", "frequency", {"Hz", "kHz"}, {1.0, 1000.0}},
+    {"Gain", "gain", {"dB", nullptr}, {1.0, 0.0}},
+    {"Q", "Q", {nullptr, nullptr}, {0.0, 0.0}},
+    {"BW", "bandwidth", {nullptr, nullptr}, {0.0, 0.0}}, // "BW Oct 1.5"
+};
+
+int valueKeyOf(const QString& word) {
+    for (int k = 0; k < kValueKeys; ++k)
+        if (word.compare(QLatin1String(kValueWords[k].word), Qt::CaseInsensitive) == 0) return k;
+    return -1;
 }
 
-TextFilter readFilter(const QRegularExpressionMatch& line, int lineNumber) {
+// The factor of a unit word for the value key, 0 when the word is not one of its units.
+double unitFactor(int key, const QString& word) {
+    for (int u = 0; u < 2; ++u) {
+        const char* unit = kValueWords[key].units[u];
+        if (unit != nullptr && word.compare(QLatin1String(unit), Qt::CaseInsensitive) == 0)
+            return kValueWords[key].factors[u];
+    }
+    return 0.0;
+}
+
+QString quoted(const QString& text) {
+    return QLatin1Char('"') + TextFile::Shortened(text) + QLatin1Char('"');
+}
+
+// Reads the words after "Filter n:" one by one; the first word not understood makes the line
+// unreadable.
+class FilterLineReader {
+  public:
+    FilterLineReader(const QStringList& words, TextFilter& f) : words(words), f(f) {}
+
+    void read() {
+        if (words.isEmpty()) return fail(QStringLiteral("ON or OFF is missing"));
+        const QString& state = words[0];
+        if (state.compare(QLatin1String("ON"), Qt::CaseInsensitive) == 0)
+            f.enabled = true;
+        else if (state.compare(QLatin1String("OFF"), Qt::CaseInsensitive) == 0)
+            f.enabled = false;
+        else
+            return fail(QStringLiteral("%1 is not ON or OFF").arg(quoted(state)));
+        // The type is every word up to the first value.
+        int i = 1;
+        QStringList type;
+        while (i < words.size() && valueKeyOf(words[i]) < 0)
+            type << words[i++];
+        f.type = type.join(QLatin1Char(' '));
+        while (i < words.size() && f.readable)
+            i = readValue(i);
+        if (!f.readable) return;
+        if (!f.freq && !isNone(f)) return fail(QStringLiteral("no frequency (Fc) given"));
+        if (bandwidth) {
+            // A bandwidth in octaves N is the Q sqrt(2^N) / (2^N - 1).
+            const double q =
+                std::sqrt(std::pow(2.0, *bandwidth)) / (std::pow(2.0, *bandwidth) - 1.0);
+            if (!(*bandwidth > 0.0) || !std::isfinite(q) || !(q > 0.0))
+                return fail(QStringLiteral("bandwidth %1 octaves gives no Q")
+                                .arg(QString::number(*bandwidth, 'g', 4)));
+            if (!f.q) f.q = q;
+        }
+        if (f.q && !(*f.q > 0.0))
+            return fail(QStringLiteral("Q %1 is not above 0").arg(QString::number(*f.q, 'g', 4)));
+        if (f.freq && !(*f.freq > 0.0))
+            return fail(QStringLiteral("frequency %1 is not above 0")
+                            .arg(QString::number(*f.freq, 'g', 6)));
+    }
+
+  private:
+    void fail(const QString& why) {
+        f.readable = false;
+        f.problem = why;
+    }
+
+    std::optional<double>& slot(int key) {
+        switch (key) {
+        case kFcKey:
+            return f.freq;
+        case kGainKey:
+            return f.gain;
+        case kQKey:
+            return f.q;
+        default:
+            return bandwidth;
+        }
+    }
+
+    // Reads the value named at words[i]; returns the index of the word after it.
+    int readValue(int i) {
+        const int key = valueKeyOf(words[i]);
+        if (key < 0) {
+            fail(QStringLiteral("the word %1 is not understood").arg(quoted(words[i])));
+            return i + 1;
+        }
+        const ValueWord& v = kValueWords[key];
+        ++i;
+        if (key == kBwKey) {
+            if (i >= words.size() || words[i].compare(QLatin1String("Oct"), Qt::CaseInsensitive)) {
+                fail(QStringLiteral("BW is not followed by Oct"));
+                return i;
+            }
+            ++i;
+        }
+        if (slot(key)) {
+            fail(QStringLiteral("%1 is given twice").arg(QLatin1String(v.what)));
+            return i;
+        }
+        if (i >= words.size()) {
+            fail(QStringLiteral("%1 has no value").arg(QLatin1String(v.what)));
+            return i;
+        }
+        const QRegularExpressionMatch m = kNumberToken.match(words[i]);
+        const std::optional<double> value = m.hasMatch() ? number(m.captured(1)) : std::nullopt;
+        if (!value) {
+            fail(QStringLiteral("%1 %2 is not a number")
+                     .arg(QLatin1String(v.what), quoted(words[i])));
+            return i + 1;
+        }
+        // A number without a unit is in the first unit of its value: Hz, dB.
+        double factor = v.units[0] != nullptr ? v.factors[0] : 1.0;
+        QString unit = m.captured(2);
+        ++i;
+        if (unit.isEmpty() && i < words.size() && unitFactor(key, words[i]) > 0.0)
+            unit = words[i++];
+        if (!unit.isEmpty()) {
+            factor = unitFactor(key, unit);
+            if (!(factor > 0.0)) {
+                fail(QStringLiteral("%1 %2 has a unit that is not understood")
+                         .arg(QLatin1String(v.what), quoted(words[i - 1])));
+                return i;
+            }
+        }
+        slot(key) = *value * factor;
+        return i;
+    }
+
+    const QStringList& words;
+    TextFilter& f;
+    std::optional<double> bandwidth;
+};
+
+TextFilter readFilter(const QRegularExpressionMatch& line, int lineNumber,
+                      const QStringList& channels) {
     TextFilter f;
     f.line = lineNumber;
     f.number = line.captured(1).toInt();
-    f.enabled = line.captured(2).compare(QLatin1String("ON"), Qt::CaseInsensitive) == 0;
-    const QString rest = line.captured(3).trimmed();
-    const QRegularExpressionMatch fc = kFc.match(rest);
-    if (!fc.hasMatch()) {
-        f.type = rest.simplified();
-        if (!isNone(f)) {
-            f.readable = false;
-            f.problem = QStringLiteral("no frequency (Fc) given");
-        }
-        return f;
-    }
-    f.type = fc.captured(1).simplified();
-    const std::optional<double> freq = number(fc.captured(2));
-    if (!freq || *freq <= 0.0) {
-        f.readable = false;
-        f.problem = QStringLiteral("frequency \"%1\" is not a positive number").arg(fc.captured(2));
-        return f;
-    }
-    const bool kilo = fc.captured(3).compare(QLatin1String("kHz"), Qt::CaseInsensitive) == 0;
-    f.freq = *freq * (kilo ? 1000.0 : 1.0);
-    const QString values = fc.captured(4);
-    f.gain = readValue(kGain, values, f, "gain");
-    f.q = readValue(kQ, values, f, "Q");
-    if (!f.q) {
-        // A bandwidth in octaves N is the Q sqrt(2^N) / (2^N - 1).
-        const std::optional<double> bw = readValue(kBw, values, f, "bandwidth");
-        if (bw && *bw > 0.0) f.q = std::sqrt(std::pow(2.0, *bw)) / (std::pow(2.0, *bw) - 1.0);
-    }
-    if (f.q && !(*f.q > 0.0)) {
-        f.readable = false;
-        f.problem = QStringLiteral("Q %1 is not above 0").arg(*f.q);
-    }
+    f.channels = channels;
+    const QStringList words = line.captured(2).split(kSpaces, Qt::SkipEmptyParts);
+    FilterLineReader(words, f).read();
     return f;
+}
+
+// The channels a "Channel:" line names; empty for "all" (or no name), which ends the
+// selection.
+QStringList channelSelection(const QString& names) {
+    QStringList words = names.split(kSpaces, Qt::SkipEmptyParts);
+    for (const QString& w : words)
+        if (w.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0) return {};
+    return words;
 }
 
 // ---- planning ---------------------------------------------------------------------------
@@ -212,7 +330,7 @@ QString describeFilter(const TextFilter& f) {
     QString s = QStringLiteral("Filter %1 (line %2): ").arg(f.number).arg(f.line);
     if (f.number == 0) s = QStringLiteral("Filter on line %1: ").arg(f.line);
     if (!f.enabled) s += QStringLiteral("OFF ");
-    s += f.type.isEmpty() ? QStringLiteral("?") : f.type;
+    s += f.type.isEmpty() ? QStringLiteral("?") : TextFile::Shortened(f.type);
     if (f.freq) s += QStringLiteral(" ") + hz(*f.freq);
     if (f.gain) s += QStringLiteral(" ") + signedDb(*f.gain);
     if (f.q) s += QStringLiteral(" Q ") + QString::number(*f.q, 'g', 4);
@@ -253,9 +371,61 @@ PeqBand snapped(int bandType, const TextFilter& f, const PeqBand& current) {
     b.freqIndex = frequencyStep(*f.freq);
     b.gainIndex = gainIndexOf(f.gain.value_or(0.0));
     if (bandType == kPeak) b.qIndex = NearestQIndex(*f.q);
-    b.bypass = 0;
+    b.bypass = f.enabled ? 0 : 1;
     return b;
 }
+
+// The filters a text with Equalizer APO "Channel:" sections holds for the chosen channel.
+struct ChannelChoice {
+    QStringList named; // every channel a "Channel:" line over a filter names, as first written
+    int sections = 0;  // distinct channel selections that hold filters
+    QString chosen;    // the channel taken ("" when the text has one section only)
+    QString refusal;   // why no channel's filters can be taken
+
+    ChannelChoice(const std::vector<TextFilter>& filters, const QString& wanted) {
+        QStringList selections; // each as upper-case names, sorted and joined
+        for (const TextFilter& f : filters) {
+            QStringList key;
+            for (const QString& c : f.channels) {
+                key << c.toUpper();
+                if (!named.contains(c, Qt::CaseInsensitive)) named << c;
+            }
+            key.sort();
+            const QString joined = key.join(QLatin1Char(' '));
+            if (!selections.contains(joined)) selections << joined;
+        }
+        sections = int(selections.size());
+        QStringList shown;
+        for (const QString& c : named)
+            shown << TextFile::Shortened(c, 12);
+        QString list = shown.join(QStringLiteral(", "));
+        if (selections.contains(QString()) && sections > 1)
+            list += QStringLiteral(", and some for every channel");
+        // A text without sections holds every filter for every channel, the chosen one too.
+        if (!wanted.isEmpty() && !named.isEmpty()) {
+            for (const QString& c : named)
+                if (chosen.isEmpty() && c.compare(wanted, Qt::CaseInsensitive) == 0) chosen = c;
+            if (chosen.isEmpty())
+                refusal = QStringLiteral("the text has no filters for channel %1 (its channels: "
+                                         "%2)")
+                              .arg(quoted(wanted), list);
+        } else if (wanted.isEmpty() && sections > 1) {
+            refusal = QStringLiteral("the text holds filters for several channels (%1): choose "
+                                     "the channel to import")
+                          .arg(list);
+        } else if (named.size() == 1) {
+            chosen = named[0];
+        }
+    }
+
+    // The filter is for every channel, or for the chosen one. While a choice is wanted, no
+    // section's filters are taken.
+    bool takes(const TextFilter& f) const {
+        if (f.channels.isEmpty()) return true;
+        if (!refusal.isEmpty()) return false;
+        return chosen.isEmpty() || f.channels.contains(chosen, Qt::CaseInsensitive);
+    }
+};
 
 struct Planner {
     Planner(const FilterText::Options& o, FilterPlan& p) : options(o), plan(p) {}
@@ -264,7 +434,6 @@ struct Planner {
     FilterPlan& plan;
     int nextBand = 0;
     QStringList reasons; // why the whole plan is refused
-    FEQ::Curve textSum{};
 
     void refuse(FilterFate& fate, const QString& why) {
         fate.kind = FilterFate::Kind::Refused;
@@ -273,31 +442,49 @@ struct Planner {
             reasons << describeFilter(fate.filter) + QStringLiteral(": ") + why;
     }
 
-    FilterFate take(const TextFilter& f) {
+    void skip(FilterFate& fate, const QString& why) {
+        fate.kind = FilterFate::Kind::Skipped;
+        fate.notes << why;
+    }
+
+    FilterFate take(const TextFilter& f, const ChannelChoice& choice) {
         FilterFate fate;
         fate.filter = f;
+        if (!choice.takes(f)) {
+            const QString channels = TextFile::Shortened(f.channels.join(QLatin1Char(' ')));
+            skip(fate, choice.chosen.isEmpty()
+                           ? QStringLiteral("for channel %1").arg(channels)
+                           : QStringLiteral("for channel %1, not %2").arg(channels, choice.chosen));
+            return fate;
+        }
+        if (isNone(f)) {
+            skip(fate, QStringLiteral("no filter"));
+            return fate;
+        }
+        const TypeInfo* t = typeOf(f.type);
+        const bool unitHasType = t != nullptr && t->bandType >= 0;
+        if (t != nullptr && !unitHasType && f.enabled) {
+            refuse(fate, QStringLiteral("the unit has no %1 filter").arg(QLatin1String(t->words)));
+            return fate;
+        }
         if (!f.readable) {
             refuse(fate, QStringLiteral("cannot be read: ") + f.problem);
             return fate;
         }
-        if (!f.enabled || isNone(f)) {
-            fate.kind = FilterFate::Kind::Skipped;
-            fate.notes << (isNone(f) ? QStringLiteral("no filter") : QStringLiteral("disabled"));
-            return fate;
-        }
-        const TypeInfo* t = typeOf(f.type);
-        if (t == nullptr || t->bandType < 0) {
-            refuse(fate,
-                   t ? QStringLiteral("the unit has no %1 filter").arg(QLatin1String(t->words))
-                     : QStringLiteral("unknown filter type \"%1\"").arg(f.type));
+        if (!unitHasType) {
+            // A disabled filter the unit has no type for changes nothing where it is left out.
+            if (!f.enabled)
+                skip(fate, QStringLiteral("disabled; the unit has no such filter"));
+            else
+                refuse(fate, QStringLiteral("unknown filter type %1").arg(quoted(f.type)));
             return fate;
         }
         if (t->bandType == kPeak && !f.q) {
             refuse(fate, QStringLiteral("a peaking filter needs a Q"));
             return fate;
         }
-        const FEQ::Curve own = textResponse(t->bandType, f);
-        addInto(textSum, own); // the text's response holds it, whether a band is left or not
+        // The text's response holds an active filter, whether a band is left for it or not.
+        if (f.enabled) fate.responseType = t->bandType;
         if (nextBand >= plan.bandCount) {
             refuse(fate, QStringLiteral("no band left: %1 has %2")
                              .arg(plan.channelWords)
@@ -314,28 +501,38 @@ struct Planner {
             fate.notes << o + QStringLiteral(": clamped");
         if (t->bandType != kPeak && f.q && std::fabs(*f.q - kShelfQ) > 0.01)
             fate.notes << QStringLiteral("Q ignored: the unit's shelves have a fixed slope");
+        // A disabled filter keeps its place and its settings in a bypassed band.
+        if (!f.enabled) fate.notes << QStringLiteral("disabled: the band is bypassed");
         fate.band = nextBand++;
         fate.value = snapped(t->bandType, f, plan.bands[std::size_t(fate.band)]);
         plan.bands[std::size_t(fate.band)] = fate.value;
-        fate.differenceDb = largestDifference(own, bandResponse(fate.value));
         return fate;
     }
 };
 
 } // namespace
 
+TextFile::Read FilterText::ReadFile(const QString& path) {
+    return TextFile::ReadFile(path, MaxFileBytes);
+}
+
 FilterTextFile FilterText::Parse(const QString& text) {
     FilterTextFile file;
-    // Lines end in LF or CR LF; a byte-order mark may lead the text.
     QString body = text;
     if (body.startsWith(QChar(0xFEFF))) body.remove(0, 1);
-    const QStringList lines = body.split(QLatin1Char('\n'));
+    const QStringList lines = TextFile::Lines(body);
+    QStringList channels;
     for (int i = 0; i < lines.size(); ++i) {
         const QString line = lines[i].trimmed();
         if (line.startsWith(QLatin1Char('#'))) continue;
         const QRegularExpressionMatch m = kFilterLine.match(line);
         if (m.hasMatch()) {
-            file.filters.push_back(readFilter(m, i + 1));
+            file.filters.push_back(readFilter(m, i + 1, channels));
+            continue;
+        }
+        const QRegularExpressionMatch c = kChannelLine.match(line);
+        if (c.hasMatch()) {
+            channels = channelSelection(c.captured(1));
             continue;
         }
         const QRegularExpressionMatch p = kPreamp.match(line);
@@ -351,12 +548,16 @@ FilterPlan FilterText::Plan(const FilterTextFile& file, const std::vector<PeqBan
     plan.channelWords = channelWords;
     plan.bands = current;
     plan.preampDb = file.preampDb;
+    const ChannelChoice choice(file.filters, options.fileChannel);
+    plan.fileChannels = choice.named;
+    plan.fileChannel = choice.chosen;
+    plan.needsFileChannel = !choice.refusal.isEmpty();
     Planner planner(options, plan);
+    if (!choice.refusal.isEmpty()) planner.reasons << choice.refusal;
     for (const TextFilter& f : file.filters)
-        plan.fates.push_back(planner.take(f));
+        plan.fates.push_back(planner.take(f, choice));
 
     // Bands no filter went to are set flat, so the channel holds the text's filters only.
-    FEQ::Curve unitSum{};
     for (int b = 0; b < plan.bandCount; ++b) {
         PeqBand& band = plan.bands[std::size_t(b)];
         if (b >= planner.nextBand) {
@@ -366,9 +567,7 @@ FilterPlan FilterText::Plan(const FilterTextFile& file, const std::vector<PeqBan
         band.freqIndex = std::clamp(band.freqIndex, 0, int(PeqFreqTable.size()) - 1);
         band.qIndex = std::clamp(band.qIndex, 0, int(PeqQTable.size()) - 1);
         band.type = uint8_t(std::min<int>(band.type, 2));
-        if (!band.bypass) addInto(unitSum, bandResponse(band));
     }
-    plan.largestDifferenceDb = largestDifference(planner.textSum, unitSum);
 
     if (planner.nextBand == 0 && planner.reasons.isEmpty())
         planner.reasons << QStringLiteral("the text holds no filter the unit can take");
@@ -377,7 +576,23 @@ FilterPlan FilterText::Plan(const FilterTextFile& file, const std::vector<PeqBan
                                       "changed.")
                            .arg(channelWords, planner.reasons.join(QStringLiteral("; ")));
     plan.ok = plan.refusal.isEmpty();
+    if (options.measure) Measure(plan);
     return plan;
+}
+
+void FilterText::Measure(FilterPlan& plan) {
+    FEQ::Curve textSum{};
+    for (FilterFate& fate : plan.fates) {
+        if (fate.responseType < 0) continue;
+        const FEQ::Curve own = textResponse(fate.responseType, fate.filter);
+        addInto(textSum, own);
+        if (fate.band >= 0) fate.differenceDb = largestDifference(own, bandResponse(fate.value));
+    }
+    FEQ::Curve unitSum{};
+    for (const PeqBand& band : plan.bands)
+        if (!band.bypass) addInto(unitSum, bandResponse(band));
+    plan.largestDifferenceDb = largestDifference(textSum, unitSum);
+    plan.measured = true;
 }
 
 FilterPlan FilterText::Plan(const FilterTextFile& file, const LXover& model, int channel,
@@ -388,13 +603,17 @@ FilterPlan FilterText::Plan(const FilterTextFile& file, const LXover& model, int
 QStringList FilterPlan::Report() const {
     using Kind = FilterFate::Kind;
     QStringList out;
+    if (!fileChannel.isEmpty())
+        out << QStringLiteral("The text's filters for channel %1:")
+                   .arg(TextFile::Shortened(fileChannel));
     for (const FilterFate& f : fates) {
         QString line = describeFilter(f.filter) + QStringLiteral(" -> ");
         switch (f.kind) {
         case Kind::Imported:
         case Kind::Clamped:
-            line += describeBand(f.band, f.value) +
-                    QStringLiteral(", largest difference %1 dB").arg(num(f.differenceDb, 2));
+            line += describeBand(f.band, f.value);
+            if (measured)
+                line += QStringLiteral(", largest difference %1 dB").arg(num(f.differenceDb, 2));
             break;
         case Kind::Skipped:
             line += QStringLiteral("skipped");
@@ -412,8 +631,9 @@ QStringList FilterPlan::Report() const {
     if (preampDb)
         out << QStringLiteral("Preamp %1: not applied; the channel gain stays as it is")
                    .arg(signedDb(*preampDb));
-    out << QStringLiteral("Largest difference between the text's response and %1's: %2 dB")
-               .arg(channelWords, num(largestDifferenceDb, 2));
+    if (measured)
+        out << QStringLiteral("Largest difference between the text's response and %1's: %2 dB")
+                   .arg(channelWords, num(largestDifferenceDb, 2));
     if (!ok) out << refusal;
     return out;
 }

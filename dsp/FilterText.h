@@ -5,11 +5,14 @@
 // text's response and the snapped one, and applied only when the plan allows it. A channel's
 // bands are written back in Room EQ Wizard's layout, its crossovers as comment lines.
 //
-// Use: Parse(text) -> Plan(parsed, model, channel, options) -> show plan.Report() -> when
-// plan.ok, Apply(plan, model, channel) and send BandCommands(plan, channel, unit).
+// Use: ReadFile(path) -> Parse(text) -> Plan(parsed, model, channel, options) -> show
+// plan.Report() -> when plan.ok, Apply(plan, model, channel) and send BandCommands(plan,
+// channel, unit). Planning and the response comparison are apart: Plan with options.measure
+// off leaves the 1024-point responses out, Measure adds them.
 #pragma once
 
 #include "Lxover.h"
+#include "TextFile.h"
 
 #include <QString>
 #include <QStringList>
@@ -23,11 +26,12 @@ struct TextFilter {
     int number = 0;             // the filter's own number ("Filter 3:"), 0 when the line has none
     bool enabled = true;        // ON / OFF
     QString type;               // as written, spaces collapsed: "PK", "LSC", "LS 6dB", "None", ...
-    bool readable = true;       // false: a filter line whose values could not be read
+    bool readable = true;       // false: a filter line with a word that is not understood
     QString problem;            // why it could not be read
-    std::optional<double> freq; // Hz
-    std::optional<double> gain; // dB
+    std::optional<double> freq; // Hz ("Fc 100", "Fc 100 Hz", "Fc 0.1 kHz")
+    std::optional<double> gain; // dB ("Gain -3", "Gain -3 dB")
     std::optional<double> q;    // from "Q" or converted from "BW Oct"
+    QStringList channels;       // Equalizer APO "Channel:" in force; empty: every channel
 };
 
 struct FilterTextFile {
@@ -40,7 +44,7 @@ struct FilterFate {
     enum class Kind {
         Imported, // goes to a band, every value on or snapped to the unit's steps
         Clamped,  // goes to a band with a value brought into range (partial import only)
-        Skipped,  // disabled or "None": takes no band
+        Skipped,  // "None", a disabled filter the unit has no type for, or another channel's
         Refused,  // cannot be imported: unsupported, unreadable, out of range or no band left
     };
     Kind kind = Kind::Skipped;
@@ -48,6 +52,8 @@ struct FilterFate {
     int band = -1;           // 0-based band it goes to, -1 when it goes nowhere
     PeqBand value;           // what the unit gets
     double differenceDb = 0; // largest |text response - snapped response| over the grid
+    int responseType = -1;   // band type of the text's response in the channel's difference,
+                             // -1 when the filter adds none (disabled, unsupported, refused)
     QStringList notes;       // what was changed or why it was refused
 };
 
@@ -60,6 +66,11 @@ struct FilterPlan {
     std::vector<int> flattened;     // bands left without a filter: set to 0 dB
     std::optional<double> preampDb; // reported, not applied
     double largestDifferenceDb = 0; // over the sum of all bands against the text's filters
+    bool measured = false;          // the differences above were computed
+    QStringList fileChannels;       // channels the text's "Channel:" lines name
+    QString fileChannel;            // the text's channel whose filters were taken, if it names any
+    bool needsFileChannel = false;  // refused: the text has filters for several channels and
+                                    // none of them (or one it does not name) was chosen
     QString refusal;                // why the plan may not be applied (empty when ok)
 
     // The report shown before anything is applied, one line per filter, then the summary.
@@ -72,9 +83,22 @@ class FilterText {
         // Import what fits: the first filters up to the band count, unsupported and unreadable
         // lines skipped, values out of range clamped to the unit's range.
         bool allowPartial = false;
+        // The channel of a text with Equalizer APO "Channel:" sections whose filters are
+        // taken ("L"); empty when the text has one section only.
+        QString fileChannel;
+        // Compute the responses and their differences (Measure); off, the plan holds the
+        // bands and the verdict only.
+        bool measure = true;
     };
 
-    // Reads the text's filter lines and preamp line; every other line is passed over.
+    // Filter text is small: a larger file is not filter text and is refused unread.
+    static constexpr qint64 MaxFileBytes = 1 << 20;
+    // Reads a filter text file whole, in any of the encodings TextFile reads; a file larger
+    // than MaxFileBytes is refused. The tool and the editor read through this one routine.
+    static TextFile::Read ReadFile(const QString& path);
+
+    // Reads the text's filter lines, "Channel:" lines and preamp line; every other line is
+    // passed over. Lines end in CR LF, LF or CR.
     static FilterTextFile Parse(const QString& text);
 
     // Plans the filters onto the channel's current bands. Peaking filters keep their Q
@@ -84,6 +108,9 @@ class FilterText {
                            const QString& channelWords, const Options& options);
     static FilterPlan Plan(const FilterTextFile& file, const LXover& model, int channel,
                            const Options& options);
+    // The difference in dB between the text's response and the planned bands', per filter and
+    // for the channel: 1024 points per filter and band.
+    static void Measure(FilterPlan& plan);
 
     // Writes the planned bands into the model's channel. False, changing nothing, when the
     // plan is refused or does not fit the channel.

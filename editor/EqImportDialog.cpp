@@ -1,7 +1,9 @@
 #include "EqImportDialog.h"
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFontDatabase>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -15,7 +17,8 @@ constexpr int MinReportWidth = 640;
 }
 
 EqImportDialog::EqImportDialog(const QString& fileName, const QString& channelWords,
-                               std::function<FilterPlan(bool)> planner, QWidget* parent)
+                               std::function<FilterPlan(const FilterText::Options&)> planner,
+                               QWidget* parent)
     : QDialog(parent), planFor(std::move(planner)) {
     setObjectName(QStringLiteral("EqImportDialog"));
     setWindowTitle(QStringLiteral("Import EQ into %1").arg(channelWords));
@@ -24,6 +27,16 @@ EqImportDialog::EqImportDialog(const QString& fileName, const QString& channelWo
     heading = new QLabel(this);
     heading->setObjectName(QStringLiteral("lbImportHeading"));
     heading->setWordWrap(true);
+
+    auto* channelLabel = new QLabel(QStringLiteral("Channel of the file:"), this);
+    fileChannels = new QComboBox(this);
+    fileChannels->setObjectName(QStringLiteral("cbFileChannel"));
+    fileChannels->setAccessibleName(QStringLiteral("Channel of the file"));
+    channelLabel->setBuddy(fileChannels);
+    auto* channelRow = new QHBoxLayout;
+    channelRow->addWidget(channelLabel);
+    channelRow->addWidget(fileChannels);
+    channelRow->addStretch(1);
 
     report = new QPlainTextEdit(this);
     report->setObjectName(QStringLiteral("edImportReport"));
@@ -49,32 +62,41 @@ EqImportDialog::EqImportDialog(const QString& fileName, const QString& channelWo
 
     auto* column = new QVBoxLayout(this);
     column->addWidget(heading);
+    column->addLayout(channelRow);
     column->addWidget(report, 1);
     column->addWidget(buttons);
 
     subject = QStringLiteral("%1 into %2").arg(fileName, channelWords);
-    showPlan(planFor ? planFor(false) : FilterPlan{});
-    heading->setText(subject + (current.ok ? QStringLiteral(":")
-                                           : QStringLiteral(": cannot be imported as it is.")));
-    // The partial import is offered only where it would leave something to apply.
-    fit->setVisible(!current.ok && planFor && planFor(true).ok);
-    (current.ok ? apply : cancel)->setDefault(true);
+    replan();
+    // The text's channels are offered when it holds filters for more than one; the choice
+    // starts empty, so nothing is taken from a channel the operator did not name.
+    const bool choose = current.needsFileChannel;
+    if (choose) {
+        fileChannels->addItem(QStringLiteral("Choose…"), QString());
+        for (const QString& name : current.fileChannels)
+            fileChannels->addItem(TextFile::Shortened(name), name);
+        connect(fileChannels, &QComboBox::currentIndexChanged, this,
+                [this](int index) { chooseFileChannel(fileChannels->itemData(index).toString()); });
+    }
+    channelLabel->setVisible(choose);
+    fileChannels->setVisible(choose);
+    setTabOrder(fileChannels, report);
 }
 
 void EqImportDialog::importWhatFits() {
-    if (!planFor || partial) return;
-    partial = true;
-    showPlan(planFor(true));
-    heading->setText(subject + QStringLiteral(", the filters that fit:"));
-    fit->setVisible(false);
-    if (current.ok) {
-        apply->setDefault(true);
-        apply->setFocus();
-    }
+    if (!planFor || options.allowPartial) return;
+    options.allowPartial = true;
+    replan();
+    if (current.ok) apply->setFocus();
 }
 
-void EqImportDialog::showPlan(const FilterPlan& plan) {
-    current = plan;
+void EqImportDialog::chooseFileChannel(const QString& name) {
+    options.fileChannel = name;
+    replan();
+}
+
+void EqImportDialog::replan() {
+    current = planFor ? planFor(options) : FilterPlan{};
     const QStringList lines = current.Report();
     report->setPlainText(lines.join(QLatin1Char('\n')));
     // Wide enough for the longest line, as far as the screen allows; beyond it the report
@@ -88,4 +110,25 @@ void EqImportDialog::showPlan(const FilterPlan& plan) {
     report->setMinimumWidth(std::clamp(widest + 2 * report->frameWidth() + 24, MinReportWidth,
                                        std::max(MinReportWidth, room)));
     apply->setEnabled(current.ok);
+
+    // The partial import is offered only where it would leave something to apply; it does not
+    // choose among the text's channels.
+    bool fits = false;
+    if (!current.ok && !options.allowPartial && !current.needsFileChannel && planFor) {
+        FilterText::Options partial = options;
+        partial.allowPartial = true;
+        partial.measure = false;
+        fits = planFor(partial).ok;
+    }
+    fit->setVisible(fits);
+
+    QString state = QStringLiteral(":");
+    if (current.needsFileChannel)
+        state = QStringLiteral(": choose the channel of the file to import.");
+    else if (options.allowPartial)
+        state = QStringLiteral(", the filters that fit:");
+    else if (!current.ok)
+        state = QStringLiteral(": cannot be imported as it is.");
+    heading->setText(subject + state);
+    (current.ok ? apply : cancel)->setDefault(true);
 }

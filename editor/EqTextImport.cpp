@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -16,31 +15,10 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
-#include <optional>
 
 namespace {
 
 const QString FileFilter = QStringLiteral("Filter text (*.txt);;All files (*)");
-
-// The text of a file, or an empty optional with the reason in error.
-std::optional<QString> readText(const QString& path, QString& error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = file.errorString();
-        return std::nullopt;
-    }
-    if (file.size() > EqTextImport::MaxTextBytes) {
-        error = QStringLiteral("the file is larger than %1 KB, too large for filter text")
-                    .arg(EqTextImport::MaxTextBytes / 1024);
-        return std::nullopt;
-    }
-    const QByteArray bytes = file.read(EqTextImport::MaxTextBytes + 1);
-    if (file.error() != QFileDevice::NoError) {
-        error = file.errorString();
-        return std::nullopt;
-    }
-    return QString::fromUtf8(bytes);
-}
 
 } // namespace
 
@@ -72,22 +50,20 @@ void EqTextImport::ExportEq() {
 }
 
 bool EqTextImport::ImportFile(const QString& path) {
-    QString error;
-    const std::optional<QString> text = readText(path, error);
-    if (!text) {
+    // The tool reads through the same routine: a file over the size limit is refused unread.
+    const TextFile::Read read = FilterText::ReadFile(path);
+    if (!read.ok) {
         showMessage(QStringLiteral("The filter text %1 cannot be read: %2.")
-                        .arg(QDir::toNativeSeparators(path), error));
+                        .arg(QDir::toNativeSeparators(path), read.error));
         return false;
     }
-    const FilterTextFile parsed = FilterText::Parse(*text);
+    const FilterTextFile parsed = FilterText::Parse(read.text);
     // Planned against the bands on show, so a band the text leaves alone keeps its values.
     const std::vector<PeqBand> current = PageBands();
     const QString words = page.channelName();
     EqImportDialog dialog(
         QFileInfo(path).fileName(), words,
-        [parsed, current, words](bool allowPartial) {
-            FilterText::Options options;
-            options.allowPartial = allowPartial;
+        [parsed, current, words](const FilterText::Options& options) {
             return FilterText::Plan(parsed, current, words, options);
         },
         &form);

@@ -27,7 +27,7 @@ class EqTextImport : public QObject {
     Q_OBJECT
   public:
     // Files larger than this are not filter text and are not read.
-    static constexpr qint64 MaxTextBytes = 1 << 20;
+    static constexpr qint64 MaxTextBytes = FilterText::MaxFileBytes;
 
     EqTextImport(TfmXover418Form& form, ChannelEditor& page);
 

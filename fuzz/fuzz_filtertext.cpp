@@ -1,7 +1,11 @@
-// Feeds arbitrary text as room-measurement filter text to an input and an output, whole and in
-// part: a plan that may be applied leaves every band within the unit's ranges and sends only
-// commands within them, and what the channel then exports reads back as the same bands.
+// Feeds arbitrary bytes as room-measurement filter text (decoded as a file would be) to an
+// input and an output, whole and in part, with and without a choice of the text's channel: a
+// plan that may be applied leaves every band within the unit's ranges and sends only commands
+// within them, and what the channel then exports reads back as the same bands. Plans are made
+// without the 1024-point response comparison, which reads no text and would cost most of the
+// time; its own tests cover it.
 #include "FilterText.h"
+#include "TextFile.h"
 #include "ValueRanges.h"
 
 #include <cstdint>
@@ -17,30 +21,40 @@ void require(bool condition, const char* what) {
     std::abort();
 }
 
-void importInto(const FilterTextFile& file, int channel, bool partial, bool readBack) {
+void importInto(const FilterTextFile& file, int channel, const FilterText::Options& options,
+                bool readBack) {
     const auto m = std::make_unique<LXover>();
     m->LoadFactoryPreset(0);
-    const FilterPlan plan = FilterText::Plan(file, *m, channel, FilterText::Options{partial});
+    const FilterPlan plan = FilterText::Plan(file, *m, channel, options);
     (void)plan.Report();
     require(plan.ok == plan.refusal.isEmpty(), "verdict and refusal agree");
+    require(!(plan.ok && plan.needsFileChannel), "a text of several channels needs a choice");
     require(FilterText::Apply(plan, *m, channel) == plan.ok, "a plan that may be applied applies");
     if (!plan.ok) return;
     require(ValueRanges::OutOfRange(*m, ValueRanges::Scope::Live).empty(), "bands in range");
     for (const LCmd& cmd : FilterText::BandCommands(plan, channel, 1))
         require(ValueRanges::CommandOutOfRange(cmd).isEmpty(), "band command in range");
     if (!readBack) return;
+    FilterText::Options plain;
+    plain.measure = false;
     const FilterPlan again =
-        FilterText::Plan(FilterText::Parse(FilterText::Export(*m, channel)), *m, channel, {});
+        FilterText::Plan(FilterText::Parse(FilterText::Export(*m, channel)), *m, channel, plain);
     require(again.ok && again.bands == FilterText::ChannelBands(*m, channel), "export reads back");
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QString text = TextFile::Decode(
+        QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size)));
     const FilterTextFile file = FilterText::Parse(text);
-    // Every response costs 1024 points under the sanitizers: two plans per input.
-    importInto(file, 0, false, false);
-    importInto(file, 7, true, true);
+    FilterText::Options whole;
+    whole.measure = false;
+    importInto(file, 0, whole, false);
+    // In part, taking the channel the last filter is for when the text names channels.
+    FilterText::Options partial = whole;
+    partial.allowPartial = true;
+    if (!file.filters.empty()) partial.fileChannel = file.filters.back().channels.value(0);
+    importInto(file, 7, partial, true);
     return 0;
 }

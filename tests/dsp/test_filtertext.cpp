@@ -1,6 +1,7 @@
-// Filter text in and out of a channel: reading Room EQ Wizard and Equalizer APO lines, the
-// bands they become after snapping to the unit's steps, the refusal rules and partial import,
-// the reported differences, and the export that an import takes back.
+// Filter text in and out of a channel: reading Room EQ Wizard and Equalizer APO lines (units
+// left out, words not understood, line ends, "Channel:" sections), the bands they become after
+// snapping to the unit's steps, disabled filters kept as bypassed bands, the refusal rules and
+// partial import, the reported differences, and the export that an import takes back.
 #include "FilterText.h"
 #include "PeqSteps.h"
 
@@ -36,6 +37,16 @@ const char* const kApoFile = "Preamp: -6.8 dB\n"
                              "Filter: ON LSC Fc 45 Hz Gain 6.0 dB Q 0.71\n"
                              "Filter: ON PK Fc 2.5 kHz Gain 1.5 dB BW Oct 1\n";
 
+// Equalizer APO with channel sections: L, then R, then every channel again.
+const char* const kApoChannels = "Preamp: -3 dB\n"
+                                 "Channel: L\n"
+                                 "Filter 1: ON PK Fc 100 Hz Gain -3 dB Q 2\n"
+                                 "Channel: R\n"
+                                 "Filter 2: ON PK Fc 200 Hz Gain -4 dB Q 2\n"
+                                 "Filter 3: ON PK Fc 400 Hz Gain -5 dB Q 2\n"
+                                 "Channel: all\n"
+                                 "Filter 4: ON HS Fc 8000 Hz Gain 2 dB\n";
+
 // An output's five bands as they stand before an import: flat peaks, Q index 35.
 std::vector<PeqBand> flatOutput() {
     std::vector<PeqBand> bands;
@@ -44,9 +55,15 @@ std::vector<PeqBand> flatOutput() {
     return bands;
 }
 
+FilterText::Options partialIf(bool partial) {
+    FilterText::Options options;
+    options.allowPartial = partial;
+    return options;
+}
+
 FilterPlan planOutput(const QString& text, bool partial = false) {
     return FilterText::Plan(FilterText::Parse(text), flatOutput(), QStringLiteral("Output 1"),
-                            FilterText::Options{partial});
+                            partialIf(partial));
 }
 
 QString filters(int count) {
@@ -74,7 +91,9 @@ class TestFilterText : public QObject {
     void readsPreampAndPassesOverOtherLines();
     void importsIntoAnOutput_data();
     void importsIntoAnOutput();
-    void skippedLinesTakeNoBand();
+    void offKeepsItsPlaceNoneTakesNoBand();
+    void disabledFilterTheUnitLacksIsSkipped_data();
+    void disabledFilterTheUnitLacksIsSkipped();
     void moreFiltersThanBands_data();
     void moreFiltersThanBands();
     void unsupportedTypesRefused_data();
@@ -85,6 +104,15 @@ class TestFilterText : public QObject {
     void reportListsEveryFilter();
     void applyWritesTheBandsAndTheirCommands();
     void refusedPlanChangesNothing();
+    void lineEnds_data();
+    void lineEnds();
+    void channelSections_data();
+    void channelSections();
+    void oneSectionNeedsNoChoice_data();
+    void oneSectionNeedsNoChoice();
+    void absurdValuesAreShortened_data();
+    void absurdValuesAreShortened();
+    void planningApartFromMeasuring();
     void exportLayout();
     void exportThenImportGivesTheSameBands_data();
     void exportThenImportGivesTheSameBands();
@@ -122,12 +150,36 @@ void TestFilterText::readsLines_data() {
                            << none << 30.0;
     QTest::newRow("frequency not a number") << "Filter 7: ON PK Fc abc Hz Gain 3 dB Q 1" << false
                                             << true << "PK" << 7 << 0.0 << none << 0.0;
-    QTest::newRow("no frequency") << "Filter 8: ON PK Gain 3 dB Q 1" << false << true
-                                  << "PK Gain 3 dB Q 1" << 8 << 0.0 << none << 0.0;
+    QTest::newRow("no frequency") << "Filter 8: ON PK Gain 3 dB Q 1" << false << true << "PK" << 8
+                                  << 0.0 << 3.0 << 1.0;
+    // Reading stops at the first value that cannot be read: the Q after it is not taken.
     QTest::newRow("gain not a number") << "Filter 9: ON PK Fc 100 Hz Gain x dB Q 1" << false << true
-                                       << "PK" << 9 << 100.0 << none << 1.0;
+                                       << "PK" << 9 << 100.0 << none << 0.0;
     QTest::newRow("zero frequency") << "Filter 10: ON PK Fc 0 Hz Gain 1 dB Q 1" << false << true
-                                    << "PK" << 10 << 0.0 << none << 0.0;
+                                    << "PK" << 10 << 0.0 << 1.0 << 1.0;
+    // A number without its unit is in the unit the value is written in: Hz, dB.
+    QTest::newRow("gain without dB") << "Filter 1: ON PK Fc 100 Hz Gain -3 Q 2" << true << true
+                                     << "PK" << 1 << 100.0 << -3.0 << 2.0;
+    QTest::newRow("nothing with a unit") << "Filter: ON PK Fc 250 Gain 4.5 Q 1.5" << true << true
+                                         << "PK" << 0 << 250.0 << 4.5 << 1.5;
+    QTest::newRow("units written onto the numbers")
+        << "Filter 2: ON PK Fc 2.5kHz Gain -1.5dB Q 3" << true << true << "PK" << 2 << 2500.0
+        << -1.5 << 3.0;
+    QTest::newRow("words in any case") << "filter 3: off pk fc 0.1 KHZ gain 2 DB q 4" << true
+                                       << false << "pk" << 3 << 100.0 << 2.0 << 4.0;
+    // Any word that is not understood makes the line unreadable.
+    QTest::newRow("word after the values") << "Filter 1: ON PK Fc 100 Hz Gain -3 dB Q 2 slope"
+                                           << false << true << "PK" << 1 << 100.0 << -3.0 << 2.0;
+    QTest::newRow("unit of another value") << "Filter 1: ON PK Fc 100 Hz Gain -3 Hz Q 2" << false
+                                           << true << "PK" << 1 << 100.0 << -3.0 << 0.0;
+    QTest::newRow("unit written onto Q") << "Filter 1: ON PK Fc 100 Hz Gain -3 dB Q 2dB" << false
+                                         << true << "PK" << 1 << 100.0 << -3.0 << 0.0;
+    QTest::newRow("gain given twice") << "Filter 1: ON PK Fc 100 Hz Gain -3 dB Gain 2 dB Q 2"
+                                      << false << true << "PK" << 1 << 100.0 << -3.0 << 0.0;
+    QTest::newRow("neither ON nor OFF") << "Filter 1: YES PK Fc 100 Hz Gain -3 dB Q 2" << false
+                                        << true << "" << 1 << 0.0 << none << 0.0;
+    QTest::newRow("BW without Oct") << "Filter 1: ON PK Fc 100 Hz Gain -3 dB BW 1" << false << true
+                                    << "PK" << 1 << 100.0 << -3.0 << 0.0;
 }
 
 void TestFilterText::readsLines() {
@@ -153,7 +205,7 @@ void TestFilterText::readsLines() {
     if (readable && std::isnan(gain)) QVERIFY(!f.gain);
     if (q > 0)
         QVERIFY(std::fabs(f.q.value_or(-1) - q) < 1e-12);
-    else if (readable)
+    else
         QVERIFY(!f.q);
 }
 
@@ -190,9 +242,10 @@ void TestFilterText::importsIntoAnOutput_data() {
     // gain step 24 - 10; Q 4 is entry 40 of the Q table.
     QTest::newRow("REW peaking") << kRewFile << 0 << 0 << 51 << 64.0 << 14 << 40;
     // 105 Hz: -97.5 steps, so step 72 (103.9 Hz); +5 dB is step 34. A shelf keeps the band's Q.
-    QTest::newRow("REW low shelf") << kRewFile << 1 << 1 << 72 << 103.9 << 34 << 35;
+    // Band 2 holds the disabled filter before it.
+    QTest::newRow("REW low shelf") << kRewFile << 2 << 1 << 72 << 103.9 << 34 << 35;
     // 8000 Hz: exactly +90 steps, step 260 (shown as 8010 Hz); +2.5 dB is step 29.
-    QTest::newRow("REW high shelf") << kRewFile << 2 << 2 << 260 << 8010.0 << 29 << 35;
+    QTest::newRow("REW high shelf") << kRewFile << 3 << 2 << 260 << 8010.0 << 29 << 35;
     // 100 Hz: -99.66 steps, so step 70 (99.2 Hz); -3 dB is step 18; Q 1.41 is nearest 1.4 (22).
     QTest::newRow("APO peaking") << kApoFile << 0 << 0 << 70 << 99.2 << 18 << 22;
     // 45 Hz: 30 log2(0.045) = -134.2, step 36 (45.2 Hz); +6 dB is step 36.
@@ -222,16 +275,49 @@ void TestFilterText::importsIntoAnOutput() {
     QCOMPARE(int(b.bypass), 0);
 }
 
-void TestFilterText::skippedLinesTakeNoBand() {
+void TestFilterText::offKeepsItsPlaceNoneTakesNoBand() {
     const FilterPlan plan = planOutput(kRewFile);
     QVERIFY(plan.ok);
-    // PK, OFF, LS, None, HS: the disabled and the empty filter take no band.
-    QCOMPARE(kinds(plan), (QList<int>{int(Kind::Imported), int(Kind::Skipped), int(Kind::Imported),
+    // PK, OFF, LS, None, HS: the disabled filter takes its band, the empty one none.
+    QCOMPARE(kinds(plan), (QList<int>{int(Kind::Imported), int(Kind::Imported), int(Kind::Imported),
                                       int(Kind::Skipped), int(Kind::Imported)}));
-    QCOMPARE(plan.fates[4].band, 2);
-    // Bands 4 and 5 get no filter: flat, at 0 dB, where they were.
-    QCOMPARE(plan.flattened, (std::vector<int>{3, 4}));
-    QCOMPARE(plan.bands[3], flatOutput()[3]);
+    QCOMPARE(plan.fates[1].band, 1);
+    QCOMPARE(plan.fates[4].band, 3);
+    // The OFF filter's settings in a bypassed band: 250 Hz is 60 steps below 1 kHz (step 110),
+    // +2 dB gain step 28, Q 1 entry 16.
+    QCOMPARE(plan.bands[1], (PeqBand{110, 28, 16, 0, 1}));
+    QCOMPARE(int(plan.bands[0].bypass), 0);
+    // Band 5 gets no filter: flat, at 0 dB, where it was.
+    QCOMPARE(plan.flattened, (std::vector<int>{4}));
+    QCOMPARE(plan.bands[4], flatOutput()[4]);
+    // A bypassed band is silent on both sides: it adds nothing to either response.
+    QCOMPARE(plan.fates[1].differenceDb, 0.0);
+    const FilterPlan without = planOutput(QString::fromLatin1(kRewFile).remove(
+        QStringLiteral("Filter  2: OFF PK       Fc    250 Hz  Gain   2.0 dB  Q  1.00\n")));
+    QCOMPARE(plan.largestDifferenceDb, without.largestDifferenceDb);
+}
+
+// A disabled filter of a type the unit lacks changes nothing where it is left out: skipped,
+// not refused. Enabled, the same filter refuses the text.
+void TestFilterText::disabledFilterTheUnitLacksIsSkipped_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("OFF notch") << "Filter 2: OFF NO Fc 60 Hz Q 30" << true;
+    QTest::newRow("OFF unknown type") << "Filter 2: OFF XYZ Fc 60 Hz" << true;
+    QTest::newRow("ON notch") << "Filter 2: ON NO Fc 60 Hz Q 30" << false;
+    // Unreadable is refused, disabled or not.
+    QTest::newRow("OFF unreadable") << "Filter 2: OFF PK Fc 60 Hz Gain 2 dB Q 1 x" << false;
+}
+
+void TestFilterText::disabledFilterTheUnitLacksIsSkipped() {
+    QFETCH(QString, line);
+    QFETCH(bool, ok);
+    const FilterPlan plan =
+        planOutput(QStringLiteral("Filter 1: ON PK Fc 1000 Hz Gain 3.0 dB Q 3.00\n") + line);
+    QCOMPARE(plan.ok, ok);
+    QCOMPARE(plan.fates[1].kind, ok ? Kind::Skipped : Kind::Refused);
+    QCOMPARE(plan.fates[1].band, -1);
+    QCOMPARE(plan.flattened, (std::vector<int>{1, 2, 3, 4}));
 }
 
 void TestFilterText::moreFiltersThanBands_data() {
@@ -286,6 +372,14 @@ void TestFilterText::unsupportedTypesRefused_data() {
                                        << "a peaking filter needs a Q";
     QTest::newRow("unreadable") << "Filter 2: ON PK Fc 80 Hz Gain many dB Q 1"
                                 << "cannot be read: gain \"many\" is not a number";
+    QTest::newRow("word not understood") << "Filter 2: ON PK Fc 80 Hz Gain 3 dB Q 1 slope 12"
+                                         << "cannot be read: the word \"slope\" is not understood";
+    QTest::newRow("unit of another value") << "Filter 2: ON PK Fc 80 Hz Gain 3 Hz Q 1"
+                                           << "cannot be read: the word \"Hz\" is not understood";
+    // A type the unit lacks is named as such, whatever else the line holds.
+    QTest::newRow("modal with its own words")
+        << "Filter 2: ON Modal Fc 42 Hz Gain -7.6 dB Q 10.5 T60 target 300 ms"
+        << "the unit has no modal filter";
 }
 
 void TestFilterText::unsupportedTypesRefused() {
@@ -394,15 +488,18 @@ void TestFilterText::applyWritesTheBandsAndTheirCommands() {
     QCOMPARE(plan.channelWords, QStringLiteral("Output 2"));
     QVERIFY(FilterText::Apply(plan, m, 3));
     QCOMPARE(m.GetPeq(1, 1, 0), (PeqBand{51, 14, 40, 0, 0}));
-    QCOMPARE(m.GetPeq(1, 1, 2), (PeqBand{260, 29, 35, 2, 0}));
+    // Band 2 holds the OFF filter, bypassed: 250 Hz step 110, +2 dB step 28, Q 1 entry 16.
+    QCOMPARE(m.GetPeq(1, 1, 1), (PeqBand{110, 28, 16, 0, 1}));
+    QCOMPARE(m.GetPeq(1, 1, 3), (PeqBand{260, 29, 35, 2, 0}));
     QCOMPARE(m.GetPeq(1, 0, 0), (PeqBand{72, 24, 35, 0, 0})); // Output 1 untouched
     const std::vector<LCmd> cmds = FilterText::BandCommands(plan, 3, 1);
     QCOMPARE(int(cmds.size()), 5);
     // Band 1: channel 3, band 0, gain 14, step 51 (0, 51), Q 40, Peak, not bypassed.
     QCOMPARE(int(cmds[0].code), 0x08);
     QCOMPARE(cmds[0].payload, (std::vector<uint8_t>{3, 0, 14, 0, 51, 40, 0, 0}));
-    // Band 3: the high shelf at step 260 (1, 4).
-    QCOMPARE(cmds[2].payload, (std::vector<uint8_t>{3, 2, 29, 1, 4, 35, 2, 0}));
+    // Band 2 goes out bypassed; band 4 is the high shelf at step 260 (1, 4).
+    QCOMPARE(cmds[1].payload, (std::vector<uint8_t>{3, 1, 28, 0, 110, 16, 0, 1}));
+    QCOMPARE(cmds[3].payload, (std::vector<uint8_t>{3, 3, 29, 1, 4, 35, 2, 0}));
 
     // An input takes eight bands.
     QCOMPARE(FilterText::Plan(FilterText::Parse(filters(8)), m, 1, {}).ok, true);
@@ -420,7 +517,163 @@ void TestFilterText::refusedPlanChangesNothing() {
     QVERIFY(FilterText::BandCommands(plan, 2, 1).empty());
     // Nothing the unit can take is refused too.
     QVERIFY(!FilterText::Plan(FilterText::Parse("Filter 1: ON None\n"), m, 2, {}).ok);
-    QVERIFY(!FilterText::Plan(FilterText::Parse(""), m, 2, {true}).ok);
+    QVERIFY(!FilterText::Plan(FilterText::Parse(""), m, 2, partialIf(true)).ok);
+}
+
+void TestFilterText::lineEnds_data() {
+    QTest::addColumn<QString>("end");
+    QTest::newRow("LF") << "\n";
+    QTest::newRow("CR LF") << "\r\n";
+    QTest::newRow("CR only") << "\r";
+}
+
+// Every line end gives every filter, on its own line number.
+void TestFilterText::lineEnds() {
+    QFETCH(QString, end);
+    QString text = QString::fromLatin1(kApoFile);
+    text.replace(QStringLiteral("\n"), end);
+    const FilterTextFile file = FilterText::Parse(text);
+    QCOMPARE(file.preampDb.value_or(0), -6.8);
+    QCOMPARE(int(file.filters.size()), 3);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(file.filters[std::size_t(i)].line, 3 + i);
+    QCOMPARE(file.filters[2].freq.value_or(0), 2500.0);
+}
+
+void TestFilterText::channelSections_data() {
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<bool>("partial");
+    QTest::addColumn<QString>("refusal");        // part of it; empty: the plan may be applied
+    QTest::addColumn<QList<int>>("freqIndices"); // of the bands that took a filter
+    QTest::addColumn<QList<int>>("gainIndices");
+    QTest::addColumn<int>("skipped"); // filters left for another channel
+    // Without a choice the text is refused, in part too, naming the channels.
+    QTest::newRow("no choice") << "" << false
+                               << "the text holds filters for several channels (L, R, and "
+                                  "some for every channel): choose the channel to import"
+                               << QList<int>{} << QList<int>{} << 0;
+    QTest::newRow("no choice, in part")
+        << "" << true << "several channels (L, R, and" << QList<int>{} << QList<int>{} << 0;
+    // L: 100 Hz (step 70) -3 dB (18), then the high shelf for every channel at 8 kHz (step
+    // 260) +2 dB (28).
+    QTest::newRow("L") << "L" << false << "" << QList<int>{70, 260} << QList<int>{18, 28} << 2;
+    // R, in any case: 200 Hz is 30 log2(0.2) = -69.7 steps (step 100), -4 dB (16); 400 Hz
+    // -39.7 steps (step 130), -5 dB (14); then the shelf.
+    QTest::newRow("r") << "r" << false << "" << QList<int>{100, 130, 260} << QList<int>{16, 14, 28}
+                       << 1;
+    QTest::newRow("a channel the text lacks") << "C" << true
+                                              << "the text has no filters for channel \"C\" "
+                                                 "(its channels: L, R, and some for every channel)"
+                                              << QList<int>{} << QList<int>{} << 0;
+}
+
+void TestFilterText::channelSections() {
+    QFETCH(QString, choice);
+    QFETCH(bool, partial);
+    QFETCH(QString, refusal);
+    QFETCH(QList<int>, freqIndices);
+    QFETCH(QList<int>, gainIndices);
+    QFETCH(int, skipped);
+    const FilterTextFile file = FilterText::Parse(kApoChannels);
+    QCOMPARE(file.filters[0].channels, QStringList{"L"});
+    QVERIFY(file.filters[3].channels.isEmpty());
+    FilterText::Options options;
+    options.allowPartial = partial;
+    options.fileChannel = choice;
+    const FilterPlan plan =
+        FilterText::Plan(file, flatOutput(), QStringLiteral("Output 1"), options);
+    QCOMPARE(plan.fileChannels, (QStringList{"L", "R"}));
+    QCOMPARE(plan.ok, refusal.isEmpty());
+    QCOMPARE(plan.needsFileChannel, !refusal.isEmpty());
+    QVERIFY2(plan.refusal.contains(refusal), qPrintable(plan.refusal));
+    if (!plan.ok) return;
+    int left = 0;
+    for (const FilterFate& f : plan.fates)
+        if (f.kind == Kind::Skipped) ++left;
+    QCOMPARE(left, skipped);
+    for (int b = 0; b < freqIndices.size(); ++b) {
+        QCOMPARE(plan.bands[std::size_t(b)].freqIndex, freqIndices[b]);
+        QCOMPARE(plan.bands[std::size_t(b)].gainIndex, gainIndices[b]);
+    }
+    QCOMPARE(int(plan.flattened.size()), 5 - int(freqIndices.size()));
+    QCOMPARE(plan.Report().first(),
+             QStringLiteral("The text's filters for channel %1:").arg(choice.toUpper()));
+}
+
+// One section, or channels named together, need no choice.
+void TestFilterText::oneSectionNeedsNoChoice_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("choice");
+    QTest::newRow("one channel") << "Channel: L\nFilter: ON PK Fc 100 Hz Gain -3 dB Q 2\n"
+                                 << "";
+    QTest::newRow("two channels together")
+        << "Channel: L R\nFilter: ON PK Fc 100 Hz Gain -3 dB Q 2\n"
+           "Filter: ON PK Fc 400 Hz Gain -5 dB Q 2\n"
+        << "";
+    QTest::newRow("a section without filters")
+        << "Channel: L\nFilter: ON PK Fc 100 Hz Gain -3 dB Q 2\nChannel: R\n"
+        << "";
+    // Without sections every filter is for every channel, the one chosen too.
+    QTest::newRow("no sections, a channel chosen") << "Filter: ON PK Fc 100 Hz Gain -3 dB Q 2\n"
+                                                   << "L";
+}
+
+void TestFilterText::oneSectionNeedsNoChoice() {
+    QFETCH(QString, text);
+    QFETCH(QString, choice);
+    FilterText::Options options;
+    options.fileChannel = choice;
+    const FilterPlan plan = FilterText::Plan(FilterText::Parse(text), flatOutput(),
+                                             QStringLiteral("Output 1"), options);
+    QVERIFY2(plan.ok, qPrintable(plan.refusal));
+    QVERIFY(!plan.needsFileChannel);
+    QCOMPARE(plan.bands[0].freqIndex, 70);
+}
+
+// A value far outside any range is not written out in full in the report or the refusal.
+void TestFilterText::absurdValuesAreShortened_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("shown");
+    const QString digits = QStringLiteral("1") + QString(299, QLatin1Char('0'));
+    QTest::newRow("300-digit gain") << "Filter 1: ON PK Fc 1000 Hz Gain " + digits + " dB Q 2"
+                                    << "gain +1e+299 dB is outside -12 to +12 dB";
+    QTest::newRow("300-digit frequency") << "Filter 1: ON PK Fc " + digits + " Hz Gain 1 dB Q 2"
+                                         << "frequency 1e+299 Hz is outside";
+    QTest::newRow("300-letter word")
+        << "Filter 1: ON PK Fc 1000 Hz Gain 1 dB Q 2 " + QString(300, QLatin1Char('x'))
+        << QStringLiteral("the word \"%1\u2026\" is not understood")
+               .arg(QString(23, QLatin1Char('x')));
+    QTest::newRow("300-letter type")
+        << "Filter 1: ON " + QString(300, QLatin1Char('y')) + " Fc 1000 Hz Gain 1 dB"
+        << QStringLiteral("unknown filter type \"%1\u2026\"").arg(QString(23, QLatin1Char('y')));
+}
+
+void TestFilterText::absurdValuesAreShortened() {
+    QFETCH(QString, line);
+    QFETCH(QString, shown);
+    const FilterPlan plan = planOutput(line);
+    QVERIFY(!plan.ok);
+    QVERIFY2(plan.refusal.contains(shown), qPrintable(plan.refusal));
+    for (const QString& l : plan.Report())
+        QVERIFY2(l.size() < 300, qPrintable(l));
+}
+
+// Planning without the response comparison gives the same bands and verdict; the report then
+// claims no difference it did not compute, and Measure adds them.
+void TestFilterText::planningApartFromMeasuring() {
+    FilterText::Options quick;
+    quick.measure = false;
+    FilterPlan plan = FilterText::Plan(FilterText::Parse(kApoFile), flatOutput(),
+                                       QStringLiteral("Output 1"), quick);
+    const FilterPlan full = planOutput(kApoFile);
+    QVERIFY(plan.ok && full.ok);
+    QCOMPARE(plan.bands, full.bands);
+    QVERIFY(!plan.measured);
+    QVERIFY(!plan.Report().join('\n').contains(QStringLiteral("difference")));
+    FilterText::Measure(plan);
+    QVERIFY(plan.measured);
+    QCOMPARE(plan.Report(), full.Report());
+    QVERIFY(plan.largestDifferenceDb > 0.0);
 }
 
 void TestFilterText::exportLayout() {
@@ -454,12 +707,18 @@ void TestFilterText::exportLayout() {
 
 void TestFilterText::exportThenImportGivesTheSameBands_data() {
     QTest::addColumn<int>("channel");
-    QTest::newRow("Input B") << 1;
-    QTest::newRow("Output 4") << 5;
+    QTest::addColumn<int>("bypassed"); // bit b: band b + 1 is bypassed
+    QTest::newRow("Input B") << 1 << 0;
+    QTest::newRow("Output 4") << 5 << 0;
+    // A bypassed band in the middle keeps its place and settings; the bands after it stay.
+    QTest::newRow("Input A, band 6 bypassed") << 0 << 0x20;
+    QTest::newRow("Output 2, first and last bypassed") << 3 << 0x11;
+    QTest::newRow("Output 6, every band bypassed") << 7 << 0x1F;
 }
 
 void TestFilterText::exportThenImportGivesTheSameBands() {
     QFETCH(int, channel);
+    QFETCH(int, bypassed);
     LXover m;
     m.LoadFactoryPreset(3);
     const int side = channel < 2 ? 0 : 1;
@@ -468,7 +727,8 @@ void TestFilterText::exportThenImportGivesTheSameBands() {
     // Every band off its start: the ends of each table, shelves of both kinds.
     for (int b = 0; b < bands; ++b)
         m.SetPeq(side, index, b,
-                 PeqBand{b * 300 / (bands - 1), (b * 11) % 49, (b * 37) % 101, uint8_t(b % 3), 0});
+                 PeqBand{b * 300 / (bands - 1), (b * 11) % 49, (b * 37) % 101, uint8_t(b % 3),
+                         uint8_t((bypassed >> b) & 1)});
     const std::vector<PeqBand> before = FilterText::ChannelBands(m, channel);
     const FilterPlan plan =
         FilterText::Plan(FilterText::Parse(FilterText::Export(m, channel)), m, channel, {});

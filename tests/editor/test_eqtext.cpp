@@ -1,7 +1,9 @@
 // "Import EQ…" and "Export EQ…" of the channel pages, through the real buttons, report dialog
 // and equaliser control, with a recording link: the report comes before anything changes,
 // Cancel changes nothing, Apply sends each band once as an ordinary band change, a refused
-// text can be taken in part, and an exported channel reads back as the same bands.
+// text can be taken in part, a text with several channel sections waits for the choice of
+// one, files in other encodings and line ends read the same, a file over the size limit is
+// not read, and an exported channel, bypassed bands included, reads back as the same bands.
 #include "ChannelEditor.h"
 #include "EditorFixture.h"
 #include "EqImportDialog.h"
@@ -10,8 +12,10 @@
 #include "PEQControl.h"
 #include "PeqSteps.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -74,11 +78,28 @@ Band shown(const LMyPeq* peq, int k) {
                 peq->GetBypassValue(k) ? 1 : 0};
 }
 
-QString writeFile(const QTemporaryDir& dir, const char* name, const char* text) {
+QString writeFile(const QTemporaryDir& dir, const char* name, const QByteArray& text) {
     const QString path = dir.filePath(QString::fromLatin1(name));
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(text) < 0) return QString();
+    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size()) return QString();
     return path;
+}
+
+// Equalizer APO sections: one filter for L, two for R.
+const char* const ApoChannels = "Channel: L\n"
+                                "Filter: ON PK Fc 500 Hz Gain 6 dB Q 4\n"
+                                "Channel: R\n"
+                                "Filter: ON PK Fc 100 Hz Gain -3 dB Q 2\n"
+                                "Filter: OFF PK Fc 250 Hz Gain 2 dB Q 1\n";
+
+// The same two filters as R's, in a file as Windows editors save it.
+QByteArray utf16LittleEndian(const QString& text) {
+    QByteArray out("\xFF\xFE", 2);
+    for (const QChar c : text) {
+        out.append(char(c.unicode() & 0xFF));
+        out.append(char(c.unicode() >> 8));
+    }
+    return out;
 }
 
 } // namespace
@@ -99,6 +120,19 @@ class TestEqText : public QObject {
         return t;
     }
 
+    // The page after importing "ON PK 100 Hz -3 dB Q 2" and "OFF PK 250 Hz +2 dB Q 1" into
+    // Output 3: 100 Hz is step 70, -3 dB gain step 18, Q 2 entry 28; 250 Hz step 110, +2 dB
+    // gain step 28, Q 1 entry 16. The disabled filter's band is bypassed with its settings on
+    // show, and goes out at 0 dB (gain step 24), as the page sends every bypassed band.
+    template <typename Sends> void expectTheTwoBands(EditorFixture& f, const Sends& sent) {
+        QCOMPARE(sent[0].payload, bandPayload(Output3, 0, Band{18, 70, 28, 0, 0}));
+        QCOMPARE(sent[1].payload, bandPayload(Output3, 1, Band{24, 110, 16, 0, 1}));
+        const Band b = shown(f.get<LMyPeq>("LMyPeq", Output3 + 1), 1);
+        QCOMPARE(b.gainIndex, 28);
+        QCOMPARE(b.freqIndex, 110);
+        QCOMPARE(b.bypass, 1);
+    }
+
     QStringList messages;
     QTemporaryDir dir;
 
@@ -116,6 +150,10 @@ class TestEqText : public QObject {
     void nothingToTakeOffersNoPartialImport();
     void unreadableFileReportedAndNothingChanges();
     void oversizedFileNotRead();
+    void channelSectionsWaitForAChoice_data();
+    void channelSectionsWaitForAChoice();
+    void encodingsAndLineEndsReadTheSame_data();
+    void encodingsAndLineEndsReadTheSame();
     void exportThenImportGivesBackTheSameBands();
     void exportIntoUnwritablePathReportsTheReason();
 };
@@ -179,6 +217,7 @@ void TestEqText::reportShownBeforeAnythingChanges() {
             QVERIFY(d.plan().ok);
             QVERIFY(d.applyButton()->isEnabled());
             QVERIFY(!d.partialButton()->isVisibleTo(&d));
+            QVERIFY(!d.fileChannelBox()->isVisibleTo(&d)); // one section: nothing to choose
             const QString report = d.reportBox()->toPlainText();
             // 63.5 Hz lies nearest the step of 64.0 Hz; Q 4 is a Q step.
             QVERIFY2(report.contains(QStringLiteral("band 1: Peak 64 Hz -5.0 dB Q 4")),
@@ -428,7 +467,90 @@ void TestEqText::oversizedFileNotRead() {
     QVERIFY(!reviewed);
     QCOMPARE(messages.size(), 1);
     QVERIFY2(messages[0].contains(QStringLiteral("too large")), qPrintable(messages[0]));
+    QVERIFY2(messages[0].contains(QStringLiteral("%1 bytes").arg(QFileInfo(path).size())),
+             qPrintable(messages[0]));
     QVERIFY(f.link.events.empty());
+}
+
+void TestEqText::channelSectionsWaitForAChoice_data() {
+    QTest::addColumn<QString>("choice"); // "" leaves the choice alone and cancels
+    QTest::newRow("none chosen") << "";
+    QTest::newRow("R chosen") << "R";
+}
+
+// The report of a text with filters for L and R offers the text's channels and neither Apply
+// nor the partial import until one is chosen; choosing R plans R's filters only, the disabled
+// one as a bypassed band.
+void TestEqText::channelSectionsWaitForAChoice() {
+    QFETCH(QString, choice);
+    EditorFixture f;
+    const QString path = writeFile(dir, "apo.txt", ApoChannels);
+    f.link.clear();
+    QString firstReport;
+    EqTextImport* t = importerOf(f, Output3, path, [&](EqImportDialog& d) {
+        [&] {
+            QComboBox* box = d.fileChannelBox();
+            QVERIFY(box->isVisibleTo(&d));
+            QCOMPARE(box->accessibleName(), QStringLiteral("Channel of the file"));
+            QCOMPARE(box->count(), 3);
+            QCOMPARE(box->itemText(1), QStringLiteral("L"));
+            QCOMPARE(box->itemText(2), QStringLiteral("R"));
+            QVERIFY(!d.plan().ok);
+            QVERIFY(!d.applyButton()->isEnabled());
+            QVERIFY(!d.partialButton()->isVisibleTo(&d));
+            firstReport = d.reportBox()->toPlainText();
+            if (choice.isEmpty()) {
+                QTest::mouseClick(d.cancelButton(), Qt::LeftButton);
+                return;
+            }
+            box->setCurrentIndex(box->findText(choice));
+            QVERIFY2(d.plan().ok, qPrintable(d.plan().refusal));
+            QVERIFY(d.applyButton()->isEnabled());
+            QVERIFY(f.link.events.empty());
+            QTest::mouseClick(d.applyButton(), Qt::LeftButton);
+        }();
+        return d.result();
+    });
+    QVERIFY(t);
+    QCOMPARE(t->ImportFile(path), !choice.isEmpty());
+    QVERIFY2(firstReport.contains(QStringLiteral("several channels (L, R)")),
+             qPrintable(firstReport));
+    const auto sent = f.link.sends();
+    if (choice.isEmpty()) {
+        QVERIFY(sent.empty());
+        return;
+    }
+    QCOMPARE(sent.size(), std::size_t(5));
+    expectTheTwoBands(f, sent);
+}
+
+void TestEqText::encodingsAndLineEndsReadTheSame_data() {
+    QTest::addColumn<QByteArray>("file");
+    const QString r = QStringLiteral("Filter 1: ON PK Fc 100 Hz Gain -3 dB Q 2\n"
+                                     "Filter 2: OFF PK Fc 250 Hz Gain 2 dB Q 1\n");
+    QTest::newRow("UTF-16 LE with its mark, CR LF")
+        << utf16LittleEndian(QString(r).replace(QStringLiteral("\n"), QStringLiteral("\r\n")));
+    QTest::newRow("CR only") << QString(r).replace(QLatin1Char('\n'), QLatin1Char('\r')).toLatin1();
+    QTest::newRow("UTF-8 with its mark, no units")
+        << QByteArray("\xEF\xBB\xBF"
+                      "Filter 1: ON PK Fc 100 Gain -3 Q 2\n"
+                      "Filter 2: OFF PK Fc 250 Gain 2 Q 1");
+}
+
+void TestEqText::encodingsAndLineEndsReadTheSame() {
+    QFETCH(QByteArray, file);
+    EditorFixture f;
+    const QString path = writeFile(dir, "windows.txt", file);
+    f.link.clear();
+    EqTextImport* t = importerOf(f, Output3, path, [](EqImportDialog& d) {
+        QTest::mouseClick(d.applyButton(), Qt::LeftButton);
+        return d.result();
+    });
+    QVERIFY(t && t->ImportFile(path));
+    QVERIFY(messages.isEmpty());
+    const auto sent = f.link.sends();
+    QCOMPARE(sent.size(), std::size_t(5));
+    expectTheTwoBands(f, sent);
 }
 
 // Input B's bands set through its control (peaks with their own Q, both shelves) are written
@@ -438,9 +560,10 @@ void TestEqText::exportThenImportGivesBackTheSameBands() {
     const int channel = 1;
     LMyPeq* peq = f.get<LMyPeq>("LMyPeq", channel + 1);
     QVERIFY(peq);
+    // Band 6 bypassed: it keeps its place and settings, and bands 7 and 8 stay where they are.
     const std::vector<Band> set = {
         {14, 51, 40, 0, 0}, {30, 75, 12, 0, 0},   {40, 61, 35, 1, 0},  {20, 260, 35, 2, 0},
-        {0, 0, 0, 0, 0},    {48, 300, 100, 0, 0}, {25, 170, 20, 0, 0}, {23, 199, 60, 0, 0},
+        {0, 0, 0, 0, 0},    {48, 300, 100, 0, 1}, {25, 170, 20, 0, 0}, {23, 199, 60, 0, 0},
     };
     for (int k = 0; k < 8; ++k) {
         const Band& b = set[std::size_t(k)];
@@ -448,6 +571,7 @@ void TestEqText::exportThenImportGivesBackTheSameBands() {
         peq->SetQValue(k, PeqQTable[std::size_t(b.qIndex)]);
         peq->SetGainValue(k, PeqGainTable[std::size_t(b.gainIndex)]);
         peq->setTypeValue(k, b.type);
+        peq->SetBypassValue(k, b.bypass != 0);
     }
     EqTextImport* t = f.editor.channels[channel]->findChild<EqTextImport*>();
     QVERIFY(t);
@@ -460,10 +584,12 @@ void TestEqText::exportThenImportGivesBackTheSameBands() {
     QVERIFY(f.link.events.empty());
     QVERIFY(QFile::exists(path));
 
-    // Every band somewhere else; the shelves keep their Q, which the text does not carry.
+    // Every band somewhere else and in play; the shelves keep their Q, which the text does not
+    // carry.
     for (int k = 0; k < 8; ++k) {
         peq->SetFreqValue(k, 1000.0);
         peq->SetGainValue(k, 0.0);
+        peq->SetBypassValue(k, false);
         if (set[std::size_t(k)].type == 0) peq->SetQValue(k, 1.0);
     }
     f.link.clear();
@@ -483,7 +609,11 @@ void TestEqText::exportThenImportGivesBackTheSameBands() {
         QCOMPARE(s.gainIndex, b.gainIndex);
         QCOMPARE(s.qIndex, b.qIndex);
         QCOMPARE(s.type, b.type);
-        QCOMPARE(sent[std::size_t(k)].payload, bandPayload(channel, k, b));
+        QCOMPARE(s.bypass, b.bypass);
+        // The bypassed band goes out at 0 dB (gain step 24), as the page sends it.
+        Band out = b;
+        if (b.bypass) out.gainIndex = 24;
+        QCOMPARE(sent[std::size_t(k)].payload, bandPayload(channel, k, out));
         QCOMPARE(f.model.inPeq[channel][std::size_t(k)].freqIndex, b.freqIndex);
     }
 }
