@@ -142,10 +142,48 @@ const QRegularExpression kChannelLine(QStringLiteral(R"(^Channel\s*:\s*(.*)$)"),
                                       QRegularExpression::CaseInsensitiveOption);
 const QRegularExpression kPreamp(QStringLiteral(R"(^Preamp\s*:\s*([^\s]+?)\s*(dB)?$)"),
                                  QRegularExpression::CaseInsensitiveOption);
-// A number, with its unit perhaps written onto it ("63.5Hz", "-5dB").
-const QRegularExpression
-    kNumberToken(QStringLiteral(R"(^([-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?)(.*)$)"));
-const QRegularExpression kSpaces(QStringLiteral(R"(\s+)"));
+
+// The words of a line, split at white space (a plain scan: lines are many, and a regular
+// expression per line costs more than the rest of reading it).
+QStringList wordsOf(QStringView text) {
+    QStringList words;
+    qsizetype start = -1;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const bool space = i == text.size() || text[i].isSpace();
+        if (space && start >= 0) {
+            words << text.mid(start, i - start).toString();
+            start = -1;
+        } else if (!space && start < 0) {
+            start = i;
+        }
+    }
+    return words;
+}
+
+// The length of the number a word starts with ("-5" of "-5dB": sign, digits with at most one
+// point, an exponent); 0 when it starts with none.
+qsizetype numberLength(QStringView w) {
+    qsizetype i = 0;
+    const auto digits = [&w, &i] {
+        const qsizetype from = i;
+        while (i < w.size() && w[i].isDigit() && w[i].unicode() < 128)
+            ++i;
+        return i - from;
+    };
+    if (i < w.size() && (w[i] == QLatin1Char('-') || w[i] == QLatin1Char('+'))) ++i;
+    qsizetype mantissa = digits();
+    if (i < w.size() && w[i] == QLatin1Char('.')) {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0) return 0;
+    if (i < w.size() && (w[i] == QLatin1Char('e') || w[i] == QLatin1Char('E'))) {
+        const qsizetype mark = i++;
+        if (i < w.size() && (w[i] == QLatin1Char('-') || w[i] == QLatin1Char('+'))) ++i;
+        if (digits() == 0) i = mark; // "1e" is the number 1 and the word "e"
+    }
+    return i;
+}
 
 std::optional<double> number(const QString& text) {
     bool ok = false;
@@ -274,8 +312,10 @@ class FilterLineReader {
             fail(QStringLiteral("%1 has no value").arg(QLatin1String(v.what)));
             return i;
         }
-        const QRegularExpressionMatch m = kNumberToken.match(words[i]);
-        const std::optional<double> value = m.hasMatch() ? number(m.captured(1)) : std::nullopt;
+        // A number, with its unit perhaps written onto it ("63.5Hz", "-5dB").
+        const qsizetype length = numberLength(words[i]);
+        const std::optional<double> value =
+            length > 0 ? number(words[i].left(length)) : std::nullopt;
         if (!value) {
             fail(QStringLiteral("%1 %2 is not a number")
                      .arg(QLatin1String(v.what), quoted(words[i])));
@@ -283,7 +323,7 @@ class FilterLineReader {
         }
         // A number without a unit is in the first unit of its value: Hz, dB.
         double factor = v.units[0] != nullptr ? v.factors[0] : 1.0;
-        QString unit = m.captured(2);
+        QString unit = words[i].mid(length);
         ++i;
         if (unit.isEmpty() && i < words.size() && unitFactor(key, words[i]) > 0.0)
             unit = words[i++];
@@ -310,7 +350,7 @@ TextFilter readFilter(const QRegularExpressionMatch& line, int lineNumber,
     f.line = lineNumber;
     f.number = line.captured(1).toInt();
     f.channels = channels;
-    const QStringList words = line.captured(2).split(kSpaces, Qt::SkipEmptyParts);
+    const QStringList words = wordsOf(line.capturedView(2));
     FilterLineReader(words, f).read();
     return f;
 }
@@ -318,7 +358,7 @@ TextFilter readFilter(const QRegularExpressionMatch& line, int lineNumber,
 // The channels a "Channel:" line names; empty for "all" (or no name), which ends the
 // selection.
 QStringList channelSelection(const QString& names) {
-    QStringList words = names.split(kSpaces, Qt::SkipEmptyParts);
+    const QStringList words = wordsOf(names);
     for (const QString& w : words)
         if (w.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0) return {};
     return words;
@@ -525,6 +565,11 @@ FilterTextFile FilterText::Parse(const QString& text) {
     for (int i = 0; i < lines.size(); ++i) {
         const QString line = lines[i].trimmed();
         if (line.startsWith(QLatin1Char('#'))) continue;
+        // Only a line that starts with the word is matched against its expression.
+        const auto startsWith = [&line](const char* word) {
+            return line.startsWith(QLatin1String(word), Qt::CaseInsensitive);
+        };
+        if (!startsWith("Filter") && !startsWith("Channel") && !startsWith("Preamp")) continue;
         const QRegularExpressionMatch m = kFilterLine.match(line);
         if (m.hasMatch()) {
             file.filters.push_back(readFilter(m, i + 1, channels));

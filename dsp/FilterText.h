@@ -101,9 +101,11 @@ class FilterText {
     // passed over. Lines end in CR LF, LF or CR.
     static FilterTextFile Parse(const QString& text);
 
-    // Plans the filters onto the channel's current bands. Peaking filters keep their Q
-    // (snapped to the Q table); shelves keep the band's Q index, because the unit's shelves
-    // have a fixed slope.
+    // Plans the filters onto the channel's current bands, in text order. Peaking filters keep
+    // their Q (snapped to the Q table); shelves keep the band's Q index, because the unit's
+    // shelves have a fixed slope. A filter written OFF takes its band like any other, with its
+    // settings, and leaves it bypassed; "None" takes no band. A text with filters for several
+    // "Channel:" sections is refused until options.fileChannel names one of them.
     static FilterPlan Plan(const FilterTextFile& file, const std::vector<PeqBand>& current,
                            const QString& channelWords, const Options& options);
     static FilterPlan Plan(const FilterTextFile& file, const LXover& model, int channel,

@@ -21,25 +21,41 @@ void require(bool condition, const char* what) {
     std::abort();
 }
 
+// The unit's model with factory preset 0, its bands as the preset sets them. The model is
+// large and made once; an import changes only equaliser bands, which are put back each time.
+LXover& factoryModel() {
+    static const std::unique_ptr<LXover> model = [] {
+        auto m = std::make_unique<LXover>();
+        m->LoadFactoryPreset(0);
+        return m;
+    }();
+    static const auto inPeq = model->inPeq;
+    static const auto outPeq = model->outPeq;
+    model->inPeq = inPeq;
+    model->outPeq = outPeq;
+    return *model;
+}
+
 void importInto(const FilterTextFile& file, int channel, const FilterText::Options& options,
                 bool readBack) {
-    const auto m = std::make_unique<LXover>();
-    m->LoadFactoryPreset(0);
-    const FilterPlan plan = FilterText::Plan(file, *m, channel, options);
-    (void)plan.Report();
+    LXover& m = factoryModel();
+    const FilterPlan plan = FilterText::Plan(file, m, channel, options);
+    // The report's text, every filter described, for the whole import (the partial one says
+    // the same of the same filters).
+    if (!options.allowPartial) (void)plan.Report();
     require(plan.ok == plan.refusal.isEmpty(), "verdict and refusal agree");
     require(!(plan.ok && plan.needsFileChannel), "a text of several channels needs a choice");
-    require(FilterText::Apply(plan, *m, channel) == plan.ok, "a plan that may be applied applies");
+    require(FilterText::Apply(plan, m, channel) == plan.ok, "a plan that may be applied applies");
     if (!plan.ok) return;
-    require(ValueRanges::OutOfRange(*m, ValueRanges::Scope::Live).empty(), "bands in range");
+    require(ValueRanges::OutOfRange(m, ValueRanges::Scope::Live).empty(), "bands in range");
     for (const LCmd& cmd : FilterText::BandCommands(plan, channel, 1))
         require(ValueRanges::CommandOutOfRange(cmd).isEmpty(), "band command in range");
     if (!readBack) return;
     FilterText::Options plain;
     plain.measure = false;
     const FilterPlan again =
-        FilterText::Plan(FilterText::Parse(FilterText::Export(*m, channel)), *m, channel, plain);
-    require(again.ok && again.bands == FilterText::ChannelBands(*m, channel), "export reads back");
+        FilterText::Plan(FilterText::Parse(FilterText::Export(m, channel)), m, channel, plain);
+    require(again.ok && again.bands == FilterText::ChannelBands(m, channel), "export reads back");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // load and save, the settings file's defaults, and the exit codes with their one-line
 // errors. The emulator's memories are read back from its state file, which it writes on
 // each store and when it ends.
+#include "CliRun.h"
 #include "Lxover.h"
 #include "PresetFiles.h"
 #include "EmulatorState.h"
@@ -21,11 +22,7 @@
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Run = CliRun;
 
 } // namespace
 
@@ -61,17 +58,10 @@ class TestCli : public QObject {
 
     // Runs zendrio-cli with the arguments (the emulator's port first when one runs).
     Run cli(const QStringList& args, bool withPort = true) {
-        QProcess p;
         QStringList all;
         if (withPort && sim) all << QStringLiteral("--port") << QString::number(sim->port());
         all << args;
-        p.start(qEnvironmentVariable("ZENDRIO_CLI"), all);
-        Run r;
-        if (!p.waitForFinished(120000)) return r;
-        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = QString::fromUtf8(p.readAllStandardOutput());
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        return r;
+        return CliRun::of(all);
     }
 
     // The all-presets file the editor writes after reading these presets: the header, then

@@ -2,12 +2,12 @@
 // in the encodings and line ends editors save, values without units, disabled filters kept as
 // bypassed bands, Equalizer APO channel sections with and without --file-channel, and the
 // size limit. What the unit holds is read back from the emulator's state file.
+#include "CliRun.h"
 #include "EmulatorState.h"
 #include "Lxover.h"
 #include "SimProcess.h"
 #include "UnitCore.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -15,11 +15,7 @@
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Run = CliRun;
 
 constexpr uint8_t ChgPeq = 0x08;
 constexpr int Out1 = 0; // output index of "Out1" in the model's output bands
@@ -73,15 +69,16 @@ class TestCliEqText : public QObject {
     }
 
     Run cli(const QStringList& args) {
-        QProcess p;
-        p.start(qEnvironmentVariable("ZENDRIO_CLI"),
-                QStringList{QStringLiteral("--port"), QString::number(sim->port())} + args);
-        Run r;
-        if (!p.waitForFinished(120000)) return r;
-        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = QString::fromUtf8(p.readAllStandardOutput());
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        return r;
+        return CliRun::of(QStringList{QStringLiteral("--port"), QString::number(sim->port())} +
+                          args);
+    }
+
+    // Starts an emulator and imports the file into Output 1 with the extra arguments.
+    Run importIntoOut1(const QByteArray& file, const QStringList& extra) {
+        startSim();
+        const QString path = writeText(file);
+        if (!sim || path.isEmpty()) return Run{};
+        return cli(QStringList{QStringLiteral("eq-import"), QStringLiteral("Out1"), path} + extra);
     }
 
   private slots:
@@ -124,11 +121,7 @@ void TestCliEqText::importsIntoTheUnit_data() {
 void TestCliEqText::importsIntoTheUnit() {
     QFETCH(QByteArray, file);
     QFETCH(QStringList, extra);
-    startSim();
-    const QString path = writeText(file);
-    QVERIFY(!path.isEmpty());
-    const Run r =
-        cli(QStringList{QStringLiteral("eq-import"), QStringLiteral("Out1"), path} + extra);
+    const Run r = importIntoOut1(file, extra);
     QVERIFY2(r.exitCode == 0, qPrintable(r.err + r.out));
     QCOMPARE(int(sim->receivedCodes().count(ChgPeq)), 5);
     const auto unit = emulatorAfterStop(*sim, statePath());
@@ -177,11 +170,7 @@ void TestCliEqText::refusedWithNothingSent() {
     QFETCH(QStringList, extra);
     QFETCH(QString, why);
     QFETCH(bool, connects);
-    startSim();
-    const QString path = writeText(file);
-    QVERIFY(!path.isEmpty());
-    const Run r =
-        cli(QStringList{QStringLiteral("eq-import"), QStringLiteral("Out1"), path} + extra);
+    const Run r = importIntoOut1(file, extra);
     QCOMPARE(r.exitCode, 2);
     QVERIFY2(r.err.contains(why), qPrintable(r.err));
     QCOMPARE(r.err.trimmed().count(QLatin1Char('\n')), 0);
