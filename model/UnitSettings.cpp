@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -666,6 +667,24 @@ const std::vector<SettingPath>& UnitSettings::Paths() {
 
 QString UnitSettings::PathText(int place) {
     return pathTexts().value(place);
+}
+
+SettingValue UnitSettings::Value(const LXover& model, int place) {
+    if (place < 0 || place >= int(Paths().size())) return {};
+    return valueOf(model, Paths()[std::size_t(place)]);
+}
+
+int UnitSettings::Place(SettingKind kind, int channel, int band) {
+    static const std::map<std::tuple<int, int, int>, int> places = [] {
+        std::map<std::tuple<int, int, int>, int> out;
+        for (std::size_t i = 0; i < Paths().size(); ++i) {
+            const SettingPath& p = Paths()[i];
+            out[{int(p.kind), p.channel, p.band}] = int(i);
+        }
+        return out;
+    }();
+    const auto it = places.find({int(kind), channel, band});
+    return it == places.end() ? -1 : it->second;
 }
 
 int UnitSettings::FindPath(const QString& text) {

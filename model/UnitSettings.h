@@ -80,11 +80,15 @@ class UnitSettings {
     static QString PathText(int place);
     // The place of a path's text (channel tags and keys in any case); -1 when unknown.
     static int FindPath(const QString& text);
+    // The place of a parameter by kind, channel and band; -1 when the unit has no such value.
+    static int Place(SettingKind kind, int channel = -1, int band = -1);
     static bool Settable(SettingKind kind);
     // The unit's range kind a value of this kind is checked against.
     static FieldKind RangeKind(SettingKind kind);
 
     static Settings FromModel(const LXover& model, Scope scope);
+    // One value as the model holds it.
+    static SettingValue Value(const LXover& model, int place);
     // The settings a single-preset file's image carries (what PresetFiles::ReadSingleFile
     // gives): every parameter, its preset number, preset name and channel names.
     static Settings FromSingleImage(const std::vector<uint8_t>& image);

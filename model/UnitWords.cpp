@@ -37,6 +37,18 @@ int SlopeCode(const QString& name) {
     return indexOf(SlopeTexts, name);
 }
 
+QString ChannelWords(int channel) {
+    if (channel < 0 || channel >= int(kChannelTags.size())) return QString();
+    if (channel < 2) return QStringLiteral("Input ") + QChar(u'A' + channel);
+    return QStringLiteral("Output %1").arg(channel - 1);
+}
+
+QString ChannelShortName(int channel) {
+    if (channel < 0 || channel >= int(kChannelTags.size())) return QString();
+    if (channel < 2) return QStringLiteral("In ") + QChar(u'A' + channel);
+    return QStringLiteral("Out %1").arg(channel - 1);
+}
+
 QString ChannelTag(int channel) {
     return wordAt(kChannelTags, channel);
 }

@@ -48,6 +48,11 @@ int SlopeCode(const QString& name);
 QString ChannelTag(int channel);
 // The channel of a tag (any case); -1 when it is none.
 int ChannelOfTag(const QString& tag);
+// A channel in words, as the editor's controls are named: "Input A", "Input B",
+// "Output 1".."Output 6"; empty for a channel outside 0..7.
+QString ChannelWords(int channel);
+// A channel as a page caption names it: "In A", "In B", "Out 1".."Out 6".
+QString ChannelShortName(int channel);
 
 // Output sources 0..3 as the tool names them: "InA", "InB", "Sum1", "Sum2".
 QString SourceName(int source);
