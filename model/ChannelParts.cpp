@@ -101,8 +101,7 @@ ChannelParts FromWords(const QStringList& words) {
 }
 
 bool SameKind(int a, int b) {
-    return validChannel(a) && validChannel(b) &&
-           (a < LXover::kInputs) == (b < LXover::kInputs);
+    return validChannel(a) && validChannel(b) && (a < LXover::kInputs) == (b < LXover::kInputs);
 }
 
 int PlaceOn(int place, int channel) {
@@ -128,9 +127,9 @@ ChannelCopyPlan PlanChannelCopy(const LXover& model, int source, const std::vect
     for (int t : targets) {
         if (t == source || !ChannelPartWords::SameKind(source, t)) {
             plan.error = QStringLiteral("%1 can be copied only to another %2.")
-                             .arg(UnitWords::ChannelWords(source),
-                                  source < LXover::kInputs ? QStringLiteral("input")
-                                                           : QStringLiteral("output"));
+                             .arg(UnitWords::ChannelWords(source), source < LXover::kInputs
+                                                                       ? QStringLiteral("input")
+                                                                       : QStringLiteral("output"));
             return plan;
         }
     }
@@ -185,8 +184,7 @@ void ChannelLinks::Unlink(int channel) {
 
 const ChannelLinks::Group* ChannelLinks::GroupOf(int channel) const {
     for (const Group& g : groups)
-        if (std::find(g.channels.begin(), g.channels.end(), channel) != g.channels.end())
-            return &g;
+        if (std::find(g.channels.begin(), g.channels.end(), channel) != g.channels.end()) return &g;
     return nullptr;
 }
 

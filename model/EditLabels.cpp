@@ -137,8 +137,8 @@ QString ChannelList(const std::vector<int>& channels) {
 }
 
 QString Copy(int source, const std::vector<int>& targets) {
-    return QStringLiteral("Copy %1 to %2").arg(UnitWords::ChannelWords(source),
-                                               ChannelList(targets));
+    return QStringLiteral("Copy %1 to %2")
+        .arg(UnitWords::ChannelWords(source), ChannelList(targets));
 }
 
 } // namespace EditLabels

@@ -63,7 +63,6 @@ bool LinkStore::Save(const QString& unitAddress, const ChannelLinks& links, QStr
     ini.endGroup();
     ini.sync();
     if (ini.status() == QSettings::NoError) return true;
-    if (error)
-        *error = QStringLiteral("The channel links could not be saved to %1.").arg(path);
+    if (error) *error = QStringLiteral("The channel links could not be saved to %1.").arg(path);
     return false;
 }

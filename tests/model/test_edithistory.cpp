@@ -42,12 +42,12 @@ class TestEditHistory : public QObject {
                                   << Frames{frame({0x10, 1, 0})} << Frames{frame({0x10, 1, 255})};
         QTest::newRow("source") << "Out1.source" << 1 << "Output 1 source Input B"
                                 << Frames{frame({0x14, 0, 1})} << Frames{frame({0x14, 0, 3})};
-        QTest::newRow("input delay") << "InB.delay_ms" << 480 << "Input B delay 10.0 ms"
-                                     << Frames{frame({0x0C, 1, 1, 224})}
-                                     << Frames{frame({0x0C, 1, 255, 0})};
-        QTest::newRow("output delay") << "Out4.delay_ms" << 0 << "Output 4 delay 0.0 ms"
-                                      << Frames{frame({0x0C, 5, 0, 0})}
-                                      << Frames{frame({0x0C, 5, 8, 7})};
+        QTest::newRow("input delay")
+            << "InB.delay_ms" << 480 << "Input B delay 10.0 ms" << Frames{frame({0x0C, 1, 1, 224})}
+            << Frames{frame({0x0C, 1, 255, 0})};
+        QTest::newRow("output delay")
+            << "Out4.delay_ms" << 0 << "Output 4 delay 0.0 ms" << Frames{frame({0x0C, 5, 0, 0})}
+            << Frames{frame({0x0C, 5, 8, 7})};
         QTest::newRow("band frequency")
             << "InA.eq.2.freq_hz" << 170 << "Input A band 2 frequency 1000 Hz"
             << Frames{frame({0x08, 0, 1, 5, 0, 170, 47, 1, 1})}
@@ -80,9 +80,10 @@ class TestEditHistory : public QObject {
             << "Out1.limiter.threshold_db" << 180 << "Output 1 limiter threshold 0.0 dB"
             << Frames{frame({0x09, 0, 20, 150, 1, 44, 180})}
             << Frames{frame({0x09, 0, 20, 150, 1, 44, 100})};
-        QTest::newRow("limiter ratio") << "Out4.limiter.ratio" << 99 << "Output 4 limiter ratio Limit"
-                                       << Frames{frame({0x09, 3, 99, 171, 2, 121, 145})}
-                                       << Frames{frame({0x09, 3, 59, 171, 2, 121, 145})};
+        QTest::newRow("limiter ratio")
+            << "Out4.limiter.ratio" << 99 << "Output 4 limiter ratio Limit"
+            << Frames{frame({0x09, 3, 99, 171, 2, 121, 145})}
+            << Frames{frame({0x09, 3, 59, 171, 2, 121, 145})};
         QTest::newRow("limiter attack")
             << "Out5.limiter.attack_ms" << 0 << "Output 5 limiter attack time 0 ms"
             << Frames{frame({0x09, 4, 72, 0, 2, 232, 160})}
@@ -182,7 +183,8 @@ class TestEditHistory : public QObject {
         edit(model, history, link, gain, 41, second);
         edit(model, history, link, gain, 42);
 
-        const std::vector<std::pair<int, int>> gainSteps = {{42, 41}, {41, 40}, {40, fill::gains[2]}};
+        const std::vector<std::pair<int, int>> gainSteps = {
+            {42, 41}, {41, 40}, {40, fill::gains[2]}};
         for (const auto& [from, to] : gainSteps) {
             const auto back = history.Undo();
             QCOMPARE(int(back.size()), 1);
@@ -290,17 +292,18 @@ class TestEditHistory : public QObject {
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("expected");
         QTest::newRow("import") << EditLabels::Import(2) << "Import EQ into Output 1";
-        QTest::newRow("copy") << EditLabels::Copy(2, {3, 4}) << "Copy Output 1 to Output 2, Output 3";
+        QTest::newRow("copy") << EditLabels::Copy(2, {3, 4})
+                              << "Copy Output 1 to Output 2, Output 3";
         QTest::newRow("input copy") << EditLabels::Copy(1, {0}) << "Copy Input B to Input A";
         QTest::newRow("band frequency below 1 kHz")
             << EditLabels::Change(placeOf("InA.eq.1.freq_hz"), {0, {}})
             << "Input A band 1 frequency 19.7 Hz";
-        QTest::newRow("sum source") << EditLabels::Change(placeOf("Out5.source"), {3, {}})
-                                    << "Output 5 source Sum2";
+        QTest::newRow("sum source")
+            << EditLabels::Change(placeOf("Out5.source"), {3, {}}) << "Output 5 source Sum2";
         QTest::newRow("mixed delay units")
             << EditLabels::Change(placeOf("delay_unit"), {0 * 3 + 2, {}}) << "Delay unit ms/ft";
-        QTest::newRow("positive gain") << EditLabels::Change(placeOf("InA.gain_db"), {104, {}})
-                                       << "Input A gain 12.0 dB";
+        QTest::newRow("positive gain")
+            << EditLabels::Change(placeOf("InA.gain_db"), {104, {}}) << "Input A gain 12.0 dB";
     }
     void stepLabels() {
         QFETCH(QString, label);
