@@ -17,6 +17,7 @@
 #include "PresetStrip.h"
 #include "ReplyModelHooks.h"
 #include "TransferFlows.h"
+#include "SettingsCompare.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -170,6 +171,7 @@ void TFrmain::buildMenus() {
     Open->setEnabled(false);
     Save = menuItem(File1, "Save", QStringLiteral("&Save"));
     Save->setEnabled(false);
+    CompareFile = menuItem(File1, "CompareFile", QStringLiteral("Compare with file…"));
     File1->addSeparator()->setObjectName(QStringLiteral("N3"));
     Upload1 = menuItem(File1, "Upload1", QStringLiteral("&Upload"));
     Upload1->setEnabled(false);
@@ -406,6 +408,8 @@ void TFrmain::wireSession() {
     shell.processPendingEvents = [] { QCoreApplication::processEvents(); };
     shell.applyToEditor = [this] { QZM418Device->ApplyToEditor(); };
     flows = new TransferFlows(*this);
+    compare = new SettingsCompare(*this);
+    connect(CompareFile, &QAction::triggered, compare, &SettingsCompare::CompareWithFile);
     shell.recallBlock = [this](const LCmd& answer) {
         if (QZM418Device->hasModel()) flows->engine().OnRecallBlock(answer.payload);
     };

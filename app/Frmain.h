@@ -31,6 +31,7 @@ class TfmStroreName;
 class TfmXover418Form;
 class Tformupdown;
 class TransferFlows;
+class SettingsCompare;
 class PresetTransfers;
 
 // The main window: menu, toolbar, status bar and hidden log around the device session.
@@ -87,6 +88,8 @@ class TFrmain : public QMainWindow, public RemoteLink {
     std::array<bool, 60> presetStored{};
     // The File menu's preset commands and the progress windows of the transfers.
     TransferFlows* flows = nullptr;
+    // File menu "Compare with file…".
+    SettingsCompare* compare = nullptr;
     // The preset transfers (recall, store, upload, download, file load) of the session.
     PresetTransfers& transfers();
 
@@ -137,6 +140,7 @@ class TFrmain : public QMainWindow, public RemoteLink {
     QAction* New2 = nullptr;
     QAction* Open = nullptr;
     QAction* Save = nullptr;
+    QAction* CompareFile = nullptr;
     QAction* Upload1 = nullptr;
     QAction* Download1 = nullptr;
     QAction* firmupdate = nullptr;

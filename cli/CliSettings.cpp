@@ -275,32 +275,25 @@ void CliTool::sendChanges(const UnitSettings::Plan& plan) {
         out.flush();
         return;
     }
-    for (const UnitSettings::Change& c : plan.changes) {
-        sendChange(c);
+    UnitSettings::CarryOut(
+        model, plan, uint8_t(session.currentUnit),
+        [this](const LCmd& cmd, int pauseAfterMs) { sendCommand(cmd, pauseAfterMs); });
+    for (const UnitSettings::Change& c : plan.changes)
         out << UnitSettings::PathText(c.place) << ": " << UnitSettings::ValueText(c.place, c.from)
             << " → " << UnitSettings::ValueText(c.place, c.to) << '\n';
-        out.flush();
-    }
+    out.flush();
 }
 
-// The model takes the value, then its command goes out bracketed and paced as the editor
-// sends it.
-void CliTool::sendChange(const UnitSettings::Change& change) {
-    const LXover before = model;
-    UnitSettings::Store(model, change.place, change.to);
-    const int pause =
-        UnitSettings::PauseAfterMs(UnitSettings::Paths()[std::size_t(change.place)].kind);
-    for (const LCmd& cmd :
-         UnitSettings::Commands(before, model, change.place, uint8_t(session.currentUnit))) {
-        session.SuspendPolling();
-        session.DisableReception();
-        if (pause > 0)
-            session.SendCommandPaced(cmd, false, pause);
-        else
-            session.SendCommand(cmd);
-        session.ResumePolling();
-        session.EnableReception();
-    }
+// One command of a changed value, bracketed and paced as the editor sends it.
+void CliTool::sendCommand(const LCmd& cmd, int pauseAfterMs) {
+    session.SuspendPolling();
+    session.DisableReception();
+    if (pauseAfterMs > 0)
+        session.SendCommandPaced(cmd, false, pauseAfterMs);
+    else
+        session.SendCommand(cmd);
+    session.ResumePolling();
+    session.EnableReception();
 }
 
 // --- diff ---------------------------------------------------------------------------------
@@ -315,29 +308,8 @@ bool CliTool::readSettings(const QString& operand, const Target& target, Setting
         settings = UnitSettings::FromModel(model, UnitSettings::Scope::Live);
         return true;
     }
-    QByteArray bytes;
-    if (!readAtMost(operand, UnitSettings::kMaxDocumentBytes, bytes, problem)) return false;
-    if (bytes.startsWith(PresetFiles::kSingleHeader)) {
-        const PresetFiles::SingleRead r = PresetFiles::ReadSingleFile(operand);
-        if (!r.ok) {
-            problem = singleFileProblem(operand, r);
-            return false;
-        }
-        const PresetChecks::SingleCheck check = PresetChecks::CheckSingleImage(r.image);
-        if (!check.ok) {
-            problem = operand + QStringLiteral(": ") + check.message;
-            return false;
-        }
-        settings = UnitSettings::FromSingleImage(r.image);
-        return true;
-    }
-    const UnitSettings::DocumentReading doc = UnitSettings::ReadDocument(bytes);
-    if (!doc.ok) {
-        problem = operand + QStringLiteral(": ") + doc.errors.join(QStringLiteral("; "));
-        return false;
-    }
-    settings = doc.settings;
-    return true;
+    QStringList notes;
+    return UnitSettings::ReadFile(operand, settings, notes, problem);
 }
 
 int CliTool::diff(const QStringList& words, const Target& target) {

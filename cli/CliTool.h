@@ -85,8 +85,8 @@ class CliTool : public QObject {
                       QString& problem);
     // Brings the unit to the plan's values, one change after the other; prints each.
     void sendChanges(const UnitSettings::Plan& plan);
-    // Sends one changed value as the editor sends it.
-    void sendChange(const UnitSettings::Change& change);
+    // Sends one command of a changed value as the editor sends it.
+    void sendCommand(const LCmd& cmd, int pauseAfterMs);
     int failAll(int code, const QStringList& lines);
 
     QTextStream& out;

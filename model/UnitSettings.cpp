@@ -1,8 +1,11 @@
 #include "UnitSettings.h"
 
 #include "PeqSteps.h"
+#include "PresetChecks.h"
+#include "PresetFiles.h"
 #include "UnitWords.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -1042,4 +1045,49 @@ int UnitSettings::PauseAfterMs(SettingKind kind) {
     default:
         return 0;
     }
+}
+
+void UnitSettings::CarryOut(LXover& model, const Plan& plan, uint8_t unit, const Sender& send) {
+    for (const Change& c : plan.changes) {
+        const LXover before = model;
+        Store(model, c.place, c.to);
+        const int pause = PauseAfterMs(Paths()[std::size_t(c.place)].kind);
+        for (const LCmd& cmd : Commands(before, model, c.place, unit))
+            send(cmd, pause);
+    }
+}
+
+bool UnitSettings::ReadFile(const QString& path, Settings& settings, QStringList& notes,
+                            QString& problem) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        problem = QStringLiteral("%1: %2").arg(path, f.errorString());
+        return false;
+    }
+    const QByteArray bytes = f.read(qint64(kMaxDocumentBytes) + 1);
+    f.close();
+    if (bytes.startsWith(PresetFiles::kSingleHeader)) {
+        const PresetFiles::SingleRead r = PresetFiles::ReadSingleFile(path);
+        if (!r.ok) {
+            problem = path + QStringLiteral(": ") + r.message.trimmed() +
+                      (r.detail.isEmpty() ? QString()
+                                          : QStringLiteral(" (") + r.detail + QLatin1Char(')'));
+            return false;
+        }
+        const PresetChecks::SingleCheck check = PresetChecks::CheckSingleImage(r.image);
+        if (!check.ok) {
+            problem = path + QStringLiteral(": ") + check.message;
+            return false;
+        }
+        settings = FromSingleImage(r.image);
+        return true;
+    }
+    const DocumentReading doc = ReadDocument(bytes);
+    if (!doc.ok) {
+        problem = path + QStringLiteral(": ") + doc.errors.join(QStringLiteral("; "));
+        return false;
+    }
+    settings = doc.settings;
+    notes = doc.notes;
+    return true;
 }

@@ -19,6 +19,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -154,4 +155,14 @@ class UnitSettings {
                                       uint8_t unit);
     // The editor's pause after the command of this kind (gains and delays 100 ms, bands 50).
     static int PauseAfterMs(SettingKind kind);
+
+    // Carries out a plan: each change is stored into the model, then each of its commands is
+    // handed to send with the editor's pause after it.
+    using Sender = std::function<void(const LCmd& command, int pauseAfterMs)>;
+    static void CarryOut(LXover& model, const Plan& plan, uint8_t unit, const Sender& send);
+
+    // The settings a file holds: a single-preset file (known by its header, checked as a load
+    // checks it) or a settings document. False with the reason when the file cannot be used.
+    static bool ReadFile(const QString& path, Settings& settings, QStringList& notes,
+                         QString& problem);
 };
