@@ -110,6 +110,7 @@ std::vector<SettingChange> EditHistory::OrderForApply(const LXover& model,
     while (!changes.empty()) {
         SettingChange c = changes.front();
         changes.erase(changes.begin());
+        if (c.place < 0 || c.place >= int(UnitSettings::Paths().size())) continue;
         const SettingPath& p = UnitSettings::Paths()[std::size_t(c.place)];
         const bool hp = p.kind == SettingKind::HighPassFreq;
         if (hp || p.kind == SettingKind::LowPassFreq) {
