@@ -335,6 +335,7 @@ void TFrmain::createWindows() {
     TfmXover418Form::Hooks editorHooks;
     editorHooks.requestMeters = [this] { replies->RequestMeters(); };
     editorHooks.paintRouting = [this] { QZM418Device->PaintRouting(); };
+    editorHooks.unitAddress = [this] { return session.linkAddress(); };
     // Only the main window's own menu, toolbar and work area take no input while the editor
     // is active: disabling the whole window would disable the editor and the overview too,
     // which are its child windows.

@@ -4,6 +4,7 @@
 #include "FQZm418.h"
 #include "FXoverM418.h"
 #include "FconRemote.h"
+#include "MeasuredCurves.h"
 #include "Frmain.h"
 #include "PEQControl.h"
 #include "PresetStrip.h"
@@ -83,6 +84,7 @@ void runScreenshot(TFrmain& main, const QString& path) {
 // editor-<name>.png in that folder, then ends (exit code 2 when the unit could not be reached
 // or a picture not saved). With ZENDRIO_EDITOR_RECALL set to a preset number, that preset is
 // recalled first and a few of Input A's bands are shaped, so the response plots have curves.
+// ZENDRIO_EDITOR_MEASUREMENTS loads measurement files on output pages after the recall.
 // With ZENDRIO_EDITOR_PART naming one of the editor's parts ("botPanel", the preset strip)
 // the picture is of that part alone.
 void runEditorScreenshots(TFrmain& main, const QString& folder) {
@@ -136,6 +138,13 @@ void runEditorScreenshots(TFrmain& main, const QString& folder) {
                 peq->SetGainFreq(5, 3180.0, 2.5);
                 peq->SetQValue(5, 1.4);
             }
+            // ZENDRIO_EDITOR_MEASUREMENTS: "output=file,..." (outputs 1..6) loaded as the
+            // output pages' "Load measurement…" loads them.
+            const QStringList files = qEnvironmentVariable("ZENDRIO_EDITOR_MEASUREMENTS")
+                                          .split(QLatin1Char(','), Qt::SkipEmptyParts);
+            for (const QString& item : files)
+                main.fmXover418Form->measured->Load(item.section(QLatin1Char('='), 0, 0).toInt() - 1,
+                                                    item.section(QLatin1Char('='), 1));
             QTimer::singleShot(500, &main, [next] { (*next)(0, true); });
         });
     });

@@ -384,6 +384,12 @@ void ChannelEditor::sendCrossover(bool highPass, int freqIndex, int slope, bool 
         send(CM_MCS_LOW_PASS(unit, output, step, code), paced);
 }
 
+PeqBand ChannelEditor::ShownBand(int band) const {
+    const LMyPeq* peq = equaliser();
+    if (peq == nullptr || band < 0 || band >= bandCount()) return PeqBand{};
+    return bandForUnit(band, peq->GetFreqValue(band), peq->GetGainValue(band));
+}
+
 // The band values the unit stores for band k at hz and gainDb, with the control's Q, type
 // and by-pass.
 PeqBand ChannelEditor::bandForUnit(int band, double hz, double gainDb) const {

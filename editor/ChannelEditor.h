@@ -47,6 +47,9 @@ class ChannelEditor : public QObject {
     LFFt* plot() const;
     LMyPeq* equaliser() const;
 
+    // Band 0..bandCount()-1 as its equaliser control shows it, in the unit's steps.
+    PeqBand ShownBand(int band) const;
+
     // Fill colour of a slot's marker.
     static QColor SlotColour(int channel, int slot);
 

@@ -97,6 +97,7 @@ void DelaysEditor::ldbar1Change(TColorTrackBar* sender) {
     const int channel = N - 1;
     if (LXover* model = form.model())
         model->SetDelay(channel < 2 ? 0 : 1, channel < 2 ? channel : channel - 2, s);
+    form.ProcessingChanged();
     if (form.canSend()) {
         form.BracketSend(false);
         form.link()->SendCommandPaced(

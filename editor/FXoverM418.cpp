@@ -6,6 +6,7 @@
 #include "FFTDraw.h"
 #include "GainsEditor.h"
 #include "GlobalResponse.h"
+#include "MeasuredCurves.h"
 #include "LimitersEditor.h"
 #include "Lxover.h"
 #include "PeqSteps.h"
@@ -88,6 +89,7 @@ TfmXover418Form::TfmXover418Form(QWidget* parent)
         channels[size_t(channel)] = new ChannelEditor(*this, page(channelPage(channel)), channel);
     global = new GlobalResponse(*this, page(GlobalPage));
     strip = new PresetStrip(*this, botPanel);
+    measured = new MeasuredCurves(*this);
 
     QPalette pal = palette();
     pal.setColor(QPalette::Window, pal.color(QPalette::Button));
@@ -129,6 +131,7 @@ void TfmXover418Form::BracketSend(bool done) {
 void TfmXover418Form::FinishLoad() {
     for (ChannelEditor* channel : channels) channel->RedrawChannel();
     firstFillPending = false;
+    if (measured != nullptr) measured->RestoreForUnit();
 }
 
 // --- meters --------------------------------------------------------------------------------
@@ -275,8 +278,13 @@ void TfmXover418Form::ApplyXoverFreq(LUpDown* stepper, QLineEdit* box, int side,
     stepper->SetPosition(position);
 }
 
+void TfmXover418Form::ProcessingChanged() {
+    if (measured != nullptr) measured->Refresh();
+}
+
 void TfmXover418Form::DrawGlobalCurve(int channel) {
     if (global != nullptr) global->DrawGlobalCurve(channel);
+    ProcessingChanged();
 }
 
 // --- pages -----------------------------------------------------------------------------------

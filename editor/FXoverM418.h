@@ -23,6 +23,7 @@ class LimitersEditor;
 class ChannelEditor;
 class GlobalResponse;
 class PresetStrip;
+class MeasuredCurves;
 
 // The editor window of one unit. Created once at start-up; closing only hides it.
 //
@@ -50,6 +51,7 @@ class TfmXover418Form : public QWidget {
         std::function<void()> paintRouting;        // the overview redraws its routing
         std::function<void(bool)> setMainEnabled;  // the main window accepts input or not
         std::function<void()> clearMemory;         // pending window messages handled
+        std::function<QString()> unitAddress;      // "host:port" of the unit on line
     };
 
     // One output's limiter as the editor keeps it.
@@ -127,6 +129,9 @@ class TfmXover418Form : public QWidget {
 
     // Redraws the curve of channel 0..7 on the "Global" page.
     void DrawGlobalCurve(int channel);
+    // A parameter changed (band, crossover, gain, mute, polarity, source, delay): the
+    // measured curves follow.
+    void ProcessingChanged();
 
     // The hidden channel in which the crossover designs are composed.
     Channel& crossoverScratch() { return xoverScratch; }
@@ -151,6 +156,7 @@ class TfmXover418Form : public QWidget {
     std::array<ChannelEditor*, 8> channels{}; // "   InA" .. "Out 6": plot, equaliser, crossovers
     GlobalResponse* global = nullptr;     // "Global": all eight responses
     PresetStrip* strip = nullptr;         // the bottom strip: presets, bypass
+    MeasuredCurves* measured = nullptr;   // measurements and predictions on the plots
 
     QTimer soundTimer;
     QTimer Timer1;

@@ -252,6 +252,7 @@ void GainsEditor::Ltrb1Change(TColorTrackBar* sender) {
     if (twin == nullptr) return;
     const int channel = N - 1, p = sender->value();
     if (LXover* model = form.model()) model->SetGain(channel, gainStep(p));
+    form.ProcessingChanged();
     {
         const QSignalBlocker quiet(twin);
         twin->setValue(p);
@@ -286,6 +287,7 @@ void GainsEditor::mute1Click(SwitchPanel* sender) {
         panel->setFaceColor(mute ? mutedColor : QColor());
     }
     if (LXover* model = form.model()) model->SetMute(o, mute ? 1 : 0);
+    form.ProcessingChanged();
     if (form.canSend()) {
         form.BracketSend(false);
         form.link()->SendCommand(CM_MCS_MUTE(uint8_t(form.link()->unit()), uint8_t(o), mute));
@@ -295,6 +297,7 @@ void GainsEditor::mute1Click(SwitchPanel* sender) {
 
 void GainsEditor::sendPolarity(int output, bool inverted, bool bracketed) {
     if (LXover* model = form.model()) model->SetPolarity(output, inverted ? 1 : 0);
+    form.ProcessingChanged();
     if (!form.canSend()) return;
     if (bracketed) form.BracketSend(false);
     form.link()->SendCommand(
@@ -330,6 +333,7 @@ void GainsEditor::cbMix1Select(QComboBox* sender) {
     if (n < 1 || n > 6 || source < 0 || source > 3) return;
     const int o = n - 1;
     if (LXover* model = form.model()) model->SetMixSource(o, source);
+    form.ProcessingChanged();
     if (form.canSend()) {
         form.BracketSend(false);
         form.link()->SendCommand(

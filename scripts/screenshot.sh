@@ -10,6 +10,9 @@
 # "scripts/screenshot.sh channels" recalls factory preset F03 in the editor, shapes a few of
 # Input A's bands and takes an input page, an output page and the Global page:
 # docs/screenshots/editor-input.png, editor-output.png and editor-global.png.
+# "scripts/screenshot.sh measured" recalls F03 (three ways on Input A), loads a tweeter and a
+# midrange measurement on Outputs 1 and 3 and takes the Global page with their predictions and
+# sum, and Output 3's page, as docs/screenshots/measured-global.png and measured-output.png.
 # "scripts/screenshot.sh strip" takes the editor's preset strip with the emulator's stored
 # presets, as docs/screenshots/preset-strip.png.
 # Runs the program under a virtual X server (xvfb-run).
@@ -87,6 +90,35 @@ elif [ "$scene" = editor ]; then
     ZENDRIO_EDITOR_SCREENSHOTS="$PWD/$(dirname "$out")" \
         xvfb-run -a -s "-screen 0 1280x800x24" "$build/app/zendrio"
     echo "saved the editor pages in $(dirname "$out")"
+elif [ "$scene" = measured ]; then
+    # Two drivers as a measurement program exports them: a second-order roll-off at each end
+    # (frequency, level, phase), log-spaced from 20 Hz to 20 kHz.
+    driver() { # file level low-corner high-corner
+        awk -v L="$2" -v lo="$3" -v hi="$4" 'BEGIN {
+            print "* Measurement data measured by REW V5.20.13"; print "* Freq(Hz), SPL(dB), Phase(degrees)"
+            pi = atan2(0, -1)
+            for (k = 0; k < 800; k++) {
+                f = 20 * 1000 ^ (k / 799)
+                x = f / lo
+                re1 = 1 - x * x; im1 = x / 0.707
+                m1 = x * x / sqrt(re1 * re1 + im1 * im1); p1 = pi - atan2(im1, re1)
+                y = f / hi; re2 = 1 - y * y; im2 = y / 0.707
+                m2 = 1 / sqrt(re2 * re2 + im2 * im2); p2 = -atan2(im2, re2)
+                db = L + 20 * log(m1 * m2) / log(10); ph = (p1 + p2) * 180 / pi
+                while (ph > 180) ph -= 360; while (ph <= -180) ph += 360
+                printf "%.3f, %.3f, %.3f\n", f, db, ph
+            }
+        }' > "$1"
+    }
+    driver "$work/tweeter.txt" 88 900 30000
+    driver "$work/mid.txt" 86 150 6000
+    XDG_CONFIG_HOME="$work" ZENDRIO_EDITOR_SCREENSHOTS="$work" ZENDRIO_EDITOR_RECALL=3 \
+        ZENDRIO_EDITOR_MEASUREMENTS="1=$work/tweeter.txt,3=$work/mid.txt" \
+        ZENDRIO_EDITOR_PAGES="11:global,7:output" \
+        xvfb-run -a -s "-screen 0 1280x800x24" "$build/app/zendrio"
+    cp "$work/editor-global.png" docs/screenshots/measured-global.png
+    cp "$work/editor-output.png" docs/screenshots/measured-output.png
+    echo "saved docs/screenshots/measured-global.png and measured-output.png"
 elif [ "$scene" = channels ]; then
     ZENDRIO_EDITOR_SCREENSHOTS="$PWD/$(dirname "$out")" ZENDRIO_EDITOR_RECALL=3 \
         ZENDRIO_EDITOR_PAGES="3:input,7:output,11:global" \
