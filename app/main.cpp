@@ -4,8 +4,8 @@
 #include "FQZm418.h"
 #include "FXoverM418.h"
 #include "FconRemote.h"
-#include "MeasuredCurves.h"
 #include "Frmain.h"
+#include "MeasuredCurves.h"
 #include "PEQControl.h"
 #include "PresetStrip.h"
 #include "TransferFlows.h"
@@ -142,9 +142,10 @@ void runEditorScreenshots(TFrmain& main, const QString& folder) {
             // output pages' "Load measurement…" loads them.
             const QStringList files = qEnvironmentVariable("ZENDRIO_EDITOR_MEASUREMENTS")
                                           .split(QLatin1Char(','), Qt::SkipEmptyParts);
-            for (const QString& item : files)
-                main.fmXover418Form->measured->Load(item.section(QLatin1Char('='), 0, 0).toInt() - 1,
-                                                    item.section(QLatin1Char('='), 1));
+            for (const QString& item : files) {
+                const int output = item.section(QLatin1Char('='), 0, 0).toInt() - 1;
+                main.fmXover418Form->measured->Load(output, item.section(QLatin1Char('='), 1));
+            }
             QTimer::singleShot(500, &main, [next] { (*next)(0, true); });
         });
     });

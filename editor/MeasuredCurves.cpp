@@ -57,8 +57,8 @@ void addLegend(QHBoxLayout* row, QWidget* parent, const QColor& colour, const QS
 }
 
 // Draws points first..last of a grid curve, or removes the curve when there are none.
-void drawGridCurve(LFFt* plot, int id, int first, int last, const FEQ::Curve& values,
-                   double offset, bool wrapPhase, const QColor& colour, int style) {
+void drawGridCurve(LFFt* plot, int id, int first, int last, const FEQ::Curve& values, double offset,
+                   bool wrapPhase, const QColor& colour, int style) {
     if (plot == nullptr) return;
     if (last < first) {
         plot->RemovePlot(id);
@@ -345,8 +345,8 @@ void MeasuredCurves::drawGlobal() {
         if (set.HasMeasurement(o)) ref = std::max(ref, levelReference(o));
     for (int o = 0; o < ResponseSet::kOutputs; ++o) {
         const GridResponse& p = set.Prediction(o);
-        drawGridCurve(plot, GlobalPredictionCurve + o, p.first, p.last, phase ? p.phase : p.db,
-                      ref, phase, GlobalResponse::CurveColour(o + 2), Points);
+        drawGridCurve(plot, GlobalPredictionCurve + o, p.first, p.last, phase ? p.phase : p.db, ref,
+                      phase, GlobalResponse::CurveColour(o + 2), Points);
     }
     for (int in = 0; in < ResponseSet::kInputs; ++in) {
         const GridResponse& s = set.Sum(in);
@@ -354,8 +354,9 @@ void MeasuredCurves::drawGlobal() {
                       phase, SumColours[in], Line);
     }
     if (globalNote)
-        globalNote->setText(ref > -1e299 && !phase ? QStringLiteral("0 dB = %1 dB").arg(ref, 0, 'f', 1)
-                                                   : QString());
+        globalNote->setText(ref > -1e299 && !phase
+                                ? QStringLiteral("0 dB = %1 dB").arg(ref, 0, 'f', 1)
+                                : QString());
     if (bars[6]) bars[6]->adjustSize();
 }
 

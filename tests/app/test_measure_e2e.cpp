@@ -113,9 +113,9 @@ class TestMeasureE2E : public QObject {
                  qPrintable(measured->NoteText(0)));
         QSettings remembered(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("zendrio"),
                              QStringLiteral("measurements"));
-        QCOMPARE(remembered.value(MeasuredCurves::SettingsKey(w->session.linkAddress(), 0))
-                     .toString(),
-                 QFileInfo(woofer).absoluteFilePath());
+        QCOMPARE(
+            remembered.value(MeasuredCurves::SettingsKey(w->session.linkAddress(), 0)).toString(),
+            QFileInfo(woofer).absoluteFilePath());
 
         // 2. A band step of Output 1 moves the prediction, not the measurement.
         const std::vector<double> measuredBefore = curveY(plot3, MeasuredCurves::MeasurementCurve);
@@ -156,7 +156,8 @@ class TestMeasureE2E : public QObject {
         QVERIFY2(onA.size() >= 2, "two unmuted outputs carry Input A");
         const int first = onA[0], second = onA[1];
         QVERIFY(measured->Load(first, woofer));
-        QVERIFY(measured->Load(second, writeMeasurement(QStringLiteral("tweeter.frd"), 90.0, -1.0)));
+        QVERIFY(
+            measured->Load(second, writeMeasurement(QStringLiteral("tweeter.frd"), 90.0, -1.0)));
         LFFt* global = editor->global->plot();
         QVERIFY(hasCurve(global, MeasuredCurves::GlobalPredictionCurve + first));
         QVERIFY(hasCurve(global, MeasuredCurves::GlobalPredictionCurve + second));
