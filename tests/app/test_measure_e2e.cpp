@@ -13,6 +13,9 @@
 #include "UpDown.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -171,16 +174,31 @@ class TestMeasureE2E : public QObject {
         QCOMPARE(sumAfter.size(), sumBefore.size());
         QVERIFY(sumAfter != sumBefore);
 
-        // 5. Alignment: found and shown first, sent only when applied.
+        // 5. Alignment through "Align…": found and shown first, sent only when applied.
         QVERIFY(waitReceived(*sim, framesBefore + 1));
         const size_t beforeAlign = sim->receivedFrames().size();
         const TimeAlignment::Result r = measured->FindAlignment(first, second);
         QVERIFY2(r.ok, qPrintable(r.message));
-        measured->PreviewAlignment(first, second, r);
+        auto* alignButton = editor->findChild<QPushButton*>(QStringLiteral("btAlign"));
+        QVERIFY(alignButton);
+        QTest::mouseClick(alignButton, Qt::LeftButton);
+        QDialog* dialog = measured->AlignDialog();
+        QVERIFY(dialog->isVisible());
+        dialog->findChild<QComboBox*>(QStringLiteral("cbAlignFirst"))->setCurrentIndex(first);
+        dialog->findChild<QComboBox*>(QStringLiteral("cbAlignSecond"))->setCurrentIndex(second);
+        auto* apply = dialog->findChild<QPushButton*>(QStringLiteral("btAlignApply"));
+        QVERIFY(!apply->isEnabled());
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("btAlignFind")),
+                          Qt::LeftButton);
         QVERIFY(hasCurve(global, MeasuredCurves::AlignedSumCurve));
+        const QString shown = dialog->findChild<QLabel*>(QStringLiteral("lbAlignResult"))->text();
+        QVERIFY2(shown.contains(QStringLiteral("delay %1 samples").arg(r.delay)),
+                 qPrintable(shown));
+        QVERIFY(apply->isEnabled());
         QTest::qWait(200); // time for a frame to reach the emulator, were one sent
         QCOMPARE(sim->receivedFrames().size(), beforeAlign);
-        measured->ApplyAlignment(second, r);
+        QTest::mouseClick(apply, Qt::LeftButton);
+        QVERIFY(!dialog->isVisible());
         QVERIFY(!hasCurve(global, MeasuredCurves::AlignedSumCurve));
         QCOMPARE(editor->model()->outDelay[size_t(second)], r.delay);
         QCOMPARE(editor->model()->polarity[size_t(second)] != 0, r.inverted);
