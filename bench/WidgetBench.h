@@ -14,9 +14,9 @@ class SilentLink final : public UnitLink {
   public:
     int unit() const override { return 1; }
     bool transferActive() const override { return false; }
-    void SendCommand(const LCmd&) override {}
-    void SendCommandLocked(const LCmd&, int) override {}
-    void SendCommandPaced(const LCmd&, bool, int) override {}
+    bool SendCommand(const LCmd&) override { return true; }
+    bool SendCommandLocked(const LCmd&, int) override { return true; }
+    bool SendCommandPaced(const LCmd&, bool, int) override { return true; }
     void SuspendPolling() override {}
     void ResumePolling() override {}
     void DisableReception() override {}

@@ -32,6 +32,14 @@ void LXoverTransferModel::markStored(int k) {
     if (k >= 0 && k < LXover::kUserPresets) xover.presetFlags[std::size_t(k)] = 1;
 }
 
+bool LXoverTransferModel::isStored(int k) const {
+    return k >= 0 && k < LXover::kUserPresets && xover.presetFlags[std::size_t(k)] != 0;
+}
+
+void LXoverTransferModel::clearStored(int k) {
+    if (k >= 0 && k < LXover::kUserPresets) xover.presetFlags[std::size_t(k)] = 0;
+}
+
 bool LXoverTransferModel::storePreset(int n, int unit, const StoreSender& send) {
     return xover.StorePreset(n, unit, send);
 }

@@ -18,6 +18,8 @@ class LXoverTransferModel final : public TransferModel {
     void setStoredCount(int count) override { xover.storedCount = count; }
     void setPresetNumber(int number) override { xover.presetNumber = number; }
     void markStored(int k) override;
+    bool isStored(int k) const override;
+    void clearStored(int k) override;
     bool slotHoldsData(int k) const override { return xover.SlotHoldsData(k); }
     std::vector<uint8_t> slotBlock(int k, int j) const override { return xover.SlotBlock(k, j); }
     bool storePreset(int n, int unit, const StoreSender& send) override;

@@ -95,17 +95,22 @@ DeviceSession::TxResult DeviceSession::transmit(const std::vector<uint8_t>& fram
     // Push the bytes out now: the pauses that follow block the event loop, and the unit
     // must see each frame before the pause, not all of them after it.
     msock.flush();
+    // A socket that failed while handing the bytes on has closed itself: the frame is lost.
+    if (!isConnected()) return TxResult::Failed;
     return TxResult::Sent;
 }
 
-void DeviceSession::SendCommand(const LCmd& cmd) {
-    if (transmit(cmd.ToFrame(), false) == TxResult::Failed) txBuffer.fill(0);
+bool DeviceSession::SendCommand(const LCmd& cmd) {
+    const TxResult r = transmit(cmd.ToFrame(), false);
+    if (r == TxResult::Failed) txBuffer.fill(0);
+    return r == TxResult::Sent;
 }
 
-void DeviceSession::SendCommandLocked(const LCmd& cmd, int pauseMs) {
-    switch (transmit(cmd.ToFrame(), true)) {
+bool DeviceSession::SendCommandLocked(const LCmd& cmd, int pauseMs) {
+    const TxResult r = transmit(cmd.ToFrame(), true);
+    switch (r) {
     case TxResult::Skipped:
-        return;
+        return false;
     case TxResult::Failed:
         txBuffer.fill(0);
         ResumePolling();
@@ -114,6 +119,7 @@ void DeviceSession::SendCommandLocked(const LCmd& cmd, int pauseMs) {
         break;
     }
     Clock::instance().sleepMs(pauseMs);
+    return r == TxResult::Sent;
 }
 
 int DeviceSession::pacedPause(int pauseMs) const {
@@ -121,13 +127,14 @@ int DeviceSession::pacedPause(int pauseMs) const {
     return pauseMs / 2;
 }
 
-void DeviceSession::SendCommandPaced(const LCmd& cmd, bool useSleep, int pauseMs) {
-    if (transmit(cmd.ToFrame(), false) != TxResult::Sent) return;
+bool DeviceSession::SendCommandPaced(const LCmd& cmd, bool useSleep, int pauseMs) {
+    if (transmit(cmd.ToFrame(), false) != TxResult::Sent) return false;
     const int p = pacedPause(pauseMs);
     if (useSleep)
         Clock::instance().sleepMs(p);
     else
         WaitMs(p);
+    return true;
 }
 
 void DeviceSession::sendBare(uint8_t unit, uint8_t code) {

@@ -47,10 +47,12 @@ class DeviceSession : public QObject, public UnitLink {
     void ArmPollingTimer();
     void WaitMs(int ms) override;
 
-    // Send paths. Each does nothing when the socket is not connected or the frame is empty.
-    void SendCommand(const LCmd& cmd) override;
-    void SendCommandLocked(const LCmd& cmd, int pauseMs) override;
-    void SendCommandPaced(const LCmd& cmd, bool useSleep, int pauseMs) override;
+    // Send paths. Each does nothing when the socket is not connected or the frame is empty,
+    // and returns whether the frame was handed to the socket.
+    bool SendCommand(const LCmd& cmd) override;
+    bool SendCommandLocked(const LCmd& cmd, int pauseMs) override;
+    bool SendCommandPaced(const LCmd& cmd, bool useSleep, int pauseMs) override;
+    bool linkUp() const override { return isConnected(); }
 
     int unit() const override { return currentUnit; }
     bool transferActive() const override { return presetTransferActive; }

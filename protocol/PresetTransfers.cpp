@@ -3,12 +3,18 @@
 #include "Clock.h"
 #include "Lcmd.h"
 
+#include <QStringList>
+
 #include <algorithm>
 
 PresetTransfers::PresetTransfers(UnitLink& link, TransferModel& model, QObject* parent)
     : QObject(parent), link(link), model(model) {
     watch.setInterval(WatchIntervalMs);
     connect(&watch, &QTimer::timeout, this, &PresetTransfers::WatchTick);
+}
+
+QString PresetTransfers::userPresetLabel(int number) {
+    return QStringLiteral("U%1").arg(number - FirstUserPreset, 2, 10, QLatin1Char('0'));
 }
 
 void PresetTransfers::setManualTicks(bool manual) {
@@ -25,6 +31,9 @@ void PresetTransfers::begin(Kind k) {
     progressMax = 0;
     done = 0;
     total = 0;
+    lost = false;
+    lostOffline = false;
+    presetsSent.clear();
     touch();
     const bool answerDriven = k == Kind::Recall || k == Kind::Upload;
     if (answerDriven && !manualTicks) watch.start();
@@ -44,9 +53,22 @@ void PresetTransfers::advance() {
     setProgress(progress + 1, progressMax);
 }
 
-void PresetTransfers::sendToUnitOne(uint8_t code, int preset, int block) {
+bool PresetTransfers::sendToUnitOne(uint8_t code, int preset, int block) {
     // Follow-up requests of a chain go to unit 1, whatever unit is current.
-    link.SendCommand(CM_MCS_CMD(1, code, {uint8_t(preset), uint8_t(block)}));
+    return handedOver(link.SendCommand(CM_MCS_CMD(1, code, {uint8_t(preset), uint8_t(block)})));
+}
+
+bool PresetTransfers::handedOver(bool sent) {
+    if (!sent && !lost) {
+        lost = true;
+        lostOffline = link.unit() < 1;
+    }
+    return sent;
+}
+
+void PresetTransfers::linkLostWhileWaiting() {
+    handedOver(false);
+    wayOut(Outcome::LinkLost);
 }
 
 bool PresetTransfers::cancelled() {
@@ -60,15 +82,55 @@ bool PresetTransfers::refused(Kind k, const QString& refusal) {
     return true;
 }
 
+namespace {
+
+// "none of them", "U00 only", "U00 and U03 only", "U00, U01 and U03 only".
+QString heldPresets(const std::vector<int>& presets) {
+    if (presets.empty()) return QStringLiteral("none of them");
+    QStringList labels;
+    for (const int n : presets)
+        labels << PresetTransfers::userPresetLabel(n);
+    const QString last = labels.takeLast();
+    const QString head = labels.join(QStringLiteral(", "));
+    return (head.isEmpty() ? last : head + QStringLiteral(" and ") + last) +
+           QStringLiteral(" only");
+}
+
+} // namespace
+
 QString PresetTransfers::wayOutMessage(Outcome outcome) const {
+    if (outcome == Outcome::LinkLost) {
+        const QString after = (lostOffline ? QStringLiteral("The unit went off line after ")
+                                           : QStringLiteral("The link closed after ")) +
+                              QStringLiteral("%1 of %2 ").arg(done).arg(total);
+        switch (kind) {
+        case Kind::Recall:
+            return after + QStringLiteral("blocks of the preset received; ") + recallUnchangedText;
+        case Kind::Upload:
+            return after + QStringLiteral("presets received; nothing was saved.");
+        case Kind::Download:
+            return after + QStringLiteral("presets; the unit holds ") + heldPresets(presetsSent) +
+                   QLatin1Char('.');
+        case Kind::SingleFile:
+            return after + (done > 0 ? QStringLiteral("commands; the unit holds part of the file.")
+                                     : QStringLiteral("commands; nothing of the file reached "
+                                                      "the unit."));
+        case Kind::Store:
+            return after + QStringLiteral("blocks of %1; the unit did not store it.")
+                               .arg(userPresetLabel(storeTarget));
+        case Kind::None:
+            break;
+        }
+        return after.trimmed() + QLatin1Char('.');
+    }
     const QString what = outcome == Outcome::Stopped ? QStringLiteral("The unit stopped answering")
                                                      : QStringLiteral("The transfer was cancelled");
     switch (kind) {
     case Kind::Recall:
-        return what + QStringLiteral(": %1 of %2 blocks of the preset received; the editor was "
-                                     "not changed.")
+        return what + QStringLiteral(": %1 of %2 blocks of the preset received; ")
                           .arg(done)
-                          .arg(Blocks);
+                          .arg(Blocks) +
+               recallUnchangedText;
     case Kind::Upload:
         return what + QStringLiteral(": %1 of %2 presets received; nothing was saved.")
                           .arg(done)
@@ -108,7 +170,11 @@ void PresetTransfers::Cancel() {
 
 void PresetTransfers::WatchTick() {
     if (kind != Kind::Recall && kind != Kind::Upload) return;
-    if (Clock::instance().tickMs() - lastActivity >= SilenceLimitMs) wayOut(Outcome::Stopped);
+    // A link that closed while the answers were awaited brings none: no need to wait them out.
+    if (!link.linkUp())
+        linkLostWhileWaiting();
+    else if (Clock::instance().tickMs() - lastActivity >= SilenceLimitMs)
+        wayOut(Outcome::Stopped);
 }
 
 // --- recall ------------------------------------------------------------------------------
@@ -120,9 +186,12 @@ bool PresetTransfers::RequestRecall(int presetNumber, bool askForPreset) {
     link.SuspendPolling();
     link.DisableReception();
     link.EnableReception();
+    total = Blocks;
     const uint8_t asked = askForPreset ? uint8_t(presetNumber) : 0;
-    link.SendCommandLocked(CM_MCS_CMD(uint8_t(link.unit()), McsCode::RecallBlock, {asked, 0}), 0);
+    const bool sent = handedOver(
+        link.SendCommandLocked(CM_MCS_CMD(uint8_t(link.unit()), McsCode::RecallBlock, {asked, 0}), 0));
     model.setPresetNumber(presetNumber);
+    if (!sent) wayOut(Outcome::LinkLost);
     return true;
 }
 
@@ -131,6 +200,7 @@ void PresetTransfers::OnRecallBlock(const std::vector<uint8_t>& payload) {
     if (kind != Kind::Recall) {
         if (kind != Kind::None) return; // another transfer owns the link
         begin(Kind::Recall);             // an answer to a request sent elsewhere
+        total = Blocks;
     }
     touch();
     ++done;
@@ -142,7 +212,7 @@ void PresetTransfers::OnRecallBlock(const std::vector<uint8_t>& payload) {
     advance();
     if (block < Blocks - 1) {
         link.SuspendPolling();
-        sendToUnitOne(McsCode::RecallBlock, preset, block + 1);
+        if (!sendToUnitOne(McsCode::RecallBlock, preset, block + 1)) wayOut(Outcome::LinkLost);
         return;
     }
     link.DisableReception();
@@ -173,14 +243,15 @@ bool PresetTransfers::StartUpload(const std::array<bool, UserPresets>& presetSto
                           ? FirstUserPreset + UserPresets - 1
                           : FirstUserPreset + int(firstMark - marks.begin());
     // Every preset asked for: the first, each later marked one, then 70..79. The bar
-    // advances after each but the last, so its maximum is one less and it ends full.
+    // advances after each but the last, so its maximum is one less and it ends full. The
+    // count says how many stored presets arrived.
     total = int(std::count(marks.begin(), marks.end(), true));
-    if (total == 0) total = 1;
-    total += LastUploadNumber - (FirstUserPreset + UserPresets) + 1;
-    setProgress(0, total - 1);
-    link.SendCommandLocked(CM_MCS_CMD(uint8_t(link.unit()), McsCode::UploadBlock,
-                                      {uint8_t(first), 0}),
-                           FirstUploadPauseMs);
+    const int asked = std::max(total, 1) + LastUploadNumber - (FirstUserPreset + UserPresets) + 1;
+    setProgress(0, asked - 1);
+    if (!handedOver(link.SendCommandLocked(
+            CM_MCS_CMD(uint8_t(link.unit()), McsCode::UploadBlock, {uint8_t(first), 0}),
+            FirstUploadPauseMs)))
+        wayOut(Outcome::LinkLost);
     return true;
 }
 
@@ -198,14 +269,15 @@ void PresetTransfers::OnUploadBlock(const std::vector<uint8_t>& payload) {
     const int preset = payload[0];
     const int block = payload[1];
     if (block < Blocks - 1) {
-        sendToUnitOne(McsCode::UploadBlock, preset, block + 1);
+        if (!sendToUnitOne(McsCode::UploadBlock, preset, block + 1)) wayOut(Outcome::LinkLost);
         return;
     }
-    ++done;
+    const int slot = preset - FirstUserPreset;
+    if (slot >= 0 && slot < UserPresets && marks[std::size_t(slot)]) ++done;
     const int next = nextUploadPreset(preset);
     if (next <= LastUploadNumber) {
         advance();
-        sendToUnitOne(McsCode::UploadBlock, next, 0);
+        if (!sendToUnitOne(McsCode::UploadBlock, next, 0)) wayOut(Outcome::LinkLost);
         return;
     }
     kind = Kind::None;
@@ -235,15 +307,19 @@ void PresetTransfers::Download() {
     for (int k = 0; k < UserPresets && !stop; ++k) {
         if (model.slotHoldsData(k)) {
             for (int j = 0; j < Blocks && !stop; ++j) {
-                if (unit < 1) continue;
-                link.SendCommandLocked(CM_MCS_DOWNLOAD(uint8_t(unit), uint8_t(k + FirstUserPreset),
-                                                       uint8_t(j), model.slotBlock(k, j)),
-                                       DownloadPauseMs);
-                stop = j < Blocks - 1 && cancelled();
+                // No unit, or a frame the link did not take: the rest would not arrive either.
+                const bool sent =
+                    unit >= 1 &&
+                    link.SendCommandLocked(CM_MCS_DOWNLOAD(uint8_t(unit),
+                                                           uint8_t(k + FirstUserPreset),
+                                                           uint8_t(j), model.slotBlock(k, j)),
+                                           DownloadPauseMs);
+                stop = !handedOver(sent) || (j < Blocks - 1 && cancelled());
             }
             if (stop) break; // a preset cut short is neither counted nor marked
             model.setStoredCount(model.storedCount() + 1);
             model.markStored(k);
+            presetsSent.push_back(k + FirstUserPreset);
             ++done;
         }
         advance();
@@ -253,8 +329,8 @@ void PresetTransfers::Download() {
     link.ResumePolling();
     link.EnableReception();
     setProgress(0, model.storedCount());
-    const Outcome outcome = stop ? Outcome::Cancelled : Outcome::Done;
-    const QString message = stop ? wayOutMessage(outcome) : QString();
+    const Outcome outcome = lost ? Outcome::LinkLost : stop ? Outcome::Cancelled : Outcome::Done;
+    const QString message = outcome != Outcome::Done ? wayOutMessage(outcome) : QString();
     kind = Kind::None;
     emit finished(Kind::Download, outcome, message);
 }
@@ -281,14 +357,17 @@ void PresetTransfers::SendSingleFile(const std::vector<uint8_t>& image) {
     link.DisableReception();
     bool stop = false;
     for (const TransferModel::FileCommand& c : commands) {
-        if (c.limiter) {
-            if (unit > 0) {
-                link.SuspendPolling();
-                link.SendCommand(c.command);
-                link.ResumePolling();
-            }
-        } else {
-            link.SendCommandPaced(c.command, true, SingleFilePauseMs);
+        bool sent = false; // off line: nothing reaches a unit
+        if (unit > 0 && c.limiter) {
+            link.SuspendPolling();
+            sent = link.SendCommand(c.command);
+            link.ResumePolling();
+        } else if (unit > 0) {
+            sent = link.SendCommandPaced(c.command, true, SingleFilePauseMs);
+        }
+        if (!handedOver(sent)) {
+            stop = true;
+            break;
         }
         ++done;
         if (c.advancesProgress) advance();
@@ -300,8 +379,8 @@ void PresetTransfers::SendSingleFile(const std::vector<uint8_t>& image) {
     setProgress(0, progressMax);
     link.ResumePolling();
     link.EnableReception();
-    const Outcome outcome = stop ? Outcome::Cancelled : Outcome::Done;
-    const QString message = stop ? wayOutMessage(outcome) : QString();
+    const Outcome outcome = lost ? Outcome::LinkLost : stop ? Outcome::Cancelled : Outcome::Done;
+    const QString message = outcome != Outcome::Done ? wayOutMessage(outcome) : QString();
     kind = Kind::None;
     emit finished(Kind::SingleFile, outcome, message);
     link.setTransferActive(false);
@@ -312,17 +391,33 @@ void PresetTransfers::SendSingleFile(const std::vector<uint8_t>& image) {
 bool PresetTransfers::StorePreset(int n) {
     if (kind != Kind::None) return false;
     if (n < FirstUserPreset || n >= FirstUserPreset + UserPresets) return false;
-    kind = Kind::Store;
+    begin(Kind::Store);
+    storeTarget = n;
+    total = Blocks;
+    const int k = n - FirstUserPreset;
+    const bool wasStored = model.isStored(k);
+    const int countBefore = model.storedCount();
     link.DisableReception();
     link.SuspendPolling();
     link.setStoringPreset(true);
     model.setPresetNumber(n);
-    model.storePreset(n, link.unit(), [this](const LCmd& command, int pauseAfterMs) {
-        link.SendCommand(command);
+    const int unit = link.unit();
+    // With no unit the model would store without sending a block: that store is lost too.
+    if (unit < 1) handedOver(false);
+    model.storePreset(n, unit, [this](const LCmd& command, int pauseAfterMs) {
+        if (lost || !handedOver(link.SendCommand(command))) return; // the rest stays here
+        ++done;
         link.WaitMs(pauseAfterMs);
     });
+    if (lost) { // the unit did not take the preset: its marks stay as they were
+        if (!wasStored) model.clearStored(k);
+        model.setStoredCount(countBefore);
+    }
     link.setStoringPreset(false);
     link.EnableReception();
+    const Outcome outcome = lost ? Outcome::LinkLost : Outcome::Done;
+    const QString message = lost ? wayOutMessage(outcome) : QString();
     kind = Kind::None;
-    return true;
+    emit finished(Kind::Store, outcome, message);
+    return !lost;
 }

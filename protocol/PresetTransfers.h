@@ -27,6 +27,11 @@
 // SilenceLimitMs (measured on the program's clock) ends with a message instead of hanging,
 // and so does one the operator cancels; the link is then handed back usable: reception and
 // polling on, the watchdog armed, the transfer mark cleared.
+//
+// A frame the link does not hand over (closed, failed, off line) ends any transfer at once
+// as LinkLost, with a message saying how far it got. Nothing not sent is counted or marked
+// stored: a download marks only the presets whose ten blocks all went out, and a store
+// that did not go out whole leaves the marks as they were.
 class PresetTransfers : public QObject {
     Q_OBJECT
   public:
@@ -37,6 +42,7 @@ class PresetTransfers : public QObject {
         Stopped,   // the unit stopped answering
         Cancelled, // the operator cancelled it
         Refused,   // the data holds values the unit cannot take: nothing was sent
+        LinkLost,  // a frame could not be handed to the link (closed, failed, off line)
     };
     Q_ENUM(Outcome)
 
@@ -61,6 +67,13 @@ class PresetTransfers : public QObject {
     static QString singleFileText() { return QStringLiteral("loading from file, please wait.."); }
 
     PresetTransfers(UnitLink& link, TransferModel& model, QObject* parent = nullptr);
+
+    // "U00".."U59" for user preset numbers 10..69.
+    static QString userPresetLabel(int number);
+
+    // What a recall that ended early leaves unchanged, closing its message. The editor's
+    // words by default; a host without an editor says what is true for it.
+    QString recallUnchangedText = QStringLiteral("the editor was not changed.");
 
     // The transfer running now (None when idle).
     Kind running() const { return kind; }
@@ -94,7 +107,10 @@ class PresetTransfers : public QObject {
     void SendSingleFile(const std::vector<uint8_t>& image);
 
     // Store: the model's current state as user preset n (10..69), with the store mark set
-    // while the blocks go out. False for a preset number outside 10..69.
+    // while the blocks go out. False for a preset number outside 10..69 (nothing done), and
+    // false when a block could not be sent: then finished(Store, LinkLost) has told how far
+    // it got and the model's marks and stored count are as before. finished(Store, Done)
+    // after a store that went out whole.
     bool StorePreset(int n);
 
     // The operator's Cancel (button or Esc on a progress window).
@@ -108,7 +124,9 @@ class PresetTransfers : public QObject {
     // program hands pending window events on; the Cancel button works through it).
     std::function<void()> processEvents;
 
-    // Presets (upload, download) or commands (single file) done so far, and of how many.
+    // Stored presets (upload, download), commands (single file) or blocks (recall, store)
+    // done so far, and of how many. An upload counts only the presets marked stored, not
+    // the empty slots nor the presets 70..79 it asks for at its end.
     int doneCount() const { return done; }
     int totalCount() const { return total; }
 
@@ -132,9 +150,13 @@ class PresetTransfers : public QObject {
     void advance();
     void wayOut(Outcome outcome);
     QString wayOutMessage(Outcome outcome) const;
+    // Notes a send's result; false (the frame was not handed over) marks the link lost.
+    bool handedOver(bool sent);
+    // Ends a recall or upload whose frame could not be sent.
+    void linkLostWhileWaiting();
     // Ends a transfer before it starts when the model refused its data (refusal not empty).
     bool refused(Kind k, const QString& refusal);
-    void sendToUnitOne(uint8_t code, int preset, int block);
+    bool sendToUnitOne(uint8_t code, int preset, int block);
     int nextUploadPreset(int n) const;
     bool cancelled();
 
@@ -149,5 +171,9 @@ class PresetTransfers : public QObject {
     int progressMax = 0;
     int done = 0;
     int total = 0;
+    bool lost = false;         // a frame of this transfer was not handed over
+    bool lostOffline = false;  // ... because no unit was current
+    int storeTarget = 0;       // the preset a store sends
+    std::vector<int> presetsSent; // the presets a download sent whole
     std::array<bool, UserPresets> marks{};
 };

@@ -37,6 +37,10 @@ class TransferModel {
     virtual void setPresetNumber(int number) = 0;
     // User preset k (0..59) holds data on the unit.
     virtual void markStored(int k) = 0;
+    // Whether user preset k (0..59) is marked stored, and taking a mark back (a store that
+    // did not reach the unit).
+    virtual bool isStored(int k) const = 0;
+    virtual void clearStored(int k) = 0;
 
     // Slot k (0..59) of the preset images holds a stored preset.
     virtual bool slotHoldsData(int k) const = 0;

@@ -15,9 +15,17 @@ class UnitLink {
     // True while a preset transfer owns the link (meter requests stay off).
     virtual bool transferActive() const = 0;
 
-    virtual void SendCommand(const LCmd& cmd) = 0;
-    virtual void SendCommandLocked(const LCmd& cmd, int pauseMs) = 0;
-    virtual void SendCommandPaced(const LCmd& cmd, bool useSleep, int pauseMs) = 0;
+    // Each send path tells whether the frame was handed over to the link. False means it
+    // was not: the link is closed or failed, or the socket refused the bytes. A frame that
+    // was not handed over never reaches the unit, and neither will the frames after it, so
+    // a transfer ends as failed at the first false.
+    virtual bool SendCommand(const LCmd& cmd) = 0;
+    virtual bool SendCommandLocked(const LCmd& cmd, int pauseMs) = 0;
+    virtual bool SendCommandPaced(const LCmd& cmd, bool useSleep, int pauseMs) = 0;
+
+    // The link can carry frames now. A transfer that waits for answers looks at it on each
+    // watch tick, so a link that closes under it ends the wait at once.
+    virtual bool linkUp() const { return unit() > 0; }
 
     virtual void SuspendPolling() = 0;
     virtual void ResumePolling() = 0;

@@ -230,9 +230,9 @@ class TestTransfers : public QObject {
         QCOMPARE(finished.size(), 1);
         QCOMPARE(finished[0][1].value<PresetTransfers::Outcome>(),
                  PresetTransfers::Outcome::Stopped);
-        // 12, 15, 20 and 70..79 were to be read.
+        // Of the three stored presets 12, 15 and 20, two arrived (70..79 are not counted).
         QCOMPARE(finished[0][2].toString(),
-                 QStringLiteral("The unit stopped answering: 2 of 13 presets received; nothing "
+                 QStringLiteral("The unit stopped answering: 2 of 3 presets received; nothing "
                                 "was saved."));
         verifyUsable();
 
@@ -264,7 +264,7 @@ class TestTransfers : public QObject {
         QCOMPARE(finished.size(), 1);
         QCOMPARE(finished[0][1].value<PresetTransfers::Outcome>(),
                  PresetTransfers::Outcome::Cancelled);
-        QVERIFY(finished[0][2].toString().contains(QStringLiteral("1 of 12 presets received")));
+        QVERIFY(finished[0][2].toString().contains(QStringLiteral("1 of 2 presets received")));
         QVERIFY(finished[0][2].toString().endsWith(QStringLiteral("nothing was saved.")));
         verifyUsable();
     }
@@ -354,13 +354,8 @@ class TestTransfers : public QObject {
 
     // --- download all ------------------------------------------------------------------
 
-    void downloadSendsTheMarkedSlots_data() {
-        QTest::addColumn<int>("unit");
-        QTest::newRow("unit 1") << 1;
-        QTest::newRow("no current unit") << -1;
-    }
     void downloadSendsTheMarkedSlots() {
-        QFETCH(int, unit);
+        const int unit = 1;
         link->unitNumber = unit;
         const QList<int> filled = {4, 20, 59};
         model->ClearPresetImages();
@@ -380,9 +375,7 @@ class TestTransfers : public QObject {
 
         QCOMPARE(opened[0][1].toString(), QStringLiteral("Downloading  preset now , please wait..."));
         const auto sends = link->sends();
-        if (unit < 1) {
-            QVERIFY(sends.empty());
-        } else {
+        {
             QCOMPARE(int(sends.size()), 30);
             for (size_t i = 0; i < sends.size(); ++i) {
                 const int k = filled[int(i / 10)];
@@ -505,13 +498,187 @@ class TestTransfers : public QObject {
         QCOMPARE(int(model->presetFlags[15]), 1);
     }
 
-    void storeRefusesFactoryNumbersAndSendsNothingWithoutUnit() {
+    void storeRefusesFactoryNumbersAndFailsWithoutUnit() {
+        QSignalSpy finished(engine.get(), &PresetTransfers::finished);
         QVERIFY(!engine->StorePreset(5));
         QVERIFY(link->events.empty());
+        QCOMPARE(finished.size(), 0);
+        // Without a unit nothing can be stored there: no block goes out and no mark is set.
         link->unitNumber = -1;
-        QVERIFY(engine->StorePreset(10));
+        QVERIFY(!engine->StorePreset(10));
         QVERIFY(link->sends().empty());
-        QCOMPARE(int(model->presetFlags[0]), 1);
+        QCOMPARE(int(model->presetFlags[0]), 0);
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished[0][1].value<PresetTransfers::Outcome>(),
+                 PresetTransfers::Outcome::LinkLost);
+        QCOMPARE(finished[0][2].toString(),
+                 QStringLiteral("The unit went off line after 0 of 10 blocks of U00; the unit "
+                                "did not store it."));
+    }
+
+    // --- a link that closes under a transfer -------------------------------------------
+
+    // The link stops taking frames from send number closeAt on (counted from the transfer's
+    // first frame). The transfer ends at once as LinkLost with how far it got; nothing
+    // after the failed frame is sent, and only what went out whole is marked stored.
+    void linkClosingEndsTheTransfer_data() {
+        QTest::addColumn<PresetTransfers::Kind>("kind");
+        QTest::addColumn<int>("unit");
+        QTest::addColumn<int>("closeAt");
+        QTest::addColumn<QList<int>>("storedBefore"); // user presets marked before
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QList<int>>("storedAfter");
+        using K = PresetTransfers::Kind;
+        // The download fixture holds U00, U01 and U03: thirty frames.
+        QTest::newRow("download, first frame")
+            << K::Download << 1 << 0 << QList<int>{}
+            << "The link closed after 0 of 3 presets; the unit holds none of them."
+            << QList<int>{};
+        QTest::newRow("download, inside the second preset")
+            << K::Download << 1 << 15 << QList<int>{}
+            << "The link closed after 1 of 3 presets; the unit holds U00 only." << QList<int>{10};
+        QTest::newRow("download, last frame")
+            << K::Download << 1 << 29 << QList<int>{30}
+            << "The link closed after 2 of 3 presets; the unit holds U00 and U01 only."
+            << QList<int>{10, 11, 30};
+        QTest::newRow("download, no unit")
+            << K::Download << -1 << -1 << QList<int>{}
+            << "The unit went off line after 0 of 3 presets; the unit holds none of them."
+            << QList<int>{};
+        // The file carries 92 commands.
+        QTest::newRow("single file, first command")
+            << K::SingleFile << 1 << 0 << QList<int>{}
+            << "The link closed after 0 of 92 commands; nothing of the file reached the unit."
+            << QList<int>{};
+        QTest::newRow("single file, halfway")
+            << K::SingleFile << 1 << 50 << QList<int>{}
+            << "The link closed after 50 of 92 commands; the unit holds part of the file."
+            << QList<int>{};
+        QTest::newRow("store, first block")
+            << K::Store << 1 << 0 << QList<int>{}
+            << "The link closed after 0 of 10 blocks of U15; the unit did not store it."
+            << QList<int>{};
+        QTest::newRow("store, last block")
+            << K::Store << 1 << 9 << QList<int>{12}
+            << "The link closed after 9 of 10 blocks of U15; the unit did not store it."
+            << QList<int>{12};
+        QTest::newRow("store over a preset the unit holds") // it keeps the old one
+            << K::Store << 1 << 3 << QList<int>{25}
+            << "The link closed after 3 of 10 blocks of U15; the unit did not store it."
+            << QList<int>{25};
+        // The upload reads the stored presets 12, 15 and 20, ten requests each.
+        QTest::newRow("upload, first request")
+            << K::Upload << 1 << 0 << QList<int>{12, 15, 20}
+            << "The link closed after 0 of 3 presets received; nothing was saved."
+            << QList<int>{12, 15, 20};
+        QTest::newRow("upload, first request of the second preset")
+            << K::Upload << 1 << 10 << QList<int>{12, 15, 20}
+            << "The link closed after 1 of 3 presets received; nothing was saved."
+            << QList<int>{12, 15, 20};
+        QTest::newRow("recall, the request")
+            << K::Recall << 1 << 0 << QList<int>{}
+            << "The link closed after 0 of 10 blocks of the preset received; the editor was "
+               "not changed."
+            << QList<int>{};
+        QTest::newRow("recall, the request for block 4")
+            << K::Recall << 1 << 4 << QList<int>{}
+            << "The link closed after 4 of 10 blocks of the preset received; the editor was "
+               "not changed."
+            << QList<int>{};
+    }
+    void linkClosingEndsTheTransfer() {
+        QFETCH(PresetTransfers::Kind, kind);
+        QFETCH(int, unit);
+        QFETCH(int, closeAt);
+        QFETCH(QList<int>, storedBefore);
+        QFETCH(QString, message);
+        QFETCH(QList<int>, storedAfter);
+        using K = PresetTransfers::Kind;
+
+        if (kind == K::Store) *model = fill::model();
+        if (kind == K::Download) {
+            model->ClearPresetImages();
+            for (int k : {0, 1, 3}) {
+                const Bytes img = storedImage(k + 10);
+                std::copy(img.begin(), img.end(), model->presetImages[size_t(k)].begin() + 1);
+            }
+        }
+        model->presetFlags.fill(0);
+        for (int n : storedBefore)
+            model->presetFlags[size_t(n - 10)] = 1;
+        model->storedCount = int(storedBefore.size());
+        const auto recallBefore = model->BuildStateImage();
+        link->unitNumber = unit;
+        link->closeAtSend = closeAt;
+        QSignalSpy finished(engine.get(), &PresetTransfers::finished);
+
+        switch (kind) {
+        case K::Download:
+            engine->Download();
+            break;
+        case K::SingleFile:
+            engine->SendSingleFile(fill::model().BuildSingleImage());
+            break;
+        case K::Store:
+            QVERIFY(!engine->StorePreset(25));
+            break;
+        case K::Upload:
+            QVERIFY(engine->StartUpload(marksFor(storedBefore)));
+            answerUpload(storedBefore);
+            break;
+        case K::Recall: {
+            QVERIFY(engine->RequestRecall(17, true));
+            const LXover source = fill::model();
+            const auto image = source.BuildStateImage();
+            // The unit answers every request that went out.
+            for (size_t seen = 0; seen < link->sends().size(); ++seen) {
+                const Event e = link->sends()[seen];
+                engine->OnRecallBlock(
+                    blockAnswer(17, e.payload[1], Bytes(image.begin(), image.end())));
+            }
+            break;
+        }
+        case K::None:
+            QFAIL("no transfer");
+        }
+
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished[0][0].value<PresetTransfers::Kind>(), kind);
+        QCOMPARE(finished[0][1].value<PresetTransfers::Outcome>(),
+                 PresetTransfers::Outcome::LinkLost);
+        QCOMPARE(finished[0][2].toString(), message);
+        // Nothing is sent once a frame was not handed over.
+        QCOMPARE(int(link->sends().size()), std::max(closeAt, 0));
+        QList<int> marked;
+        for (int k = 0; k < 60; ++k)
+            if (model->presetFlags[size_t(k)]) marked << k + 10;
+        QCOMPARE(marked, storedAfter);
+        // A download counts anew the presets it sent (none of the rows sends one marked
+        // before); a failed store leaves the count as it was.
+        if (kind == K::Download)
+            QCOMPARE(int(model->storedCount), int(storedAfter.size() - storedBefore.size()));
+        if (kind == K::Store) QCOMPARE(int(model->storedCount), int(storedBefore.size()));
+        if (kind == K::Recall) // no preset was loaded into the model
+            QVERIFY(model->BuildStateImage() == recallBefore);
+        QCOMPARE(engine->running(), K::None);
+        QVERIFY(!link->transfer);
+        if (kind != K::Store) verifyUsable();
+    }
+
+    void uploadEndsAtOnceWhenTheLinkClosesWhileWaiting() {
+        QSignalSpy finished(engine.get(), &PresetTransfers::finished);
+        QVERIFY(engine->StartUpload(marksFor({12, 15})));
+        answerUpload({12, 15}, 1);
+        link->closed = true; // the peer closed; no send failed yet
+        clock->advance(250);
+        engine->WatchTick();
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished[0][1].value<PresetTransfers::Outcome>(),
+                 PresetTransfers::Outcome::LinkLost);
+        QCOMPARE(finished[0][2].toString(),
+                 QStringLiteral("The link closed after 1 of 2 presets received; nothing was "
+                                "saved."));
+        verifyUsable();
     }
 };
 

@@ -1,19 +1,27 @@
 #include "RecordingLink.h"
 
-void RecordingLink::addSend(Event::Kind kind, const LCmd& cmd, int pauseMs, bool useSleep) {
+bool RecordingLink::handOver() {
+    if (closeAtSend >= 0 && attempts >= closeAtSend) closed = true;
+    ++attempts;
+    return !closed;
+}
+
+bool RecordingLink::addSend(Event::Kind kind, const LCmd& cmd, int pauseMs, bool useSleep) {
+    if (!handOver()) return false;
     events.push_back(Event{kind, cmd.deviceId, cmd.code, cmd.payload, pauseMs, useSleep});
+    return true;
 }
 
-void RecordingLink::SendCommand(const LCmd& cmd) {
-    addSend(Event::Send, cmd, 0, false);
+bool RecordingLink::SendCommand(const LCmd& cmd) {
+    return addSend(Event::Send, cmd, 0, false);
 }
 
-void RecordingLink::SendCommandLocked(const LCmd& cmd, int pauseMs) {
-    addSend(Event::SendLocked, cmd, pauseMs, false);
+bool RecordingLink::SendCommandLocked(const LCmd& cmd, int pauseMs) {
+    return addSend(Event::SendLocked, cmd, pauseMs, false);
 }
 
-void RecordingLink::SendCommandPaced(const LCmd& cmd, bool useSleep, int pauseMs) {
-    addSend(Event::SendPaced, cmd, pauseMs, useSleep);
+bool RecordingLink::SendCommandPaced(const LCmd& cmd, bool useSleep, int pauseMs) {
+    return addSend(Event::SendPaced, cmd, pauseMs, useSleep);
 }
 
 void RecordingLink::WaitMs(int ms) {

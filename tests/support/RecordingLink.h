@@ -10,7 +10,8 @@
 
 // A unit link for tests: nothing goes on a wire. Every call is kept, in order, as one
 // event, so a test can check which frames went out, by which path, with which pause, and
-// how the gates were switched around them.
+// how the gates were switched around them. A test can make the link close at a given frame:
+// from then on no send is handed over (each returns false and is not recorded).
 class RecordingLink final : public UnitLink {
   public:
     struct Event {
@@ -34,9 +35,10 @@ class RecordingLink final : public UnitLink {
     int unit() const override { return unitNumber; }
     bool transferActive() const override { return transfer; }
 
-    void SendCommand(const LCmd& cmd) override;
-    void SendCommandLocked(const LCmd& cmd, int pauseMs) override;
-    void SendCommandPaced(const LCmd& cmd, bool useSleep, int pauseMs) override;
+    bool SendCommand(const LCmd& cmd) override;
+    bool SendCommandLocked(const LCmd& cmd, int pauseMs) override;
+    bool SendCommandPaced(const LCmd& cmd, bool useSleep, int pauseMs) override;
+    bool linkUp() const override { return !closed && unitNumber > 0; }
     void SuspendPolling() override { add(Event::SuspendPolling); }
     void ResumePolling() override { add(Event::ResumePolling); }
     void DisableReception() override { add(Event::DisableReception); }
@@ -51,7 +53,15 @@ class RecordingLink final : public UnitLink {
     std::vector<Event> sends() const;
     // The last command sent, or nullptr when nothing was sent.
     const Event* lastSend() const;
-    void clear() { events.clear(); }
+    void clear() {
+        events.clear();
+        attempts = 0;
+    }
+
+    // The link closes at send number closeAtSend (0 for the first send; -1: never). Counted
+    // from the last clear().
+    int closeAtSend = -1;
+    bool closed = false;
 
     int unitNumber = 1;
     bool transfer = false;
@@ -60,6 +70,9 @@ class RecordingLink final : public UnitLink {
     std::vector<Event> events;
 
   private:
+    int attempts = 0;
+    // Counts the send and tells whether it is handed over.
+    bool handOver();
     void add(Event::Kind kind) { events.push_back(Event{kind, 0, 0, {}, 0, false}); }
-    void addSend(Event::Kind kind, const LCmd& cmd, int pauseMs, bool useSleep);
+    bool addSend(Event::Kind kind, const LCmd& cmd, int pauseMs, bool useSleep);
 };
