@@ -358,7 +358,7 @@ void TFrmain::createWindows() {
     };
     stripHooks.processPendingEvents = [] { QCoreApplication::processEvents(); };
     // Store and recall run in the preset transfers (made in wireSession).
-    stripHooks.storePreset = [this](int n) { transfers().StorePreset(n); };
+    stripHooks.storePreset = [this](int n) { return transfers().StorePreset(n); };
     stripHooks.requestRecall = [this](int n, bool ask) {
         return transfers().RequestRecall(n, ask);
     };

@@ -53,13 +53,26 @@ CliTool::CliTool(QTextStream& out, QTextStream& err, bool errIsTerminal)
         [this](const std::vector<uint8_t>& frame) { replies->OnRecComplete(frame); });
     connect(&session, &DeviceSession::offlineReason, this,
             [this](const QString& reason) { offlineReason = reason; });
-    connect(&transfers, &PresetTransfers::progressChanged, this,
-            [this](Kind kind, int value, int maximum) {
-                const char* what = kind == Kind::Upload     ? "backup"
-                                   : kind == Kind::Download ? "restore"
-                                                            : "load";
-                if (kind != Kind::Recall) progress(QString::fromLatin1(what), value, maximum);
+    // The counts run over what holds data: the stored presets of a backup or restore, the
+    // commands of a load.
+    connect(&transfers, &PresetTransfers::progressChanged, this, [this](Kind kind, int, int) {
+        const char* what = kind == Kind::Upload     ? "backup"
+                           : kind == Kind::Download ? "restore"
+                                                    : "load";
+        if (kind != Kind::Recall)
+            progress(QString::fromLatin1(what), transfers.doneCount(), transfers.totalCount());
+    });
+    connect(&transfers, &PresetTransfers::finished, this,
+            [this](Kind, Outcome outcome, const QString& message) {
+                endProgress();
+                lastOutcome = outcome;
+                lastMessage = message;
             });
+    // A recall cut short leaves the unit's current preset unknown to the tool.
+    transfers.recallUnchangedText = QStringLiteral("the recall was not confirmed.");
+    // Between the frames of a restore or load the socket's own events are taken, so a unit
+    // that closed the link is seen before the next frame is counted as sent.
+    transfers.processEvents = [] { QCoreApplication::processEvents(); };
 }
 
 QString CliTool::usage() {
@@ -89,6 +102,7 @@ int CliTool::parseChannel(const QString& text) {
 }
 
 int CliTool::fail(int code, const QString& line) {
+    endProgress();
     err << "zendrio-cli: " << line << Qt::endl;
     return code;
 }
@@ -96,8 +110,15 @@ int CliTool::fail(int code, const QString& line) {
 void CliTool::progress(const QString& what, int value, int maximum) {
     if (!terminal || maximum <= 0) return;
     err << '\r' << what << ": " << value << '/' << maximum;
-    if (value >= maximum) err << '\n';
     err.flush();
+    progressOpen = true;
+}
+
+void CliTool::endProgress() {
+    if (!progressOpen) return;
+    err << '\n';
+    err.flush();
+    progressOpen = false;
 }
 
 // The editor's "config.ini" (section "config", keys "Server---IP" and "Server-Port"): the
@@ -157,18 +178,14 @@ bool CliTool::connectUnit(const Target& target) {
 }
 
 PresetTransfers::Outcome CliTool::waitForTransfer(QString* message) {
-    Outcome outcome = Outcome::Done;
-    if (transfers.running() == Kind::None) return outcome;
-    QEventLoop loop;
-    auto c = connect(&transfers, &PresetTransfers::finished, &loop,
-                     [&](Kind, Outcome o, const QString& text) {
-                         outcome = o;
-                         if (message) *message = text;
-                         loop.quit();
-                     });
-    loop.exec();
-    disconnect(c);
-    return outcome;
+    if (transfers.running() != Kind::None) {
+        QEventLoop loop;
+        auto c = connect(&transfers, &PresetTransfers::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        disconnect(c);
+    }
+    if (message) *message = lastMessage;
+    return lastOutcome;
 }
 
 int CliTool::run(const QStringList& args) {
@@ -370,21 +387,22 @@ int CliTool::backup(const QString& path) {
 
 int CliTool::restore(const QString& path) {
     session.disarmWatchdog();
-    QString message;
-    auto c = connect(&transfers, &PresetTransfers::finished, this,
-                     [&](Kind, Outcome, const QString& text) { message = text; });
     transfers.Download();
-    disconnect(c);
-    if (!message.isEmpty()) return fail(UnitFailed, message);
+    QString message;
+    if (waitForTransfer(&message) != Outcome::Done) return fail(UnitFailed, message);
     out << "Restored " << transfers.doneCount() << " presets from " << path << '\n';
     out.flush();
     return Done;
 }
 
 int CliTool::recall(int preset) {
-    // A user preset that holds nothing is asked for as preset 0, as the editor does.
-    const bool ask = preset < 10 || model.presetFlags[size_t(preset - 10)] != 0;
-    if (!transfers.RequestRecall(preset, ask)) return fail(UnitFailed, QStringLiteral("no unit to recall on"));
+    // A user preset that holds nothing is not asked for: the unit would answer with another
+    // preset (the editor's empty cell asks for F00), and the tool would report a recall of
+    // a preset that does not exist.
+    if (preset >= 10 && model.presetFlags[size_t(preset - 10)] == 0)
+        return fail(UnitFailed, presetLabel(preset) + QStringLiteral(" holds no preset"));
+    if (!transfers.RequestRecall(preset, true))
+        return fail(UnitFailed, QStringLiteral("no unit to recall on"));
     QString message;
     if (waitForTransfer(&message) != Outcome::Done) return fail(UnitFailed, message);
     out << "Recalled " << presetLabel(preset) << ' ' << presetNameText(model) << '\n';
@@ -393,12 +411,9 @@ int CliTool::recall(int preset) {
 }
 
 int CliTool::load(const QString& path) {
-    QString message;
-    auto c = connect(&transfers, &PresetTransfers::finished, this,
-                     [&](Kind, Outcome, const QString& text) { message = text; });
     transfers.SendSingleFile(singleImage);
-    disconnect(c);
-    if (!message.isEmpty()) return fail(UnitFailed, message);
+    QString message;
+    if (waitForTransfer(&message) != Outcome::Done) return fail(UnitFailed, message);
     out << "Loaded " << path << " into the unit (" << transfers.doneCount() << " commands)\n";
     out.flush();
     return Done;
@@ -449,13 +464,28 @@ int CliTool::eqImport(int channel, const QString& text, bool partial) {
         return fail(BadInput, plan.refusal.isEmpty()
                                   ? QStringLiteral("the filter text was not imported")
                                   : plan.refusal);
-    // Sent as ordinary band changes, each bracketed and paced as the editor sends them.
-    for (const LCmd& cmd : FilterText::BandCommands(plan, channel, uint8_t(session.currentUnit))) {
+    // Sent as ordinary band changes, each bracketed and paced as the editor sends them. A
+    // band change the link does not take ends the import: the bands after it would not
+    // arrive either.
+    const std::vector<LCmd> commands =
+        FilterText::BandCommands(plan, channel, uint8_t(session.currentUnit));
+    int sent = 0;
+    for (const LCmd& cmd : commands) {
         session.SuspendPolling();
         session.DisableReception();
-        session.SendCommandPaced(cmd, false, EqBandPauseMs);
+        const bool handedOver = session.SendCommandPaced(cmd, false, EqBandPauseMs);
         session.ResumePolling();
         session.EnableReception();
+        if (!handedOver) break;
+        ++sent;
+        QCoreApplication::processEvents(); // a closed link shows before the next band
     }
+    if (sent < int(commands.size()))
+        return fail(UnitFailed,
+                    QStringLiteral("The link closed after %1 of %2 band commands; %3")
+                        .arg(sent)
+                        .arg(commands.size())
+                        .arg(sent > 0 ? QStringLiteral("the unit holds part of the import.")
+                                      : QStringLiteral("nothing of the import reached the unit.")));
     return Done;
 }

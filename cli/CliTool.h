@@ -55,9 +55,12 @@ class CliTool : public QObject {
     bool readDefaults(const QString& configPath, Target& target);
     bool connectUnit(const Target& target);
     int fail(int code, const QString& line);
-    // Runs the event loop until the transfer under way finishes; its outcome and message.
+    // Runs the event loop until the transfer under way finishes; its outcome and message
+    // (also for a transfer that ended before this was called).
     PresetTransfers::Outcome waitForTransfer(QString* message);
     void progress(const QString& what, int value, int maximum);
+    // Ends an open progress line, so what follows starts on a line of its own.
+    void endProgress();
 
     int status(bool json);
     int backup(const QString& path);
@@ -103,4 +106,8 @@ class CliTool : public QObject {
     bool allowPartial = false;
     QString offlineReason;
     bool online = false;
+    bool progressOpen = false;
+    // The outcome and message of the last transfer that finished.
+    PresetTransfers::Outcome lastOutcome = PresetTransfers::Outcome::Done;
+    QString lastMessage;
 };

@@ -93,12 +93,21 @@ void TfmStroreName::storeAs(int n, const QString& name) {
     UnitLink* link = form.link();
     const int k = n - PresetStrip::FactoryCells;
 
+    const bool wasStored = model.presetFlags[size_t(k)] != 0;
     model.SetPresetName(name);
     if (hooks.collectFromEditor) hooks.collectFromEditor();
     model.presetFlags[size_t(k)] = 1;
     if (hooks.setPresetStored) hooks.setPresetStored(k, true);
     if (hooks.storePreset) {
-        hooks.storePreset(n);
+        if (!hooks.storePreset(n)) {
+            // The unit did not take the preset: its mark, cell and the preset line stay as
+            // they were (a preset it held before is still there).
+            if (!wasStored) {
+                model.presetFlags[size_t(k)] = 0;
+                if (hooks.setPresetStored) hooks.setPresetStored(k, false);
+            }
+            return;
+        }
     } else {
         if (link != nullptr) {
             link->DisableReception();

@@ -40,8 +40,10 @@ class PresetStrip : public QObject {
         // The preset transfers: the store of user preset n (reception off and polling
         // suspended around it, the store mark set while the blocks go out), and the recall
         // request for preset n (or for preset 0 when ask is false; false when the request is
-        // refused). Unset: the strip does the same over the editor's link itself.
-        std::function<void(int)> storePreset;
+        // refused). The store answers false when the preset did not reach the unit (the
+        // transfers have told the operator how far it got). Unset: the strip does the same
+        // over the editor's link itself.
+        std::function<bool(int)> storePreset;
         std::function<bool(int, bool)> requestRecall;
         std::function<void()> processPendingEvents;      // pending window messages handled
         std::function<void(const QString&)> showMessage; // information box; tests record it

@@ -338,19 +338,33 @@ class TestSession : public QObject {
         cmd.payload.assign(static_cast<size_t>(payloadBytes), 0x55);
         clock->clear();
         session->txLength = 7;
-        session->SendCommand(cmd);
-        session->SendCommandLocked(cmd, 210);
-        session->SendCommandPaced(cmd, false, 100);
-        session->SendCommandPaced(cmd, true, 132);
+        // Each path says the frame was not handed over.
+        QVERIFY(!session->SendCommand(cmd));
+        QVERIFY(!session->SendCommandLocked(cmd, 210));
+        QVERIFY(!session->SendCommandPaced(cmd, false, 100));
+        QVERIFY(!session->SendCommandPaced(cmd, true, 132));
         QVERIFY(clock->pauses.empty()); // nothing sent, so no pause either
         QCOMPARE(session->txLength, 7);
         if (connected) QCOMPARE(framesUpToMarker().size(), size_t(1));
     }
 
+    // Once the unit has closed the link, no send path reports a frame as handed over.
+    void sendsReportALinkTheUnitClosed() {
+        connectSession();
+        QVERIFY(session->linkUp());
+        QVERIFY(session->SendCommand(LCmd(1, 0x0B)));
+        peer->sock->close();
+        QTRY_VERIFY(!session->isConnected());
+        QVERIFY(!session->linkUp());
+        QVERIFY(!session->SendCommand(LCmd(1, 0x0B)));
+        QVERIFY(!session->SendCommandLocked(LCmd(1, 0x21), 210));
+        QVERIFY(!session->SendCommandPaced(LCmd(1, 0x0B), true, 132));
+    }
+
     void sendCommandLockedSleepsAfterFrame() {
         connectSession();
         clock->clear();
-        session->SendCommandLocked(LCmd(1, 0x04), 210);
+        QVERIFY(session->SendCommandLocked(LCmd(1, 0x04), 210));
         QCOMPARE(clock->pauses.size(), size_t(1));
         QCOMPARE(clock->pauses[0].kind, FakeClock::Pause::Sleep);
         QCOMPARE(clock->pauses[0].ms, 210);

@@ -1,11 +1,14 @@
-// The File menu's preset commands and the progress windows, without a unit on the wire:
+// The File menu's preset commands and the progress windows, with a silent far end on the wire:
 // the refusals and questions, the windows' captions, size and status line, the file
 // refusals, and the way out of a transfer (silence or Cancel) leaving the program usable.
 #include "FQZm418.h"
 #include "FSingleProcess.h"
 #include "ColorTrackBar.h"
 #include "FXoverM418.h"
+#include "FStoreName.h"
 #include "FakeClock.h"
+#include "LoopbackPeer.h"
+#include "PresetStrip.h"
 #include "Formupdown.h"
 #include "Fprocess.h"
 #include "Frmain.h"
@@ -27,6 +30,7 @@ class TestTransferFlows : public QObject {
     std::unique_ptr<FakeClock> clock;
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<TFrmain> w;
+    std::unique_ptr<Peer> peer;
     QStringList messages;
     QStringList questions;
     bool answerYes = true;
@@ -43,8 +47,17 @@ class TestTransferFlows : public QObject {
         return path;
     }
 
-    // A unit is current but the socket is closed: the flows run, nothing reaches a wire.
+    // A unit is current over an open loopback link whose far end answers nothing: the flows
+    // run and their frames are handed over. The session's own connect handling is kept out
+    // (its signals blocked while the socket connects), so no connect sequence starts.
     void pretendUnit() {
+        peer = std::make_unique<Peer>();
+        {
+            const QSignalBlocker quiet(&w->session.msock);
+            w->session.msock.connectToHost(QHostAddress::LocalHost, peer->port());
+            QVERIFY(w->session.msock.waitForConnected(5000));
+        }
+        QVERIFY(peer->accept());
         w->ShowDeviceOnline(1); // the online look: the File menu's commands are usable
         w->session.currentUnit = 1;
         w->session.isOnline = true;
@@ -89,6 +102,7 @@ class TestTransferFlows : public QObject {
     }
     void cleanup() {
         w.reset();
+        peer.reset();
         dir.reset();
         clock.reset();
     }
@@ -180,9 +194,9 @@ class TestTransferFlows : public QObject {
         QVERIFY(w->formupdown->isVisible());
         clock->advance(1);
         w->transfers().WatchTick();
-        // No mark: preset 69, then 70..79 were to be read.
+        // No preset is marked stored: none of them is counted (69, then 70..79 are asked).
         QCOMPARE(messages, QStringList{QStringLiteral(
-                               "The unit stopped answering: 0 of 11 presets received; nothing "
+                               "The unit stopped answering: 0 of 0 presets received; nothing "
                                "was saved.")});
         verifyUsable();
     }
@@ -233,6 +247,30 @@ class TestTransferFlows : public QObject {
         // Esc on the window ends the recall the same way.
         QTest::keyClick(w->fmProcess, Qt::Key_Escape);
         verifyUsable();
+    }
+
+    // A store whose blocks do not go out (the unit is current but the link is closed): the
+    // operator reads how far it got; the cell, the stored marks and the preset line stay as
+    // they were.
+    void storeOverAClosedLinkChangesNoMark() {
+        w->ShowDeviceOnline(1);
+        w->session.currentUnit = 1;
+        PresetStrip* strip = w->fmXover418Form->strip;
+        const QString lineBefore = strip->presetText();
+        QTest::mouseClick(strip->storePanel(), Qt::LeftButton);
+        QTest::mouseClick(strip->cell(15), Qt::LeftButton);
+        TfmStroreName* dialog = w->fmStroreName;
+        QVERIFY(dialog->isVisible());
+        dialog->nameBox()->clear();
+        QTest::keyClicks(dialog->nameBox(), QStringLiteral("Live"));
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        QCOMPARE(messages, QStringList{QStringLiteral("The link closed after 0 of 10 blocks of "
+                                                      "U05; the unit did not store it.")});
+        QCOMPARE(strip->cellColour(15), PresetStrip::buttonFace());
+        QVERIFY(!w->presetStored[5]);
+        QCOMPARE(int(w->QZM418Device->model().presetFlags[5]), 0);
+        QCOMPARE(strip->presetText(), lineBefore);
+        QVERIFY(!dialog->isVisible());
     }
 
     void openRefusesBadSingleFiles_data() {

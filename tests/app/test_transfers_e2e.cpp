@@ -6,6 +6,7 @@
 #include "FQZm418.h"
 #include "FXoverM418.h"
 #include "FakeClock.h"
+#include "PresetStrip.h"
 #include "Formupdown.h"
 #include "Fprocess.h"
 #include "Frmain.h"
@@ -61,6 +62,21 @@ class TestTransfersE2E : public QObject {
     // Ends the emulator, which writes its state file, and reads that file back.
     std::unique_ptr<UnitCore> unitAfterStop() {
         return emulatorAfterStop(*sim, statePath());
+    }
+
+    // Writes an all-presets file holding the given presets, as the editor's upload does.
+    void writeTotal(const QString& path, const std::map<int, LXover>& presets) {
+        LXover source;
+        source.ClearPresetImages();
+        for (const auto& [n, m] : presets) {
+            auto& slot = source.presetImages[size_t(n - 10)];
+            slot[0] = uint8_t(n);
+            const UnitCore::Image img = stateImageOf(m);
+            std::copy(img.begin(), img.end(), slot.begin() + 1);
+        }
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(PresetFiles::AllPresetsFileBytes(source));
     }
 
     // Waits until the emulator has received at least n frames with the given code.
@@ -162,23 +178,11 @@ class TestTransfersE2E : public QObject {
     }
 
     void downloadFillsAFreshUnit() {
-        LXover source;
-        source.ClearPresetImages();
         const std::map<int, LXover> presets = {{12, presetWithSettings(2, QStringLiteral("A"))},
                                                {40, presetWithSettings(5, QStringLiteral("B"))},
                                                {59, presetWithSettings(8, QStringLiteral("C"))}};
-        for (const auto& [n, m] : presets) {
-            auto& slot = source.presetImages[size_t(n - 10)];
-            slot[0] = uint8_t(n);
-            const UnitCore::Image img = stateImageOf(m);
-            std::copy(img.begin(), img.end(), slot.begin() + 1);
-        }
         fileToOpen = dir->filePath(QStringLiteral("show.total"));
-        {
-            QFile f(fileToOpen);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(PresetFiles::AllPresetsFileBytes(source));
-        }
+        writeTotal(fileToOpen, presets);
         seedState({}); // a fresh unit: no user preset stored
         startAndConnect();
         w->Download1->trigger();
@@ -189,6 +193,39 @@ class TestTransfersE2E : public QObject {
         const auto unit = unitAfterStop();
         QVERIFY(unit);
         compareStoredPresets(*unit, presets);
+    }
+
+    // The unit closes the link in the middle of the second preset of a download: the
+    // operator reads how far it got, and only the preset that went out whole is marked
+    // stored and turns lime in the strip.
+    void downloadCutByTheUnitSaysHowFarItGot() {
+        fileToOpen = dir->filePath(QStringLiteral("show.total"));
+        writeTotal(fileToOpen, {{12, presetWithSettings(2, QStringLiteral("A"))},
+                                {40, presetWithSettings(5, QStringLiteral("B"))},
+                                {59, presetWithSettings(8, QStringLiteral("C"))}});
+        seedState({});
+        // Fifteen frames of the connect sequence, the ten blocks of U02, five of U30.
+        startAndConnect({QStringLiteral("--close-after"), QStringLiteral("30")});
+        clock.reset(); // the real 210 ms pauses: the unit's closing arrives between frames
+        w->Download1->trigger();
+        QCOMPARE(messages, QStringList{QStringLiteral(
+                               "The link closed after 1 of 3 presets; the unit holds U02 only.")});
+        const LXover& model = w->QZM418Device->model();
+        QCOMPARE(int(model.presetFlags[2]), 1);
+        QCOMPARE(int(model.presetFlags[30]), 0);
+        QCOMPARE(int(model.presetFlags[49]), 0);
+        QCOMPARE(model.storedCount, 1);
+        const PresetStrip& strip = *w->fmXover418Form->strip;
+        QCOMPARE(strip.cellColour(12), PresetStrip::storedColour());
+        QCOMPARE(strip.cellColour(40), PresetStrip::buttonFace());
+        QCOMPARE(strip.cellColour(59), PresetStrip::buttonFace());
+        QVERIFY(w->isEnabled());
+        QVERIFY(!w->formupdown->isVisible());
+        const auto unit = unitAfterStop();
+        QVERIFY(unit);
+        QVERIFY(unit->isStored(12));
+        QVERIFY(!unit->isStored(40));
+        QVERIFY(!unit->isStored(59));
     }
 
     void openedSingleFileBecomesTheLiveState() {
@@ -224,7 +261,7 @@ class TestTransfersE2E : public QObject {
         clock->advance(3000);
         w->transfers().WatchTick();
         QCOMPARE(messages, QStringList{QStringLiteral(
-                               "The unit stopped answering: 2 of 13 presets received; nothing "
+                               "The unit stopped answering: 2 of 3 presets received; nothing "
                                "was saved.")});
         QVERIFY(!QFile::exists(dir->filePath(QStringLiteral("partial.total"))));
         // Still on line and usable.

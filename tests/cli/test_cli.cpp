@@ -13,6 +13,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -213,9 +215,135 @@ class TestCli : public QObject {
         const Run r = cli({QStringLiteral("backup"), path});
         QCOMPARE(r.exitCode, 1);
         QVERIFY(oneLine(r.err));
-        QVERIFY2(r.err.contains(QStringLiteral("2 of 13 presets received; nothing was saved.")),
+        // Of the three stored presets two arrived.
+        QVERIFY2(r.err.contains(QStringLiteral("2 of 3 presets received; nothing was saved.")),
                  qPrintable(r.err));
         QVERIFY(!QFile::exists(path));
+    }
+
+    // On a terminal the progress counts the stored presets and its last line ends before the
+    // result is written. The tool runs under script(1), which gives it a terminal.
+    void terminalProgressCountsStoredPresetsAndEndsItsLine() {
+        const QString script = QStandardPaths::findExecutable(QStringLiteral("script"));
+        if (script.isEmpty()) QSKIP("script(1) is not installed");
+        seedState({{10, presetWithSettings(1, QStringLiteral("One"))},
+                   {41, presetWithSettings(4, QStringLiteral("Two"))},
+                   {69, presetWithSettings(9, QStringLiteral("Last"))}});
+        startSim();
+        const QString path = dir->filePath(QStringLiteral("term.total"));
+        const QString line = QStringList{qEnvironmentVariable("ZENDRIO_CLI"),
+                                         QStringLiteral("--port"), QString::number(sim->port()),
+                                         QStringLiteral("backup"), path}
+                                 .join(QLatin1Char(' '));
+        QProcess p;
+        p.start(script, {QStringLiteral("-qec"), line, QStringLiteral("/dev/null")});
+        QVERIFY(p.waitForStarted());
+        p.closeWriteChannel();
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+        const QString screen = QString::fromUtf8(p.readAllStandardOutput());
+        // Three stored presets: the count runs to 3, not over the presets 70..79 asked after
+        // them, and the line ends before the result.
+        QVERIFY2(QRegularExpression(QStringLiteral("\\rbackup: 3/3\\r?\\nBacked up 3 stored presets"))
+                     .match(screen)
+                     .hasMatch(),
+                 qPrintable(screen));
+        QVERIFY2(!QRegularExpression(QStringLiteral("backup: \\d+/(?!3\\b)")).match(screen).hasMatch(),
+                 qPrintable(screen));
+    }
+
+    // A recall of a user preset the unit does not hold is refused before anything is asked:
+    // the unit would answer with another preset.
+    void recallOfAnEmptyUserPresetIsRefused() {
+        seedState({{25, presetWithSettings(6, QStringLiteral("Only"))}});
+        startSim();
+        const Run r = cli({QStringLiteral("recall"), QStringLiteral("U07")});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(oneLine(r.err), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("U07 holds no preset")), qPrintable(r.err));
+        QVERIFY(r.out.isEmpty());
+        QCOMPARE(sim->receivedCodes().count(0x04), 0);
+    }
+
+    // A recall whose answers stop says what is true for the tool: it has no editor.
+    void recallCutShortIsNotConfirmed() {
+        seedState({{25, presetWithSettings(6, QStringLiteral("Half"))}});
+        // The connect sequence takes fifteen answers; three blocks of U15 follow.
+        startSim({QStringLiteral("--silent-after"), QStringLiteral("18")});
+        const Run r = cli({QStringLiteral("recall"), QStringLiteral("U15")});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(oneLine(r.err), qPrintable(r.err));
+        QCOMPARE(r.err.trimmed(),
+                 QStringLiteral("zendrio-cli: The unit stopped answering: 3 of 10 blocks of the "
+                                "preset received; the recall was not confirmed."));
+    }
+
+    // The unit closes the link partway through a transfer: exit 1 with one line saying how far
+    // it got, and the unit holds only what reached it. The connect sequence takes the first
+    // fifteen frames.
+    void linkClosedByTheUnitEndsWithHowFarItGot_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("closeAfter");
+        QTest::addColumn<QString>("message"); // a pattern
+        // U05, U06 and U50 in the file: all of U05 and five blocks of U06 arrive.
+        QTest::newRow("restore") << "restore" << 15 + 15
+                                 << "^zendrio-cli: The link closed after 1 of 3 presets; the "
+                                    "unit holds U05 only\\.$";
+        // Twenty of the file's 92 commands arrive; the tool may hand over one more before it
+        // sees the link closed.
+        QTest::newRow("load") << "load" << 15 + 20
+                              << "^zendrio-cli: The link closed after 2[01] of 92 commands; the "
+                                 "unit holds part of the file\\.$";
+        // One filter into Output 1 is five band commands (the four left over go flat); two
+        // arrive.
+        QTest::newRow("eq-import") << "eq-import" << 15 + 2
+                                   << "^zendrio-cli: The link closed after [23] of 5 band "
+                                      "commands; the unit holds part of the import\\.$";
+    }
+    void linkClosedByTheUnitEndsWithHowFarItGot() {
+        QFETCH(QString, command);
+        QFETCH(int, closeAfter);
+        QFETCH(QString, message);
+        const std::map<int, LXover> presets = {{15, presetWithSettings(2, QStringLiteral("A"))},
+                                               {16, presetWithSettings(5, QStringLiteral("B"))},
+                                               {60, presetWithSettings(7, QStringLiteral("C"))}};
+        QStringList args{command};
+        QString path;
+        if (command == QLatin1String("restore")) {
+            path = dir->filePath(QStringLiteral("in.total"));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(expectedTotal(presets));
+        } else if (command == QLatin1String("load")) {
+            path = dir->filePath(QStringLiteral("room.single"));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(PresetFiles::SingleFileBytes(presetWithSettings(8, QStringLiteral("File"))));
+        } else {
+            path = dir->filePath(QStringLiteral("one.txt"));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("Filter 1: ON PK Fc 100 Hz Gain -2.0 dB Q 2.00\n");
+            args << QStringLiteral("Out1");
+        }
+        args << path;
+        seedState({});
+        startSim({QStringLiteral("--close-after"), QString::number(closeAfter)});
+        const Run r = cli(args);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(oneLine(r.err), qPrintable(r.err));
+        QVERIFY2(QRegularExpression(message).match(r.err.trimmed()).hasMatch(),
+                 qPrintable(r.err));
+        QVERIFY2(!r.out.contains(QStringLiteral("Restored")) &&
+                     !r.out.contains(QStringLiteral("Loaded")),
+                 qPrintable(r.out));
+        if (command == QLatin1String("restore")) {
+            const auto unit = unitAfterStop();
+            QVERIFY(unit);
+            QVERIFY(unit->isStored(15));
+            QVERIFY(!unit->isStored(16));
+            QVERIFY(!unit->isStored(60));
+        }
     }
 
     void badArgumentsGiveExitTwo_data() {
