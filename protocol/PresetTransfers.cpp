@@ -252,6 +252,7 @@ bool PresetTransfers::StartUpload(const std::array<bool, UserPresets>& presetSto
             CM_MCS_CMD(uint8_t(link.unit()), McsCode::UploadBlock, {uint8_t(first), 0}),
             FirstUploadPauseMs)))
         wayOut(Outcome::LinkLost);
+    touch(); // the silence is counted from the request, after its pause
     return true;
 }
 

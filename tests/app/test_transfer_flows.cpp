@@ -9,6 +9,7 @@
 #include "FakeClock.h"
 #include "LoopbackPeer.h"
 #include "PresetStrip.h"
+#include "SwitchPanel.h"
 #include "Formupdown.h"
 #include "Fprocess.h"
 #include "Frmain.h"
@@ -16,6 +17,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -191,7 +193,7 @@ class TestTransferFlows : public QObject {
         w->Upload1->trigger();
         clock->advance(2999);
         w->transfers().WatchTick();
-        QVERIFY(w->formupdown->isVisible());
+        QVERIFY2(w->formupdown->isVisible(), qPrintable(messages.join(QLatin1Char('|'))));
         clock->advance(1);
         w->transfers().WatchTick();
         // No preset is marked stored: none of them is counted (69, then 70..79 are asked).
