@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 
 using Kind = PresetTransfers::Kind;
@@ -22,6 +23,23 @@ const QString singleFilter = QStringLiteral("*.single");
 const QString totalFilter = QStringLiteral("*.total");
 } // namespace
 
+void TransferFlows::configureSaveDialog(QFileDialog& dialog, const QString& filter) {
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(filter);
+    dialog.setDefaultSuffix(filter == singleFilter ? PresetFiles::SingleSuffix()
+                                                   : PresetFiles::AllSuffix());
+    // The toolkit's own dialog adds the extension before it checks the name, so its question
+    // before replacing a file names the file that is written.
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+}
+
+QString TransferFlows::replaceQuestion(const QString& path) {
+    return QStringLiteral("%1 already exists.\nDo you want to replace it?")
+        .arg(QFileInfo(path).fileName());
+}
+
 TransferFlows::TransferFlows(TFrmain& mainWindow)
     : QObject(&mainWindow), main(mainWindow),
       model(std::make_unique<LXoverTransferModel>(mainWindow.QZM418Device->model())),
@@ -30,7 +48,10 @@ TransferFlows::TransferFlows(TFrmain& mainWindow)
         return QFileDialog::getOpenFileName(&main, QString(), QString(), filter);
     };
     chooseSaveFile = [this](const QString& filter) {
-        return QFileDialog::getSaveFileName(&main, QString(), QString(), filter);
+        QFileDialog dialog(&main);
+        configureSaveDialog(dialog, filter);
+        if (dialog.exec() != QDialog::Accepted) return QString();
+        return dialog.selectedFiles().value(0);
     };
     confirm = [this](const QString& question) {
         return QMessageBox::information(&main, QApplication::applicationDisplayName(), question,
@@ -214,10 +235,19 @@ void TransferFlows::reportSave(int outcome, const QString& path, const QString& 
                      QStringLiteral(" (") + error + QStringLiteral(")"));
 }
 
+// A name whose extension the dialog did not add (it adds none to a name with a dot) becomes
+// another file than the one the dialog checked: replacing that one is asked here.
+bool TransferFlows::mayReplace(const QString& chosen, const QString& path) {
+    if (path == chosen || !QFileInfo::exists(path)) return true;
+    return confirm(replaceQuestion(path));
+}
+
 void TransferFlows::SaveAllPresetsFile() {
     const QString chosen = chooseSaveFile(totalFilter);
     if (chosen.isEmpty()) return;
-    const auto r = PresetFiles::SaveAllPresetsFile(chosen, main.QZM418Device->model());
+    const QString path = PresetFiles::AllPresetsFileName(chosen);
+    if (path.isEmpty() || !mayReplace(chosen, path)) return;
+    const auto r = PresetFiles::SaveAllPresetsFile(path, main.QZM418Device->model());
     reportSave(int(r.outcome), r.path, r.error);
 }
 
@@ -243,8 +273,10 @@ bool TransferFlows::ReadAllPresetsFile() {
 void TransferFlows::SaveSingleFile() {
     const QString chosen = chooseSaveFile(singleFilter);
     if (chosen.trimmed().isEmpty()) return;
+    const QString path = PresetFiles::SingleFileName(chosen);
+    if (path.isEmpty() || !mayReplace(chosen, path)) return;
     collectFromEditor();
-    const auto r = PresetFiles::SaveSingleFile(chosen, main.QZM418Device->model());
+    const auto r = PresetFiles::SaveSingleFile(path, main.QZM418Device->model());
     reportSave(int(r.outcome), r.path, r.error);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 class LXoverTransferModel;
+class QFileDialog;
 class TFrmain;
 class TransferProgressWindow;
 
@@ -47,6 +48,11 @@ class TransferFlows : public QObject {
         return QStringLiteral("Do you want to download all presets ? ");
     }
 
+    // The save dialog of both file kinds (filter "*.single" or "*.total"): it adds the kind's
+    // extension to a name typed without one and asks before it replaces a file.
+    static void configureSaveDialog(QFileDialog& dialog, const QString& filter);
+    static QString replaceQuestion(const QString& path);
+
     // The operator's choices; tests replace them. A file chooser returns an empty name when
     // the operator cancels.
     std::function<QString(const QString& filter)> chooseOpenFile;
@@ -63,6 +69,7 @@ class TransferFlows : public QObject {
     TransferProgressWindow* windowFor(PresetTransfers::Kind kind) const;
     bool unitOnline();
     void reportSave(int outcome, const QString& path, const QString& error);
+    bool mayReplace(const QString& chosen, const QString& path);
     // Copies of the editor and the overview the flows call.
     void collectFromEditor();
     void applyToEditor();

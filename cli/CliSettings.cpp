@@ -23,7 +23,9 @@ struct CommandHelp {
 constexpr std::array<CommandHelp, 14> kHelp = {{
     {"status", "status [--json]", "current preset, its name, channel names, stored user presets",
      "zendrio-cli status --json"},
-    {"backup", "backup FILE.total", "every stored user preset into an all-presets file",
+    {"backup", "backup FILE.total [--force]",
+     "every stored user preset into an all-presets file (\".total\" added unless the name ends "
+     "with it; an existing file is replaced only with --force)",
      "zendrio-cli backup before-show.total"},
     {"restore", "restore FILE.total", "an all-presets file into the unit (210 ms per block)",
      "zendrio-cli restore before-show.total"},
@@ -31,9 +33,12 @@ constexpr std::array<CommandHelp, 14> kHelp = {{
      "zendrio-cli recall U05"},
     {"load", "load FILE.single", "a single-preset file into the unit's live state",
      "zendrio-cli load hall.single"},
-    {"save", "save FILE.single", "the unit's live state into a single-preset file",
+    {"save", "save FILE.single [--force]",
+     "the unit's live state into a single-preset file (an existing file is replaced only with "
+     "--force)",
      "zendrio-cli save hall.single"},
-    {"eq-export", "eq-export CHANNEL [FILE]", "a channel's equaliser as filter text",
+    {"eq-export", "eq-export CHANNEL [FILE] [--force]",
+     "a channel's equaliser as filter text, to FILE or to the standard output",
      "zendrio-cli eq-export Out1 out1.txt"},
     {"eq-import", "eq-import CHANNEL FILE [--allow-partial] [--file-channel NAME]",
      "Room EQ Wizard or Equalizer APO filters into a channel's bands, after a report of each "
@@ -83,7 +88,8 @@ QString commandUsage(const CommandHelp& h) {
 
 QString allUsage() {
     QString out =
-        QStringLiteral("usage: zendrio-cli [--host H] [--port P] [--config FILE] COMMAND\n");
+        QStringLiteral("usage: zendrio-cli [--host H] [--port P] [--config FILE] COMMAND\n"
+                       "       zendrio-cli --help | -h | help [COMMAND] | --version\n");
     for (const CommandHelp& h : kHelp)
         out += QStringLiteral("  %1\n      %2\n      example: %3\n")
                    .arg(QLatin1String(h.synopsis), QLatin1String(h.text), QLatin1String(h.example));
@@ -112,7 +118,7 @@ bool readAtMost(const QString& path, qint64 limit, QByteArray& bytes, QString& p
 }
 
 QString singleFileProblem(const QString& path, const PresetFiles::SingleRead& r) {
-    return path + QStringLiteral(": ") + r.message.trimmed() +
+    return path + QStringLiteral(": ") + r.message.simplified() +
            (r.detail.isEmpty() ? QString() : QStringLiteral(" (") + r.detail + QStringLiteral(")"));
 }
 

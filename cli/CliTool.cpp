@@ -1,5 +1,6 @@
 #include "CliTool.h"
 
+#include "CliArgs.h"
 #include "FilterText.h"
 #include "PresetFiles.h"
 #include "ReplyModelHooks.h"
@@ -77,11 +78,14 @@ CliTool::CliTool(QTextStream& out, QTextStream& err, bool errIsTerminal)
 
 QString CliTool::usage() {
     return QStringLiteral(
-        "usage: zendrio-cli [--host H] [--port P] [--config FILE] "
-        "status [--json] | backup FILE.total | restore FILE.total | recall PRESET | "
-        "load FILE.single | save FILE.single | eq-export CHANNEL [FILE] | "
-        "eq-import CHANNEL FILE [--allow-partial] [--file-channel NAME] | get [--from FILE.single] [--json] | "
-        "set PATH VALUE [PATH VALUE ...] | apply FILE.json | diff A B | help [COMMAND] | ") +
+               "usage: zendrio-cli [--host H] [--port P] [--config FILE] "
+               "status [--json] | backup FILE.total [--force] | restore FILE.total | recall PRESET "
+               "| "
+               "load FILE.single | save FILE.single [--force] | eq-export CHANNEL [FILE] [--force] "
+               "| "
+               "eq-import CHANNEL FILE [--allow-partial] [--file-channel NAME] | "
+               "get [--from FILE.single] [--json] | "
+               "set PATH VALUE [PATH VALUE ...] | apply FILE.json | diff A B | help [COMMAND] | ") +
            ResponseCommand::usage();
 }
 
@@ -189,104 +193,36 @@ PresetTransfers::Outcome CliTool::waitForTransfer(QString* message) {
 }
 
 int CliTool::run(const QStringList& args) {
-    Target target;
-    QString configPath;
-    QStringList rest;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        const bool takesValue = a == QLatin1String("--host") || a == QLatin1String("--port") ||
-                                a == QLatin1String("--config");
-        if (!takesValue) {
-            rest << a;
-            continue;
-        }
-        if (i + 1 >= args.size()) return fail(BadInput, a + QStringLiteral(" needs a value; ") + usage());
-        const QString value = args[++i];
-        if (a == QLatin1String("--host")) {
-            target.host = value;
-        } else if (a == QLatin1String("--config")) {
-            configPath = value;
-        } else {
-            bool ok = false;
-            const uint port = value.toUInt(&ok);
-            if (!ok || port == 0 || port > 65535)
-                return fail(BadInput, QStringLiteral("--port needs a number 1..65535, not \"%1\"").arg(value));
-            target.port = quint16(port);
-        }
-    }
-    // The settings file gives the defaults; --host and --port given on the line win.
-    Target defaults;
-    if (!readDefaults(configPath, defaults))
-        return fail(BadInput, QStringLiteral("cannot read the settings file ") + configPath);
-    if (!args.contains(QStringLiteral("--host"))) target.host = defaults.host;
-    if (!args.contains(QStringLiteral("--port"))) target.port = defaults.port;
-
-    if (rest.isEmpty()) return fail(BadInput, QStringLiteral("no command; ") + usage());
-    const QString command = rest.takeFirst();
-    if (isSettingsCommand(command)) return runSettings(command, rest, target);
-    auto needOne = [&](const QString& what) {
-        return rest.size() == 1 ? QString()
-                                : QStringLiteral("%1 needs %2; ").arg(command, what) + usage();
-    };
-
     // Everything about the arguments is checked before the unit is contacted.
-    QString problem;
-    int preset = -1;
-    ResponseCommand response;
-    if (command == QLatin1String("response")) {
-        problem = response.Parse(rest);
-    } else if (command == QLatin1String("status")) {
-        if (!(rest.isEmpty() || rest == QStringList{QStringLiteral("--json")}))
-            problem = QStringLiteral("status takes only --json; ") + usage();
-    } else if (command == QLatin1String("backup") || command == QLatin1String("restore") ||
-               command == QLatin1String("load") || command == QLatin1String("save")) {
-        problem = needOne(QStringLiteral("one file"));
-    } else if (command == QLatin1String("recall")) {
-        problem = needOne(QStringLiteral("one preset (U00..U59, F00..F09 or 0..69)"));
-        if (problem.isEmpty()) {
-            preset = parsePreset(rest[0]);
-            if (preset < 0)
-                problem = QStringLiteral("recall: \"%1\" is no preset (U00..U59, F00..F09 or 0..69)")
-                              .arg(rest[0]);
-        }
-    } else if (command == QLatin1String("eq-export") || command == QLatin1String("eq-import")) {
-        const bool import = command == QLatin1String("eq-import");
-        const bool partial = import && rest.removeAll(QStringLiteral("--allow-partial")) > 0;
-        // --file-channel NAME: the Equalizer APO channel section of the text to import.
-        const int chosen = import ? int(rest.indexOf(QStringLiteral("--file-channel"))) : -1;
-        if (chosen >= 0) {
-            if (chosen + 1 >= rest.size() || rest[chosen + 1].startsWith(QLatin1String("--")))
-                return fail(BadInput, QStringLiteral("--file-channel needs the name of a channel "
-                                                     "of the text (L, R, ...)"));
-            fileChannel = rest[chosen + 1];
-            rest.erase(rest.begin() + chosen, rest.begin() + chosen + 2);
-        }
-        const bool counted = import ? rest.size() == 2 : (rest.size() == 1 || rest.size() == 2);
-        if (!counted) {
-            problem = QStringLiteral("%1 needs a channel and %2; ")
-                          .arg(command, import ? QStringLiteral("a file") : QStringLiteral("at most one file")) +
-                      usage();
-        } else if ((preset = parseChannel(rest[0])) < 0) {
-            problem = QStringLiteral("%1: \"%2\" is no channel (InA, InB, Out1..Out6 or 0..7)")
-                          .arg(command, rest[0]);
-        }
-        if (problem.isEmpty() && import) {
-            const TextFile::Read r = FilterText::ReadFile(rest[1]);
-            if (!r.ok) return fail(BadInput, QStringLiteral("%1: %2").arg(rest[1], r.error));
-            filterText = r.text;
-            allowPartial = partial;
-            // Which of the text's channels to take is the caller's to say, before connecting.
-            const FilterPlan channels = FilterText::Plan(FilterText::Parse(filterText), LXover(),
-                                                         preset, {partial, fileChannel, false});
-            if (channels.needsFileChannel) return fail(BadInput, fileChannelRefusal(channels));
-        }
-    } else {
-        problem = QStringLiteral("unknown command \"%1\"; ").arg(command) + usage();
+    const CliArgs::Parsed a = CliArgs::parse(args);
+    switch (a.action) {
+    case CliArgs::Action::Help:
+        return help(QStringList());
+    case CliArgs::Action::Version:
+        out << CliArgs::version() << '\n';
+        out.flush();
+        return Done;
+    case CliArgs::Action::Refuse:
+        return fail(BadInput, a.problem);
+    case CliArgs::Action::Run:
+        break;
     }
-    if (!problem.isEmpty()) return fail(BadInput, problem);
+    force = a.has(CliArgs::kForce);
+    const QString& command = a.command;
+
+    // The settings file gives the defaults; --host and --port given on the line win.
+    Target target;
+    if (!readDefaults(a.config, target))
+        return fail(BadInput, QStringLiteral("cannot read the settings file ") + a.config);
+    if (a.hostGiven) target.host = a.host;
+    if (a.portGiven) target.port = a.port;
+    if (isSettingsCommand(command)) return runSettings(command, a.words, target);
 
     // A response from a preset file needs no unit; otherwise the unit's live parameters.
     if (command == QLatin1String("response")) {
+        ResponseCommand response;
+        const QString problem = response.Parse(a.words);
+        if (!problem.isEmpty()) return fail(BadInput, problem);
         if (!response.usesFile() && !connectUnit(target)) return fail(UnitFailed, offlineReason);
         const QString error = response.Print(response.usesFile() ? response.fileParameters() : model, out);
         if (!response.usesFile()) session.GoOffline();
@@ -294,22 +230,29 @@ int CliTool::run(const QStringList& args) {
     }
 
     // Files to read are read and checked before the unit is contacted too.
+    if (command == QLatin1String("eq-import")) {
+        const TextFile::Read r = FilterText::ReadFile(a.readPath);
+        if (!r.ok) return fail(BadInput, QStringLiteral("%1: %2").arg(a.readPath, r.error));
+        filterText = r.text;
+        allowPartial = a.has(QStringLiteral("--allow-partial"));
+        fileChannel = a.values.value(QStringLiteral("--file-channel"));
+        // Which of the text's channels to take is the caller's to say, before connecting.
+        const FilterPlan channels = FilterText::Plan(FilterText::Parse(filterText), LXover(),
+                                                     a.channel, {allowPartial, fileChannel, false});
+        if (channels.needsFileChannel) return fail(BadInput, fileChannelRefusal(channels));
+    }
     if (command == QLatin1String("restore")) {
-        const PresetFiles::AllRead r = PresetFiles::ReadAllPresetsFile(rest[0]);
-        if (!r.ok)
-            return fail(BadInput, rest[0] + QStringLiteral(": ") + r.message.trimmed() +
-                                      (r.detail.isEmpty() ? QString() : QStringLiteral(" (") + r.detail + QStringLiteral(")")));
+        const PresetFiles::AllRead r = PresetFiles::ReadAllPresetsFile(a.readPath);
+        if (!r.ok) return fail(BadInput, fileRefusal(a.readPath, r.message, r.detail));
         PresetFiles::TakeAllPresets(model, r.images);
         const QString refusal = transferModel.presetSlotsRefusal();
-        if (!refusal.isEmpty()) return fail(BadInput, rest[0] + QStringLiteral(": ") + refusal);
+        if (!refusal.isEmpty()) return fail(BadInput, a.readPath + QStringLiteral(": ") + refusal);
     }
     if (command == QLatin1String("load")) {
-        const PresetFiles::SingleRead r = PresetFiles::ReadSingleFile(rest[0]);
-        if (!r.ok)
-            return fail(BadInput, rest[0] + QStringLiteral(": ") + r.message.trimmed() +
-                                      (r.detail.isEmpty() ? QString() : QStringLiteral(" (") + r.detail + QStringLiteral(")")));
+        const PresetFiles::SingleRead r = PresetFiles::ReadSingleFile(a.readPath);
+        if (!r.ok) return fail(BadInput, fileRefusal(a.readPath, r.message, r.detail));
         const QString refusal = transferModel.singleImageRefusal(r.image);
-        if (!refusal.isEmpty()) return fail(BadInput, rest[0] + QStringLiteral(": ") + refusal);
+        if (!refusal.isEmpty()) return fail(BadInput, a.readPath + QStringLiteral(": ") + refusal);
         singleImage = r.image;
     }
 
@@ -317,24 +260,38 @@ int CliTool::run(const QStringList& args) {
 
     int code = Done;
     if (command == QLatin1String("status"))
-        code = status(!rest.isEmpty());
+        code = status(a.has(QStringLiteral("--json")));
     else if (command == QLatin1String("backup"))
-        code = backup(rest[0]);
+        code = backup(a.writePath);
     else if (command == QLatin1String("restore"))
-        code = restore(rest[0]);
+        code = restore(a.readPath);
     else if (command == QLatin1String("recall"))
-        code = recall(preset);
+        code = recall(a.preset);
     else if (command == QLatin1String("load"))
-        code = load(rest[0]);
+        code = load(a.readPath);
     else if (command == QLatin1String("save"))
-        code = save(rest[0]);
+        code = save(a.writePath);
     else if (command == QLatin1String("eq-export"))
-        code = eqExport(preset, rest.value(1));
+        code = eqExport(a.channel, a.writePath);
     else
-        code = eqImport(preset, filterText, allowPartial);
+        code = eqImport(a.channel, filterText, allowPartial);
     // Leaving the unit as the editor does: the release command, then the link closes.
     session.GoOffline();
     return code;
+}
+
+// A file refused on reading, on one line: its name, the message, the system's reason if any.
+QString CliTool::fileRefusal(const QString& path, const QString& message, const QString& detail) {
+    return path + QStringLiteral(": ") + message.simplified() +
+           (detail.isEmpty() ? QString() : QStringLiteral(" (") + detail + QLatin1Char(')'));
+}
+
+// A file appearing while the unit was being read is not replaced unasked either.
+bool CliTool::mayWrite(const QString& path) {
+    const QString problem = CliArgs::writeProblem(path, force);
+    if (problem.isEmpty()) return true;
+    fail(BadInput, problem);
+    return false;
 }
 
 // --- commands ----------------------------------------------------------------------------
@@ -376,6 +333,7 @@ int CliTool::backup(const QString& path) {
     if (!transfers.StartUpload(marks)) return fail(UnitFailed, QStringLiteral("no unit to back up"));
     QString message;
     if (waitForTransfer(&message) != Outcome::Done) return fail(UnitFailed, message);
+    if (!mayWrite(path)) return BadInput;
     const auto r = PresetFiles::SaveAllPresetsFile(path, model);
     if (r.outcome != PresetFiles::SaveOutcome::Written)
         return fail(BadInput, QStringLiteral("cannot write %1: %2").arg(r.path, r.error));
@@ -420,6 +378,7 @@ int CliTool::load(const QString& path) {
 }
 
 int CliTool::save(const QString& path) {
+    if (!mayWrite(path)) return BadInput;
     const auto r = PresetFiles::SaveSingleFile(path, model);
     if (r.outcome != PresetFiles::SaveOutcome::Written)
         return fail(BadInput, QStringLiteral("cannot write %1: %2").arg(r.path.isEmpty() ? path : r.path, r.error));
@@ -436,6 +395,7 @@ int CliTool::eqExport(int channel, const QString& path) {
         out.flush();
         return Done;
     }
+    if (!mayWrite(path)) return BadInput;
     const auto r = PresetFiles::WriteWholeFile(path, text.toUtf8());
     if (r.outcome != PresetFiles::SaveOutcome::Written)
         return fail(BadInput, QStringLiteral("cannot write %1: %2").arg(path, r.error));

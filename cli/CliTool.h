@@ -19,13 +19,13 @@
 // handling and preset transfers the editor uses.
 //
 //   zendrio-cli [--host H] [--port P] [--config FILE] COMMAND
+//   zendrio-cli --help | -h | help [COMMAND] | --version
 //
-// Commands: status [--json], backup FILE.total, restore FILE.total, recall PRESET,
-// load FILE.single, save FILE.single, eq-export CHANNEL [FILE], eq-import CHANNEL FILE
-// [--allow-partial] [--file-channel NAME] (filter text of Room EQ Wizard and Equalizer APO), response CHANNEL|sum
-// (predicted response from measurements, see ResponseCommand.h). Exit codes: 0 done, 1 the unit could not be reached,
-// refused or stopped answering, 2 bad arguments or a bad file. Every error is one line on
-// stderr; progress goes to stderr only when it is a terminal.
+// The commands and their words are the table of CliArgs; the settings commands and response
+// read their own words (CliSettings.cpp, ResponseCommand.h). Exit codes: 0 done, 1 the unit
+// could not be reached, refused or stopped answering, 2 bad arguments or a bad file (both
+// found before the unit is contacted). Every error is one line on stderr; progress goes to
+// stderr only when it is a terminal.
 class CliTool : public QObject {
     Q_OBJECT
   public:
@@ -55,6 +55,8 @@ class CliTool : public QObject {
     bool readDefaults(const QString& configPath, Target& target);
     bool connectUnit(const Target& target);
     int fail(int code, const QString& line);
+    static QString fileRefusal(const QString& path, const QString& message, const QString& detail);
+    bool mayWrite(const QString& path);
     // Runs the event loop until the transfer under way finishes; its outcome and message
     // (also for a transfer that ended before this was called).
     PresetTransfers::Outcome waitForTransfer(QString* message);
@@ -104,6 +106,7 @@ class CliTool : public QObject {
     QString filterText;               // the filter text to import
     QString fileChannel;              // its channel section to import ("" when it has one)
     bool allowPartial = false;
+    bool force = false; // --force: an existing file may be replaced
     QString offlineReason;
     bool online = false;
     bool progressOpen = false;

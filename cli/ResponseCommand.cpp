@@ -109,7 +109,7 @@ QString ResponseCommand::Parse(const QStringList& args) {
     if (!fromPath.isEmpty()) {
         const PresetFiles::SingleRead r = PresetFiles::ReadSingleFile(fromPath);
         if (!r.ok)
-            return fromPath + QStringLiteral(": ") + r.message.trimmed() +
+            return fromPath + QStringLiteral(": ") + r.message.simplified() +
                    (r.detail.isEmpty() ? QString()
                                        : QStringLiteral(" (") + r.detail + QLatin1Char(')'));
         const QString refusal = PresetChecks::CheckSingleImage(r.image).message;

@@ -74,6 +74,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // The same bytes behind each header, so the checks past the header are reached too.
     readFiles(*m, QByteArray(PresetFiles::kSingleHeader) + bytes);
     readFiles(*m, QByteArray(PresetFiles::kAllHeader) + bytes);
+    // An all-presets file is read only at its whole length: the bytes repeated to fill one.
+    if (!bytes.isEmpty()) {
+        QByteArray whole(PresetFiles::kAllHeader);
+        while (whole.size() < PresetFiles::kAllFileSize)
+            whole += bytes;
+        readFiles(*m, whole.left(PresetFiles::kAllFileSize - qsizetype(size % 3)));
+    }
     m->DecodeSingleImage(std::vector<uint8_t>(data, data + size));
 
     // The bytes as a run of replies, each led by its length byte.

@@ -28,23 +28,34 @@ template <typename Result> bool openForReading(QFile& file, Result& result, cons
     return false;
 }
 
+// A length refusal: the operator message of the file kind, then the file's size and the size
+// it should have, so a cut or padded file is told apart from a file of another kind.
+QString lengthRefusal(const char* message, qint64 fileLength, const QString& expected) {
+    return QString::fromLatin1(message) + QLatin1Char('\n') +
+           QStringLiteral("The file has %1 bytes; %2.").arg(fileLength).arg(expected);
+}
+
 } // namespace
 
 PresetFiles::SingleRead PresetFiles::ParseSingleFile(const QByteArray& leading, qint64 fileLength) {
     SingleRead r;
-    if (fileLength >= kSingleTooLong) {
-        r.message = QString::fromLatin1(kMsgNotSingle);
+    if (fileLength < kSingleFileSize || fileLength > kSingleLongest) {
+        r.message = lengthRefusal(kMsgNotSingle, fileLength,
+                                  QStringLiteral("a single-preset file has %1 to %2 bytes")
+                                      .arg(kSingleFileSize)
+                                      .arg(kSingleLongest));
         return r;
     }
     if (!leading.startsWith(QByteArray(kSingleHeader))) {
         r.message = QString::fromLatin1(kMsgCannotOpen);
         return r;
     }
-    // The file without its header and its line end; a shorter file leaves zeros behind.
+    // The file without its header and its line end (up to 6 bytes past the image, unread).
     r.image.assign(kSingleBufferSize, 0);
-    const qint64 wanted = std::max<qint64>(0, fileLength - kHeaderSize - kLineEndSize);
+    const qint64 wanted = fileLength - kHeaderSize - kLineEndSize;
     const qint64 have = std::min<qint64>(wanted, leading.size() - kHeaderSize);
-    std::copy_n(leading.constData() + kHeaderSize, std::size_t(have), r.image.begin());
+    std::copy_n(leading.constData() + kHeaderSize, std::size_t(std::max<qint64>(0, have)),
+                r.image.begin());
     r.ok = true;
     return r;
 }
@@ -54,8 +65,9 @@ PresetFiles::SingleRead PresetFiles::ReadSingleFile(const QString& path) {
     QFile file(path);
     if (!openForReading(file, r, kMsgCannotOpen)) return r;
     const qint64 length = file.size();
-    if (length >= kSingleTooLong) return ParseSingleFile(QByteArray(), length);
-    const QByteArray contents = file.read(kSingleTooLong);
+    if (length > kSingleLongest) return ParseSingleFile(QByteArray(), length);
+    const QByteArray contents = file.read(kSingleLongest + 1);
+    // A read that stops early counts as the shorter file it gave.
     return ParseSingleFile(contents, std::min<qint64>(length, contents.size()));
 }
 
@@ -64,20 +76,24 @@ PresetFiles::AllRead PresetFiles::ParseAllPresetsFile(const QByteArray& leading,
     AllRead r;
     for (auto& slot : r.images)
         slot.fill(LXover::kEmptySlotByte);
-    if (fileLength < kAllTooShort) {
-        r.message = QString::fromLatin1(kMsgNotAll);
+    if (fileLength < kAllShortest || fileLength > kAllFileSize) {
+        r.message = lengthRefusal(kMsgNotAll, fileLength,
+                                  QStringLiteral("an all-presets file has %1").arg(kAllFileSize));
         return r;
     }
     if (!leading.startsWith(QByteArray(kAllHeader))) {
         r.message = QString::fromLatin1(kMsgNotMachine);
         return r;
     }
-    const qint64 end = std::min<qint64>({fileLength, qint64(leading.size()), kAllFileSize});
+    if (leading.size() < kAllShortest) { // contents shorter than the length given
+        r.message = lengthRefusal(kMsgNotAll, leading.size(),
+                                  QStringLiteral("an all-presets file has %1").arg(kAllFileSize));
+        return r;
+    }
     for (int k = 0; k < kAllSlots; ++k) {
         const qint64 start = kHeaderSize + qint64(k) * kAllLineSize;
-        if (start >= end) break;
-        const qint64 n = std::min<qint64>(LXover::kSlotSize, end - start);
-        std::copy_n(leading.constData() + start, std::size_t(n), r.images[std::size_t(k)].begin());
+        std::copy_n(leading.constData() + start, std::size_t(LXover::kSlotSize),
+                    r.images[std::size_t(k)].begin());
     }
     r.ok = true;
     return r;
@@ -88,8 +104,9 @@ PresetFiles::AllRead PresetFiles::ReadAllPresetsFile(const QString& path) {
     QFile file(path);
     if (!openForReading(file, r, kMsgNotAll)) return r;
     const qint64 length = file.size();
-    const QByteArray contents = file.read(kAllFileSize);
-    return ParseAllPresetsFile(contents, length);
+    if (length > kAllFileSize) return ParseAllPresetsFile(QByteArray(), length);
+    const QByteArray contents = file.read(kAllFileSize + 1);
+    return ParseAllPresetsFile(contents, std::min<qint64>(length, contents.size()));
 }
 
 void PresetFiles::TakeAllPresets(LXover& model, const Slots& images) {
@@ -97,7 +114,7 @@ void PresetFiles::TakeAllPresets(LXover& model, const Slots& images) {
 }
 
 QString PresetFiles::SingleFileName(const QString& chosen) {
-    if (chosen.trimmed().isEmpty()) return QString();
+    if (chosen.trimmed().isEmpty() || chosen.endsWith(QLatin1Char('/'))) return QString();
     const QFileInfo info(chosen);
     if (info.exists() && !info.isDir()) return chosen;
     if (chosen.endsWith(kSingleSuffix, Qt::CaseInsensitive)) return chosen;
@@ -105,12 +122,17 @@ QString PresetFiles::SingleFileName(const QString& chosen) {
 }
 
 QString PresetFiles::AllPresetsFileName(const QString& chosen) {
-    const int slash = chosen.lastIndexOf(QLatin1Char('/'));
-    const QString folder = chosen.left(slash + 1);
-    const QString name = chosen.mid(slash + 1);
-    if (name.isEmpty()) return QString();
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    return folder + (dot >= 0 ? name.left(dot) : name) + kAllSuffix;
+    if (chosen.isEmpty() || chosen.endsWith(QLatin1Char('/'))) return QString();
+    if (chosen.endsWith(kAllSuffix, Qt::CaseInsensitive)) return chosen;
+    return chosen + kAllSuffix;
+}
+
+QString PresetFiles::SingleSuffix() {
+    return kSingleSuffix.mid(1);
+}
+
+QString PresetFiles::AllSuffix() {
+    return kAllSuffix.mid(1);
 }
 
 QByteArray PresetFiles::SingleFileBytes(const LXover& model) {

@@ -18,11 +18,12 @@ class PresetFiles {
     static constexpr int kHeaderSize = 16;
     static constexpr int kSingleFileSize = 494;   // header, 476-byte image, CR LF
     static constexpr int kSingleBufferSize = 500; // what a load hands to ApplySingleImage
-    static constexpr int kSingleTooLong = 501;    // this length or more is refused
+    static constexpr int kSingleLongest = 500;    // a longer file is refused
     static constexpr int kAllLineSize = 502;      // one slot and CR LF
     static constexpr int kAllSlots = LXover::kUserPresets;
     static constexpr int kAllFileSize = kHeaderSize + kAllSlots * kAllLineSize; // 30136
-    static constexpr int kAllTooShort = 500; // a shorter file is refused
+    // The shortest whole all-presets file: every slot's data, the last line end missing.
+    static constexpr int kAllShortest = kAllFileSize - 2;
 
     static const char* const kSingleHeader;  // "****XOV418File**"
     static const char* const kAllHeader;     // "***XOV418File***"
@@ -46,26 +47,34 @@ class PresetFiles {
         Slots images{}; // slot k of the file; bytes the file does not hold are "0"
     };
 
-    // Checks and reads a single-preset file: length below 501, header "****XOV418File**",
-    // then the file without header and the two line-end bytes.
+    // Checks and reads a single-preset file: 494 to 500 bytes long (a shorter one is cut short,
+    // its image incomplete), header "****XOV418File**", then the file without header and the
+    // two line-end bytes.
     static SingleRead ReadSingleFile(const QString& path);
     // The same checks on file contents already in memory: the first bytes of the file (at
     // least the first 500 when it is that long) and the file's whole length.
     static SingleRead ParseSingleFile(const QByteArray& leading, qint64 fileLength);
 
-    // Checks and reads an all-presets file: length at least 500, header "***XOV418File***",
-    // then lines of 502 bytes into slots 0..59. Only the first 30136 bytes are looked at: a
-    // longer file fills 60 slots and the rest is ignored.
+    // Checks and reads an all-presets file: 30136 bytes long, or 30134 to 30135 when the last
+    // line end is missing; header "***XOV418File***"; then lines of 502 bytes into slots 0..59.
+    // Every such file holds 60 slots, so a shorter file was cut (inside a slot, or before
+    // slots whose presets would be lost without a word) and a longer one carries bytes that
+    // belong to no slot: both are refused, with the file's size and the size expected.
     static AllRead ReadAllPresetsFile(const QString& path);
     static AllRead ParseAllPresetsFile(const QByteArray& leading, qint64 fileLength);
     // Puts the slots read from a file into slots 0..59 of the model.
     static void TakeAllPresets(LXover& model, const Slots& images);
 
     // Name rules. Single: an existing file keeps its name; a new one gets ".single" unless it
-    // already ends with it. All presets: the file name (never a folder) is cut at its last
-    // dot, then ".total" follows. An empty name (blanks only for a single file) gives "".
+    // already ends with it. All presets: ".total" follows unless the name already ends with
+    // it; a dot elsewhere in the name is part of the name ("club.2024-05-01" gives
+    // "club.2024-05-01.total"). An empty name (blanks only for a single file), or one that
+    // ends in a folder separator, gives "".
     static QString SingleFileName(const QString& chosen);
     static QString AllPresetsFileName(const QString& chosen);
+    // The name a file dialog adds by itself to a name without an extension ("single", "total").
+    static QString SingleSuffix();
+    static QString AllSuffix();
 
     // File contents as they are written.
     static QByteArray SingleFileBytes(const LXover& model);

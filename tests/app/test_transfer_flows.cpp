@@ -1,9 +1,9 @@
 // The File menu's preset commands and the progress windows, with a silent far end on the wire:
 // the refusals and questions, the windows' captions, size and status line, the file
 // refusals, and the way out of a transfer (silence or Cancel) leaving the program usable.
+#include "ColorTrackBar.h"
 #include "FQZm418.h"
 #include "FSingleProcess.h"
-#include "ColorTrackBar.h"
 #include "FXoverM418.h"
 #include "FStoreName.h"
 #include "FakeClock.h"
@@ -13,14 +13,18 @@
 #include "Formupdown.h"
 #include "Fprocess.h"
 #include "Frmain.h"
+#include "PresetFiles.h"
 #include "TransferFlows.h"
 
 #include <QAction>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -282,8 +286,15 @@ class TestTransferFlows : public QObject {
         tooLong.append(QByteArray(501 - 16, 'x'));
         QByteArray totalHeader("***XOV418File***");
         totalHeader.append(QByteArray(478, 1));
-        QTest::newRow("501 bytes") << tooLong
-                                   << " The file can not be loaded as a single preset!! ";
+        const QString sizes = QStringLiteral(
+            " The file can not be loaded as a single preset!! \nThe file has %1 bytes; a "
+            "single-preset file has 494 to 500 bytes.");
+        const QByteArray whole = PresetFiles::SingleFileBytes(LXover());
+        QTest::newRow("501 bytes") << tooLong << sizes.arg(501);
+        QTest::newRow("empty") << QByteArray() << sizes.arg(0);
+        QTest::newRow("header only") << whole.left(16) << sizes.arg(16);
+        QTest::newRow("cut inside the image") << whole.left(300) << sizes.arg(300);
+        QTest::newRow("one byte short") << whole.left(493) << sizes.arg(493);
         QTest::newRow("all-presets header") << totalHeader << "The file cannot be opened";
     }
     void openRefusesBadSingleFiles() {
@@ -295,6 +306,7 @@ class TestTransferFlows : public QObject {
         w->Open->trigger();
         QCOMPARE(messages, QStringList{message});
         QVERIFY(!w->fmSingleProcess->isVisible());
+        QVERIFY(!w->session.presetTransferActive);
         QVERIFY(w->isEnabled() && w->QZM418Device->isEnabled());
         QCOMPARE(w->QZM418Device->model().gain, before.gain);
         QCOMPARE(w->QZM418Device->model().inPeq, before.inPeq);
@@ -325,13 +337,42 @@ class TestTransferFlows : public QObject {
         QVERIFY(!w->session.presetTransferActive);
     }
 
+    void downloadRefusesABadFile_data() {
+        QTest::addColumn<int>("length");
+        // Slot 1 holds file bytes 518..1017, its stored mark at 877.
+        QTest::newRow("empty") << 0;
+        QTest::newRow("header only") << 16;
+        QTest::newRow("499 bytes") << 499;
+        QTest::newRow("cut before slot 1's mark") << 700;
+        QTest::newRow("cut inside slot 1 past its mark") << 883;
+        QTest::newRow("cut after slot 0's line") << 518;
+        QTest::newRow("one byte short") << 30133;
+        QTest::newRow("one byte long") << 30137;
+    }
     void downloadRefusesABadFile() {
+        QFETCH(int, length);
         pretendUnit();
-        fileToOpen = writeFile(QStringLiteral("short.total"), QByteArray(499, '0'));
+        // Every slot holds a stored preset, as an upload of a full unit writes it.
+        LXover full;
+        const auto img = LXover().BuildStateImage();
+        for (int k = 0; k < 60; ++k) {
+            full.presetImages[std::size_t(k)].fill('0');
+            full.presetImages[std::size_t(k)][0] = uint8_t(k + 10);
+            std::copy(img.begin(), img.end(), full.presetImages[std::size_t(k)].begin() + 1);
+        }
+        QByteArray bytes = PresetFiles::AllPresetsFileBytes(full);
+        bytes = length <= bytes.size() ? bytes.left(length)
+                                       : bytes + QByteArray(length - bytes.size(), '\r');
+        fileToOpen = writeFile(QStringLiteral("damaged.total"), bytes);
+        const auto slotsBefore = w->QZM418Device->model().presetImages;
         w->Download1->trigger();
-        QCOMPARE(messages.size(), 1);
-        QCOMPARE(messages[0], QStringLiteral(" The file can not be loaded all presets !! "));
+        QCOMPARE(messages,
+                 QStringList{QStringLiteral(" The file can not be loaded all presets !! \nThe "
+                                            "file has %1 bytes; an all-presets file has 30136.")
+                                 .arg(length)});
         QVERIFY(!w->formupdown->isVisible());
+        QCOMPARE(w->transfers().running(), PresetTransfers::Kind::None);
+        QVERIFY(w->QZM418Device->model().presetImages == slotsBefore);
         QVERIFY(w->isEnabled());
         QVERIFY(w->session.rxEnabled);
     }
@@ -377,6 +418,87 @@ class TestTransferFlows : public QObject {
         // Output 3's gain step: file image byte 126 + 45 * 2 + 30, after the 16-byte header.
         QCOMPARE(int(uint8_t(bytes[16 + 126 + 90 + 30])), 33);
         QVERIFY(messages.isEmpty());
+    }
+
+    void saveDialogAddsTheExtensionBeforeItAsks_data() {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("single preset") << "*.single"
+                                       << "show.single";
+        QTest::newRow("all presets") << "*.total"
+                                     << "show.total";
+    }
+    void saveDialogAddsTheExtensionBeforeItAsks() {
+        QFETCH(QString, filter);
+        QFETCH(QString, file);
+        writeFile(file, "kept");
+        QFileDialog dialog;
+        TransferFlows::configureSaveDialog(dialog, filter);
+        QCOMPARE(dialog.acceptMode(), QFileDialog::AcceptSave);
+        QVERIFY(!dialog.testOption(QFileDialog::DontConfirmOverwrite));
+        QCOMPARE(dialog.nameFilters(), QStringList{filter});
+        dialog.setDirectory(dir->path());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        QTest::keyClicks(name, QStringLiteral("show")); // typed without the extension
+        // The dialog's question comes up while accept() runs; it is answered No.
+        QString asked;
+        QTimer::singleShot(0, &dialog, [&asked] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            asked = box->text();
+            box->button(QMessageBox::No)->click();
+        });
+        static_cast<QDialog&>(dialog).accept(); // the Save button
+        QCOMPARE(asked, file + QStringLiteral(" already exists.\nDo you want to replace it?"));
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QVERIFY(dialog.isVisible()); // the operator chooses again
+    }
+
+    void saveAsksBeforeReplacingTheFileANameBecomes_data() {
+        QTest::addColumn<bool>("single");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("single, kept") << true << "show.v2"
+                                      << "show.v2.single" << false;
+        QTest::newRow("single, replaced") << true << "show.v2"
+                                          << "show.v2.single" << true;
+        QTest::newRow("total, kept") << false << "club.2024-06-01"
+                                     << "club.2024-06-01.total" << false;
+        QTest::newRow("total, replaced") << false << "club.2024-06-01"
+                                         << "club.2024-06-01.total" << true;
+    }
+    void saveAsksBeforeReplacingTheFileANameBecomes() {
+        QFETCH(bool, single);
+        QFETCH(QString, typed);
+        QFETCH(QString, file);
+        QFETCH(bool, yes);
+        pretendUnit();
+        const QString path = writeFile(file, "kept");
+        fileToSave = dir->filePath(typed);
+        answerYes = yes;
+        if (single)
+            w->Save->trigger();
+        else
+            flows().SaveAllPresetsFile();
+        QCOMPARE(questions, QStringList{file + " already exists.\nDo you want to replace it?"});
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll().size(), yes ? (single ? 494 : 30136) : 4);
+        QVERIFY(!QFile::exists(dir->filePath(typed)));
+        QVERIFY(messages.isEmpty());
+    }
+
+    void saveOfANewDottedNameAsksNothing() {
+        pretendUnit();
+        fileToSave = dir->filePath(QStringLiteral("club.2024-05-01"));
+        flows().SaveAllPresetsFile();
+        QVERIFY(questions.isEmpty());
+        QVERIFY(QFile::exists(dir->filePath(QStringLiteral("club.2024-05-01.total"))));
+        QVERIFY(!QFile::exists(dir->filePath(QStringLiteral("club.total"))));
     }
 };
 

@@ -150,7 +150,7 @@ class TestTransfersE2E : public QObject {
         startAndConnect();
         fileToSave = dir->filePath(QStringLiteral("backup.dat"));
         w->Upload1->trigger();
-        const QString written = dir->filePath(QStringLiteral("backup.total"));
+        const QString written = dir->filePath(QStringLiteral("backup.dat.total"));
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(written), 20000);
         QVERIFY(messages.isEmpty());
         QVERIFY(w->isEnabled());

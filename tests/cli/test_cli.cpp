@@ -388,6 +388,156 @@ class TestCli : public QObject {
         QVERIFY2(r.err.contains(QStringLiteral("The file cannot be opened")), qPrintable(r.err));
     }
 
+    void helpAndVersionAnswer_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("out");
+        const QString usage = QStringLiteral("usage: zendrio-cli [--host H] [--port P] ");
+        QTest::newRow("--help") << QStringList{"--help"} << usage;
+        QTest::newRow("-h") << QStringList{"-h"} << usage;
+        QTest::newRow("help") << QStringList{"help"} << usage;
+        QTest::newRow("--version")
+            << QStringList{"--version"}
+            << "zendrio-cli " + qEnvironmentVariable("ZENDRIO_VERSION") + "\n";
+    }
+    void helpAndVersionAnswer() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, out);
+        // A port nobody listens on: an answer that tried the unit would fail.
+        const Run r = cli(QStringList{"--port", "1"} + args, false);
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+        if (out.endsWith(QLatin1Char('\n')))
+            QCOMPARE(r.out, out);
+        else
+            QVERIFY2(r.out.startsWith(out), qPrintable(r.out));
+    }
+
+    // "@" in an argument stands for the test's folder, which holds a file "old.total" and a
+    // folder "shows".
+    void refusedBeforeConnecting_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("mentions");
+        QTest::newRow("save --help") << QStringList{"save", "--help"} << "\"--help\"";
+        QTest::newRow("eq-export InA --allow-partial")
+            << QStringList{"eq-export", "InA", "--allow-partial"} << "\"--allow-partial\"";
+        QTest::newRow("save to an empty name") << QStringList{"save", ""} << "empty name";
+        QTest::newRow("save into dir/") << QStringList{"save", "@/shows/"} << "is a folder";
+        QTest::newRow("restore a folder") << QStringList{"restore", "@/shows"} << "is a folder";
+        QTest::newRow("backup into a missing folder")
+            << QStringList{"backup", "@/gone/x"} << "does not exist";
+        QTest::newRow("backup over a file") << QStringList{"backup", "@/old"} << "--force";
+    }
+    void refusedBeforeConnecting() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, mentions);
+        QVERIFY(QDir(dir->path()).mkpath(QStringLiteral("shows")));
+        const QString old = dir->filePath(QStringLiteral("old.total"));
+        {
+            QFile f(old);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("kept");
+        }
+        seedState({});
+        startSim();
+        for (QString& a : args)
+            a.replace(QLatin1Char('@'), dir->path());
+        const Run r = cli(args);
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(oneLine(r.err), qPrintable(r.err));
+        QVERIFY2(r.err.contains(mentions), qPrintable(r.err));
+        QVERIFY(r.out.isEmpty());
+        QVERIFY(sim->receivedCodes().isEmpty());
+        QFile f(old);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("kept"));
+    }
+
+    void damagedFilesAreRefusedBeforeConnecting_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QString>("expected");
+        const QString single = QStringLiteral("a single-preset file has 494 to 500 bytes");
+        const QString all = QStringLiteral("an all-presets file has 30136");
+        QTest::newRow("load, empty") << "load" << 0 << single;
+        QTest::newRow("load, header only") << "load" << 16 << single;
+        QTest::newRow("load, 300 bytes") << "load" << 300 << single;
+        QTest::newRow("load, one byte short") << "load" << 493 << single;
+        QTest::newRow("load, one byte long") << "load" << 501 << single;
+        QTest::newRow("restore, empty") << "restore" << 0 << all;
+        QTest::newRow("restore, header only") << "restore" << 16 << all;
+        QTest::newRow("restore, cut before slot 1's mark") << "restore" << 700 << all;
+        QTest::newRow("restore, cut inside slot 1") << "restore" << 883 << all;
+        QTest::newRow("restore, one byte short") << "restore" << 30133 << all;
+        QTest::newRow("restore, one byte long") << "restore" << 30137 << all;
+    }
+    void damagedFilesAreRefusedBeforeConnecting() {
+        QFETCH(QString, command);
+        QFETCH(int, length);
+        QFETCH(QString, expected);
+        const bool load = command == QLatin1String("load");
+        QByteArray bytes =
+            load ? PresetFiles::SingleFileBytes(presetWithSettings(4, QStringLiteral("Cut")))
+                 : expectedTotal({{10, presetWithSettings(1, QStringLiteral("A"))},
+                                  {11, presetWithSettings(2, QStringLiteral("B"))}});
+        bytes = length <= bytes.size() ? bytes.left(length)
+                                       : bytes + QByteArray(length - bytes.size(), '\n');
+        const QString path =
+            dir->filePath(load ? QStringLiteral("cut.single") : QStringLiteral("cut.total"));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        seedState({});
+        startSim();
+        const Run r = cli({command, path});
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(oneLine(r.err), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("The file has %1 bytes; ").arg(length) + expected),
+                 qPrintable(r.err));
+        QVERIFY(sim->receivedCodes().isEmpty());
+        const auto unit = unitAfterStop();
+        QVERIFY(unit);
+        for (int k = 0; k < 60; ++k)
+            QVERIFY(!unit->isStored(k + 10));
+    }
+
+    void existingFileIsReplacedOnlyWithForce() {
+        seedState({});
+        startSim();
+        const QString path = dir->filePath(QStringLiteral("mine.single"));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("kept");
+        }
+        Run r = cli({QStringLiteral("save"), path});
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains(path + QStringLiteral(" exists; add --force to replace it")),
+                 qPrintable(r.err));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("kept"));
+        f.close();
+        r = cli({QStringLiteral("save"), path, QStringLiteral("--force")});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll().size(), 494);
+    }
+
+    void datedBackupsKeepEachOther() {
+        seedState({{10, presetWithSettings(1, QStringLiteral("One"))}});
+        startSim();
+        for (const char* name : {"club.2024-05-01", "club.2024-06-01"}) {
+            const Run r = cli({QStringLiteral("backup"), dir->filePath(QLatin1String(name))});
+            QCOMPARE(r.exitCode, 0);
+            QVERIFY(
+                QFileInfo(dir->filePath(QLatin1String(name) + QStringLiteral(".total"))).size() ==
+                30136);
+        }
+        QVERIFY(!QFile::exists(dir->filePath(QStringLiteral("club.total"))));
+    }
+
     void unreachablePortIsOneLine() {
         // A port nobody listens on: bind one, then free it.
         quint16 port = 0;

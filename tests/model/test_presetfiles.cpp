@@ -39,19 +39,19 @@ class TestPresetFiles : public QObject {
     void init() { QVERIFY(dir.isValid()); }
     void singleRoundTripKeepsEveryByte();
     void allRoundTripKeepsEveryByte();
-    void singleLength_data();
-    void singleLength();
-    void allTooShort_data();
-    void allTooShort();
+    void wholeFilesAreRead_data();
+    void wholeFilesAreRead();
+    void damagedFilesAreRefused_data();
+    void damagedFilesAreRefused();
     void swappedHeaders();
     void missingFiles();
-    void truncatedSingleFileLoadsZeros();
-    void shortAllFileLeavesEmptySlots();
-    void longAllFileFillsSixtySlots();
     void singleNames_data();
     void singleNames();
     void allNames_data();
     void allNames();
+    void datedNamesKeepEarlierFiles();
+    void noNameGivesNoFile_data();
+    void noNameGivesNoFile();
     void saveToMissingFolderFails();
 
   private:
@@ -104,7 +104,7 @@ void TestPresetFiles::singleRoundTripKeepsEveryByte() {
 
 void TestPresetFiles::allRoundTripKeepsEveryByte() {
     const LXover src = modelWithSlotPattern();
-    const PresetFiles::SaveResult saved = PresetFiles::SaveAllPresetsFile(at("backup.dat"), src);
+    const PresetFiles::SaveResult saved = PresetFiles::SaveAllPresetsFile(at("backup"), src);
     QCOMPARE(saved.outcome, PresetFiles::SaveOutcome::Written);
     QCOMPARE(saved.path, at("backup.total"));
     const QByteArray bytes = readAll(saved.path);
@@ -132,53 +132,99 @@ void TestPresetFiles::allRoundTripKeepsEveryByte() {
         QCOMPARE(int(b), 2);
 }
 
-void TestPresetFiles::singleLength_data() {
+namespace {
+// A file as this program writes it, each data byte from a pattern that runs through every
+// value, cut or lengthened to the given length.
+QByteArray patternedFile(bool single, int length) {
+    QByteArray bytes = single ? PresetFiles::SingleFileBytes(fill::model())
+                              : PresetFiles::AllPresetsFileBytes(modelWithSlotPattern());
+    if (length <= bytes.size()) return bytes.left(length);
+    return bytes + QByteArray(length - bytes.size(), '\x07');
+}
+} // namespace
+
+void TestPresetFiles::wholeFilesAreRead_data() {
+    QTest::addColumn<bool>("single");
     QTest::addColumn<int>("length");
-    QTest::addColumn<bool>("ok");
-    QTest::newRow("494") << 494 << true;
-    QTest::newRow("500") << 500 << true;
-    QTest::newRow("501") << 501 << false;
-    QTest::newRow("30136") << 30136 << false;
+    QTest::newRow("single, as written") << true << 494;
+    QTest::newRow("single, one byte more") << true << 495;
+    QTest::newRow("single, 500") << true << 500;
+    QTest::newRow("total, as written") << false << 30136;
+    QTest::newRow("total, last line end missing") << false << 30134;
+    QTest::newRow("total, last LF missing") << false << 30135;
 }
 
-void TestPresetFiles::singleLength() {
+void TestPresetFiles::wholeFilesAreRead() {
+    QFETCH(bool, single);
     QFETCH(int, length);
-    QFETCH(bool, ok);
-    QByteArray bytes("****XOV418File**");
-    for (int j = 16; j < length; ++j)
-        bytes.append(char(j % 251));
-    const QString path = at(QStringLiteral("len%1.single").arg(length));
+    const QByteArray bytes = patternedFile(single, length);
+    const QString path = at(QStringLiteral("whole"));
     QVERIFY(writeRaw(path, bytes));
-    const PresetFiles::SingleRead read = PresetFiles::ReadSingleFile(path);
-    QCOMPARE(read.ok, ok);
-    if (!ok) {
-        QCOMPARE(read.message, QString(" The file can not be loaded as a single preset!! "));
+    if (single) {
+        const PresetFiles::SingleRead read = PresetFiles::ReadSingleFile(path);
+        QVERIFY(read.ok);
+        QVERIFY(read.message.isEmpty());
+        // The file without header and its last two bytes, zeros after.
+        for (int j = 0; j < length - 18; ++j)
+            QCOMPARE(int(read.image[std::size_t(j)]), int(uint8_t(bytes[16 + j])));
+        for (int j = length - 18; j < 500; ++j)
+            QCOMPARE(int(read.image[std::size_t(j)]), 0);
         return;
     }
-    QVERIFY(read.message.isEmpty());
-    // The file without header and its last two bytes.
-    for (int j = 0; j < length - 18; ++j)
-        QCOMPARE(int(read.image[std::size_t(j)]), (j + 16) % 251);
-    for (int j = length - 18; j < 500; ++j)
-        QCOMPARE(int(read.image[std::size_t(j)]), 0);
-}
-
-void TestPresetFiles::allTooShort_data() {
-    QTest::addColumn<int>("length");
-    QTest::addColumn<bool>("ok");
-    QTest::newRow("499") << 499 << false;
-    QTest::newRow("16") << 16 << false;
-    QTest::newRow("500") << 500 << true;
-}
-
-void TestPresetFiles::allTooShort() {
-    QFETCH(int, length);
-    QFETCH(bool, ok);
-    const QString path = at(QStringLiteral("len%1.total").arg(length));
-    QVERIFY(writeRaw(path, header("***XOV418File***", length, '\xff')));
     const PresetFiles::AllRead read = PresetFiles::ReadAllPresetsFile(path);
-    QCOMPARE(read.ok, ok);
-    if (!ok) QCOMPARE(read.message, QString(" The file can not be loaded all presets !! "));
+    QVERIFY(read.ok);
+    const LXover pattern = modelWithSlotPattern();
+    for (int k = 0; k < 60; ++k)
+        QVERIFY2(read.images[std::size_t(k)] == pattern.presetImages[std::size_t(k)],
+                 qPrintable(QString::number(k)));
+}
+
+void TestPresetFiles::damagedFilesAreRefused_data() {
+    QTest::addColumn<bool>("single");
+    QTest::addColumn<int>("length");
+    QTest::newRow("single, empty") << true << 0;
+    QTest::newRow("single, header only") << true << 16;
+    QTest::newRow("single, cut inside the image") << true << 300;
+    QTest::newRow("single, one byte short") << true << 493;
+    QTest::newRow("single, one byte long") << true << 501;
+    QTest::newRow("single, an all-presets file's length") << true << 30136;
+    QTest::newRow("total, empty") << false << 0;
+    QTest::newRow("total, header only") << false << 16;
+    QTest::newRow("total, 500") << false << 500;
+    // Slot 1 holds bytes 518..1017; its stored mark is its byte 359, file byte 877.
+    QTest::newRow("total, cut before slot 1's mark") << false << 700;
+    QTest::newRow("total, cut inside slot 1 past its mark") << false << 883;
+    QTest::newRow("total, cut after slot 0's line") << false << 518;
+    QTest::newRow("total, cut after slot 58's line") << false << 16 + 502 * 59;
+    QTest::newRow("total, one byte short") << false << 30133;
+    QTest::newRow("total, one byte long") << false << 30137;
+    QTest::newRow("total, a 61st line") << false << 30136 + 502;
+}
+
+void TestPresetFiles::damagedFilesAreRefused() {
+    QFETCH(bool, single);
+    QFETCH(int, length);
+    const QString path = at(QStringLiteral("damaged"));
+    QVERIFY(writeRaw(path, patternedFile(single, length)));
+    const QString size = QStringLiteral("The file has %1 bytes; ").arg(length);
+    QString message;
+    if (single) {
+        const PresetFiles::SingleRead read = PresetFiles::ReadSingleFile(path);
+        QVERIFY(!read.ok);
+        QVERIFY(read.image.empty());
+        message = read.message;
+        QVERIFY2(message.startsWith(" The file can not be loaded as a single preset!! \n"),
+                 qPrintable(message));
+        QVERIFY2(message.endsWith(size + "a single-preset file has 494 to 500 bytes."),
+                 qPrintable(message));
+    } else {
+        const PresetFiles::AllRead read = PresetFiles::ReadAllPresetsFile(path);
+        QVERIFY(!read.ok);
+        message = read.message;
+        QVERIFY2(message.startsWith(" The file can not be loaded all presets !! \n"),
+                 qPrintable(message));
+        QVERIFY2(message.endsWith(size + "an all-presets file has 30136."), qPrintable(message));
+    }
 }
 
 void TestPresetFiles::swappedHeaders() {
@@ -193,11 +239,6 @@ void TestPresetFiles::swappedHeaders() {
     const PresetFiles::AllRead a = PresetFiles::ReadAllPresetsFile(all);
     QVERIFY(!a.ok);
     QCOMPARE(a.message, QString(" The file not match the machine !! "));
-
-    // A file shorter than its header cannot carry it.
-    const QString tiny = at("tiny.single");
-    QVERIFY(writeRaw(tiny, QByteArray("****XOV")));
-    QCOMPARE(PresetFiles::ReadSingleFile(tiny).message, QString("The file cannot be opened"));
 }
 
 void TestPresetFiles::missingFiles() {
@@ -211,65 +252,6 @@ void TestPresetFiles::missingFiles() {
     QVERIFY(!a.detail.isEmpty());
 }
 
-void TestPresetFiles::truncatedSingleFileLoadsZeros() {
-    const LXover src = fill::model();
-    const QByteArray full = PresetFiles::SingleFileBytes(src);
-    // Cut after Input B's delay (image byte 125, file byte 141) and two more bytes, which
-    // a load takes for the line end.
-    const QString path = at("cut.single");
-    QVERIFY(writeRaw(path, full.left(16 + 126 + 2)));
-    const PresetFiles::SingleRead read = PresetFiles::ReadSingleFile(path);
-    QVERIFY(read.ok);
-    LXover dst = fill::model();
-    dst.DecodeSingleImage(read.image);
-    QCOMPARE(dst.GetGain(0), fill::gains[0]);
-    QCOMPARE(dst.GetDelay(0, 1), fill::inDelay[1]);
-    QCOMPARE(dst.GetPeq(0, 1, 7), fill::inBand(1, 7));
-    for (int o = 0; o < 6; ++o) {
-        QCOMPARE(dst.GetGain(o + 2), 0);
-        QCOMPARE(dst.GetDelay(1, o), 0);
-        QCOMPARE(dst.GetLimiter(o), LimiterParams{});
-        QCOMPARE(dst.GetXover(o), XoverParams{});
-        QCOMPARE(dst.GetPeq(1, o, 0), PeqBand{});
-    }
-}
-
-void TestPresetFiles::shortAllFileLeavesEmptySlots() {
-    const QByteArray full = PresetFiles::AllPresetsFileBytes(modelWithSlotPattern());
-    const QString path = at("short.total");
-    QVERIFY(writeRaw(path, full.left(16 + 502 * 2 + 100)));
-    const PresetFiles::AllRead read = PresetFiles::ReadAllPresetsFile(path);
-    QVERIFY(read.ok);
-    const LXover pattern = modelWithSlotPattern();
-    QVERIFY(read.images[0] == pattern.presetImages[0]);
-    QVERIFY(read.images[1] == pattern.presetImages[1]);
-    for (int j = 0; j < 100; ++j)
-        QCOMPARE(read.images[2][std::size_t(j)], pattern.presetImages[2][std::size_t(j)]);
-    for (int j = 100; j < 500; ++j)
-        QCOMPARE(int(read.images[2][std::size_t(j)]), '0');
-    for (int k = 3; k < 60; ++k)
-        for (auto b : read.images[std::size_t(k)])
-            QCOMPARE(int(b), '0');
-}
-
-void TestPresetFiles::longAllFileFillsSixtySlots() {
-    QByteArray bytes = PresetFiles::AllPresetsFileBytes(modelWithSlotPattern());
-    bytes.append(QByteArray(120000, '\x07')); // more lines, well over 100000 bytes
-    const QString path = at("long.total");
-    QVERIFY(writeRaw(path, bytes));
-    const PresetFiles::AllRead read = PresetFiles::ReadAllPresetsFile(path);
-    QVERIFY(read.ok);
-    const LXover pattern = modelWithSlotPattern();
-    for (int k = 0; k < 60; ++k)
-        QVERIFY(read.images[std::size_t(k)] == pattern.presetImages[std::size_t(k)]);
-    LXover dst;
-    dst.ClearPresetImages();
-    PresetFiles::TakeAllPresets(dst, read.images);
-    for (int k = 60; k < 80; ++k)
-        for (auto b : dst.presetImages[std::size_t(k)])
-            QCOMPARE(int(b), '0');
-}
-
 void TestPresetFiles::singleNames_data() {
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<bool>("exists");
@@ -281,6 +263,7 @@ void TestPresetFiles::singleNames_data() {
     QTest::newRow("existing .single") << "old.single" << true << "old.single";
     QTest::newRow("new with other dot") << "show.v2" << false << "show.v2.single";
     QTest::newRow("blank") << "   " << false << "";
+    QTest::newRow("folder, not a file") << "my.shows/" << false << "";
 }
 
 void TestPresetFiles::singleNames() {
@@ -303,18 +286,21 @@ void TestPresetFiles::singleNames() {
 void TestPresetFiles::allNames_data() {
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("written");
-    QTest::newRow("backup.dat") << "backup.dat"
-                                << "backup.total";
+    // The extension follows unless the name ends with it; a dot elsewhere is the name's own.
     QTest::newRow("backup") << "backup"
                             << "backup.total";
     QTest::newRow("backup.total") << "backup.total"
                                   << "backup.total";
+    QTest::newRow("capital extension") << "BACKUP.TOTAL"
+                                       << "BACKUP.TOTAL";
+    QTest::newRow("backup.dat") << "backup.dat"
+                                << "backup.dat.total";
+    QTest::newRow("dated name") << "club.2024-05-01"
+                                << "club.2024-05-01.total";
     QTest::newRow("dot in folder, none in name") << "my.shows/backup"
                                                  << "my.shows/backup.total";
     QTest::newRow("dot in folder and name") << "my.shows/backup.dat"
-                                            << "my.shows/backup.total";
-    QTest::newRow("several dots cut at the last") << "tour.2026.dat"
-                                                  << "tour.2026.total";
+                                            << "my.shows/backup.dat.total";
 }
 
 void TestPresetFiles::allNames() {
@@ -325,7 +311,36 @@ void TestPresetFiles::allNames() {
     QCOMPARE(r.outcome, PresetFiles::SaveOutcome::Written);
     QCOMPARE(r.path, at(written));
     QCOMPARE(readAll(at(written)).size(), 30136);
-    QCOMPARE(PresetFiles::AllPresetsFileName(QString()), QString());
+}
+
+void TestPresetFiles::datedNamesKeepEarlierFiles() {
+    // Two backups named by their dates: the second must not replace the first.
+    LXover first;
+    first.presetImages[0].fill('1');
+    LXover second;
+    second.presetImages[0].fill('2');
+    const auto a = PresetFiles::SaveAllPresetsFile(at("club.2024-05-01"), first);
+    const auto b = PresetFiles::SaveAllPresetsFile(at("club.2024-06-01"), second);
+    QCOMPARE(a.outcome, PresetFiles::SaveOutcome::Written);
+    QCOMPARE(b.outcome, PresetFiles::SaveOutcome::Written);
+    QVERIFY(a.path != b.path);
+    QCOMPARE(readAll(a.path).mid(16, 500), QByteArray(500, '1'));
+    QCOMPARE(readAll(b.path).mid(16, 500), QByteArray(500, '2'));
+}
+
+void TestPresetFiles::noNameGivesNoFile_data() {
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("empty") << "";
+    QTest::newRow("ends in a separator") << "no.names/";
+}
+
+void TestPresetFiles::noNameGivesNoFile() {
+    QFETCH(QString, chosen);
+    QVERIFY(QDir(dir.path()).mkpath("no.names"));
+    const QString path = chosen.isEmpty() ? chosen : at(chosen);
+    QCOMPARE(PresetFiles::SaveAllPresetsFile(path, LXover()).outcome,
+             PresetFiles::SaveOutcome::NoName);
+    QVERIFY(QDir(at("no.names")).isEmpty());
 }
 
 void TestPresetFiles::saveToMissingFolderFails() {
