@@ -41,7 +41,7 @@ class CliArgs {
         // empty when the word names no file.
         std::function<QString(const QString&)> destination;
         bool ownWords = false; // it reads and checks its words itself
-        std::vector<ValueOption> valueOptions;
+        std::vector<ValueOption> valueOptions = {};
     };
     static const std::vector<Command>& commands();
     static const Command* find(const QString& name);
@@ -53,7 +53,7 @@ class CliArgs {
         Action action = Action::Refuse;
         QString problem; // when refused: the one-line reason
         QString command;
-        QStringList words;   // the command's words, in order
+        QStringList words;             // the command's words, in order
         QStringList options;           // the command's options given
         QMap<QString, QString> values; // the command's value options given, with their values
         QString host;

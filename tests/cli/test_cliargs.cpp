@@ -95,6 +95,15 @@ class TestCliArgs : public QObject {
             << QStringList{"eq-export", "InA", "--allow-partial"}
             << "unknown option \"--allow-partial\"";
         QTest::newRow("status --force") << QStringList{"status", "--force"} << "\"--force\"";
+        QTest::newRow("a value option without its value")
+            << QStringList{"eq-import", "InA", "@/f.txt", "--file-channel"}
+            << "--file-channel needs the name";
+        QTest::newRow("a value option followed by an option")
+            << QStringList{"eq-import", "InA", "@/f.txt", "--file-channel", "--allow-partial"}
+            << "--file-channel needs the name";
+        QTest::newRow("a value option of another command")
+            << QStringList{"eq-export", "InA", "--file-channel", "L"}
+            << "unknown option \"--file-channel\"";
         QTest::newRow("unknown option before the command")
             << QStringList{"--verbose", "status"} << "unknown option \"--verbose\"";
         QTest::newRow("an option alone") << QStringList{"--verbose"} << "\"--verbose\"";
@@ -186,6 +195,11 @@ class TestCliArgs : public QObject {
         QCOMPARE(e.channel, 3);
         QCOMPARE(e.readPath, QStringLiteral("f.txt"));
         QVERIFY(e.has(QStringLiteral("--allow-partial")));
+        const CliArgs::Parsed f =
+            CliArgs::parse({"eq-import", "--file-channel", "R", "Out2", "f.txt"});
+        QVERIFY2(f.action == Action::Run, qPrintable(f.problem));
+        QCOMPARE(f.values.value(QStringLiteral("--file-channel")), QStringLiteral("R"));
+        QCOMPARE(f.readPath, QStringLiteral("f.txt"));
         QVERIFY(
             !CliArgs::parse({"eq-import", "Out2", "f.txt"}).has(QStringLiteral("--allow-partial")));
     }
