@@ -83,7 +83,7 @@ TfmAbout::TfmAbout(const QString& mainCaption, QWidget* parent)
     m_link = new TUnlURLLabel(panel);
     m_link->setObjectName(QStringLiteral("UnlURLLabel1"));
     m_link->setText(linkAddress());
-    m_link->setAccessibleName(QStringLiteral("Web address"));
+    m_link->setAccessibleName(linkAddress() + QStringLiteral(": web address"));
     QFont lf = m_link->font();
     lf.setBold(true);
     m_link->setFont(lf);

@@ -21,16 +21,19 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -108,7 +111,12 @@ TFrmain::TFrmain(QWidget* parent, const QString& settingsDir) : QMainWindow(pare
     buildMenus();
     buildToolBar();
     buildStatusBar();
+    buildStartNote(workspace);
     btnOnLine->setEnabled(true);
+    // Off line from the start, and the status bar says so.
+    setPanel(3, QStringLiteral("OffLine"));
+    setPanel(0, offlineNotice());
+    setPanel(4, notConnectedText());
 
     toms.setInterval(2000);
     showMessage = [this](const QString& text) {
@@ -298,6 +306,44 @@ void TFrmain::buildStatusBar() {
     QPalette pal = stBar->palette();
     pal.setColor(QPalette::Window, buttonFace());
     stBar->setPalette(pal);
+}
+
+// The note centred in the work area: it tells a newcomer that no unit is connected, opens
+// the connection dialog, and names the emulator for trying the editor without hardware.
+void TFrmain::buildStartNote(QWidget* workspace) {
+    auto* centre = new QGridLayout(workspace);
+    note = new QFrame(workspace);
+    note->setObjectName(QStringLiteral("startNote"));
+    static_cast<QFrame*>(note)->setFrameShape(QFrame::StyledPanel);
+    note->setAutoFillBackground(true);
+    note->setPalette(QApplication::palette());
+    auto* column = new QVBoxLayout(note);
+    column->setContentsMargins(24, 18, 24, 18);
+    column->setSpacing(10);
+    auto* heading = new QLabel(notConnectedText(), note);
+    heading->setObjectName(QStringLiteral("startNoteText"));
+    QFont big = heading->font();
+    big.setPixelSize(18);
+    big.setBold(true);
+    heading->setFont(big);
+    heading->setAlignment(Qt::AlignCenter);
+    noteConnect = new QPushButton(QStringLiteral("Connect\u2026"), note);
+    noteConnect->setObjectName(QStringLiteral("btnStartConnect"));
+    noteConnect->setAccessibleName(QStringLiteral("Connect\u2026 to a unit"));
+    noteConnect->setDefault(true);
+    auto* hint = new QLabel(
+        QStringLiteral("No hardware at hand? zendrio-sim plays a unit on this computer "
+                       "(127.0.0.1, port 5000), so the editor can be tried without one."),
+        note);
+    hint->setObjectName(QStringLiteral("startNoteHint"));
+    hint->setWordWrap(true);
+    hint->setAlignment(Qt::AlignCenter);
+    hint->setFixedWidth(360);
+    column->addWidget(heading);
+    column->addWidget(noteConnect, 0, Qt::AlignHCenter);
+    column->addWidget(hint);
+    centre->addWidget(note, 0, 0, Qt::AlignCenter);
+    connect(noteConnect, &QPushButton::clicked, this, [this] { Fremote->showDialog(); });
 }
 
 void TFrmain::createWindows() {
@@ -494,6 +540,7 @@ void TFrmain::ShowOnlineState(int state) {
         fmXover418Form->firstFillPending = true;
     }
     session.isOnline = online;
+    note->setVisible(!online);
     btnOnLine->setText(online ? QStringLiteral("OffLine") : QStringLiteral("OnLine"));
     Upload1->setVisible(online);
     Download1->setVisible(online);

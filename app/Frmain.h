@@ -16,6 +16,7 @@ class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QProgressBar;
+class QPushButton;
 class QToolBar;
 class QToolButton;
 
@@ -79,6 +80,11 @@ class TFrmain : public QMainWindow, public RemoteLink {
     QString panelText(int panel) const;
     QColor statusBarColour() const;
     QProgressBar* progressBar() const { return progress; }
+    // The note in the work area while no unit is on line: what to do, with a button that
+    // opens the connection dialog.
+    QWidget* startNote() const { return note; }
+    QPushButton* startConnectButton() const { return noteConnect; }
+    static QString notConnectedText() { return QStringLiteral("Not connected to a unit."); }
 
     // Messages to the operator; tests replace it with a recorder.
     std::function<void(const QString&)> showMessage;
@@ -115,6 +121,7 @@ class TFrmain : public QMainWindow, public RemoteLink {
     void buildMenus();
     void buildToolBar();
     void buildStatusBar();
+    void buildStartNote(QWidget* workspace);
     void createWindows();
     void wireSession();
     void newUnitChosen(const QString& name, int number);
@@ -169,4 +176,6 @@ class TFrmain : public QMainWindow, public RemoteLink {
     std::array<QLabel*, 5> panels{};
     QProgressBar* progress = nullptr;
     QPlainTextEdit* mm = nullptr;
+    QWidget* note = nullptr;
+    QPushButton* noteConnect = nullptr;
 };

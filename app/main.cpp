@@ -8,12 +8,16 @@
 #include "MeasuredCurves.h"
 #include "PEQControl.h"
 #include "PresetStrip.h"
+#include "StartOptions.h"
+#include "StartScenes.h"
 #include "TransferFlows.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
+
+#include <cstdio>
 
 #include <functional>
 #include <memory>
@@ -188,6 +192,17 @@ void runEqImportScreenshot(TFrmain& main, const QString& path, const QString& te
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // The command line is read before any window exists, so --help and --version answer
+    // without a display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const StartOptions::Parsed start = StartOptions::parse(arguments);
+    if (start.finished) {
+        std::fputs(start.output.toLocal8Bit().constData(), stdout);
+        std::fputs(start.error.toLocal8Bit().constData(), stderr);
+        return start.exitCode;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Raverevu"));
     try {
@@ -195,6 +210,8 @@ int main(int argc, char* argv[]) {
         // Fill the screen even where no window manager maximises the window.
         if (const QScreen* screen = main.screen()) main.setGeometry(screen->availableGeometry());
         main.showMaximized();
+        ApplyStartOptions(main, start.options);
+        runStartScene(main);
         const QString shot = qEnvironmentVariable("ZENDRIO_SCREENSHOT");
         if (!shot.isEmpty())
             QTimer::singleShot(500, &main, [&main, shot] { runScreenshot(main, shot); });

@@ -240,6 +240,12 @@ void TFremote::openSocket(const QString& host, quint16 port) {
     m_link.OpenLink(host, port);
 }
 
+void TFremote::connectTo(const QString& host, quint16 port) {
+    ipInput->SetAddress(host);
+    edport->setText(QString::number(port));
+    btnconClick();
+}
+
 void TFremote::OnConnected() {
     if (m_link.socket().state() == QAbstractSocket::ConnectedState) {
         storeConnection();

@@ -53,6 +53,9 @@ class TFremote : public QDialog {
 
     // The Connect button's action: checks the port, takes the session off line, opens msock.
     void btnconClick();
+    // Connects as Connect does with host (IPv4) and port in the fields, the dialog hidden;
+    // the address and port are stored once the link is up.
+    void connectTo(const QString& host, quint16 port);
 
     // Routes operator messages ("must be number!", ...) elsewhere, e.g. to a test recorder.
     void setMessageHandler(MessageFn handler);

@@ -1,5 +1,7 @@
 #include "LedBar.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QPainter>
 
 #include <algorithm>
@@ -7,10 +9,64 @@
 namespace {
 constexpr int Gap = 2;    // pixels between segments
 constexpr int Border = 2; // dark frame around the bar
+
+// A bar as assistive technology sees it: a meter (progress bar) whose value is the number of lit
+// segments ("3 of 6"), or, with one segment, an indicator that is checked while lit and reads
+// "On" or "Off".
+class LedBarAccessible final : public QAccessibleWidget, public QAccessibleValueInterface {
+  public:
+    explicit LedBarAccessible(QWidget* w)
+        : QAccessibleWidget(w, static_cast<LedBar*>(w)->segmentCount() == 1
+                                   ? QAccessible::Indicator
+                                   : QAccessible::ProgressBar) {}
+
+    void* interface_cast(QAccessible::InterfaceType t) override {
+        if (t == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value) return LedBar::valueWords(bar()->position(), bar()->maximum());
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.readOnly = true;
+        if (bar()->segmentCount() == 1) {
+            s.checkable = true;
+            s.checked = bar()->position() == 1;
+        }
+        return s;
+    }
+    QVariant currentValue() const override { return bar()->position(); }
+    void setCurrentValue(const QVariant&) override {} // the unit sets it, not the operator
+    QVariant maximumValue() const override { return bar()->maximum(); }
+    QVariant minimumValue() const override { return 0; }
+    QVariant minimumStepSize() const override { return 1; }
+
+  private:
+    const LedBar* bar() const { return static_cast<const LedBar*>(widget()); }
+};
+
+QAccessibleInterface* ledBarFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("LedBar") && object != nullptr && object->isWidgetType())
+        return new LedBarAccessible(static_cast<QWidget*>(object));
+    return nullptr;
+}
+
 } // namespace
+
+QString LedBar::valueWords(int position, int segments) {
+    if (segments == 1) return position >= 1 ? QStringLiteral("On") : QStringLiteral("Off");
+    return QStringLiteral("%1 of %2").arg(position).arg(segments);
+}
 
 LedBar::LedBar(QVector<QColor> segmentColors, QWidget* parent)
     : QWidget(parent), colors(std::move(segmentColors)) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(ledBarFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     if (colors.isEmpty()) colors.push_back(Qt::green);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
 }
@@ -20,6 +76,15 @@ void LedBar::setPosition(int p) {
     if (p == pos) return;
     pos = p;
     update();
+    if (segmentCount() == 1) {
+        QAccessible::State changed;
+        changed.checked = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    } else {
+        QAccessibleValueChangeEvent event(this, pos);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 QColor LedBar::segmentColor(int k) const {

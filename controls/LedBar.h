@@ -7,6 +7,7 @@
 // A vertical bar of LED segments for level meters. Segment 1 is at the bottom; position p
 // (0 .. the segment count) lights segments 1..p in their own colours, the others show a dark
 // shade of theirs. A bar of one segment is a lamp: position 1 lit, 0 dark.
+// Assistive technology reads a bar's value as valueWords gives it.
 class LedBar : public QWidget {
     Q_OBJECT
   public:
@@ -27,6 +28,9 @@ class LedBar : public QWidget {
     QRect segmentRect(int k) const;
 
     QSize sizeHint() const override;
+
+    // A bar's value in words: "3 of 6" lit segments; a lamp reads "On" or "Off".
+    static QString valueWords(int position, int segments);
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -89,6 +89,11 @@ LMyPeq::LMyPeq(QWidget* parent) : QGroupBox(parent) {
             step->tag = r * Kinds + k;
             step->SetRange(-1, stepCount(k));
             connect(step, &LUpDown::Click, this, [this, step](bool) { UpDown1Click(step->tag); });
+            // The box's arrows and Page Up / Down step its value.
+            step->setBuddy(box);
+            step->valueText = [k](int position) {
+                return boxText(k, stepTable(k, std::clamp(position, 0, stepCount(k) - 1)));
+            };
             row.box[static_cast<std::size_t>(k)] = box;
             row.step[static_cast<std::size_t>(k)] = step;
         }
@@ -129,7 +134,7 @@ void LMyPeq::nameControls() {
         const QString n = QString::number(r + 1);
         const QString stem = prefix + band + n;
         row.label->setObjectName(QStringLiteral("peqBand") + n);
-        row.label->setAccessibleName(stem);
+        row.label->setAccessibleName(n + QStringLiteral(": ") + stem);
         for (int k = 0; k < Kinds; ++k) {
             const auto kk = static_cast<std::size_t>(k);
             const QString what = stem + QLatin1Char(' ') + QLatin1String(kindWords[kk]);
@@ -143,7 +148,8 @@ void LMyPeq::nameControls() {
         row.type->setObjectName(QStringLiteral("peqType") + n);
         row.type->setAccessibleName(stem + QStringLiteral(" type"));
         row.bypass->setObjectName(QStringLiteral("peqBypass") + n);
-        row.bypass->setAccessibleName(stem + QStringLiteral(" by-pass"));
+        row.bypass->setAccessibleName(row.bypass->text() + QStringLiteral(": ") + stem +
+                                      QStringLiteral(" by-pass"));
     }
 }
 
@@ -353,13 +359,6 @@ bool LMyPeq::eventFilter(QObject* watched, QEvent* event) {
                                ((key->modifiers() & Qt::AltModifier) &&
                                 (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up));
             return !opens && key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab;
-        }
-        for (int k = 0; k < Kinds; ++k) {
-            if (watched != row.box[static_cast<std::size_t>(k)]) continue;
-            if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
-                row.step[static_cast<std::size_t>(k)]->Step(key->key() == Qt::Key_Up);
-                return true;
-            }
         }
     }
     return QGroupBox::eventFilter(watched, event);

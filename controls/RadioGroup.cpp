@@ -13,7 +13,8 @@ LRadioGroup::LRadioGroup(const QString& caption, const QStringList& items, int c
     columns = std::max(columns, 1);
     for (int i = 0; i < items.size(); ++i) {
         auto* b = new QRadioButton(items[i], this);
-        b->setAccessibleName(caption.simplified() + QLatin1Char(' ') + items[i]);
+        // Read as it shows, then whose it is: "ms: Input Delay Units".
+        b->setAccessibleName(items[i] + QStringLiteral(": ") + caption.simplified());
         group->addButton(b, i);
         buttons.push_back(b);
         grid->addWidget(b, i / columns, i % columns);

@@ -1,10 +1,61 @@
 #include "SwitchPanel.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
+namespace {
+
+// A switch panel as assistive technology sees it: a toggle button whose press action clicks
+// it and whose checked state is the panel's bevel.
+class SwitchPanelAccessible final : public QAccessibleWidget {
+  public:
+    explicit SwitchPanelAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::Button) {
+        addControllingSignal(QStringLiteral("clicked()"));
+    }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name && panel()->accessibleName().isEmpty())
+            return panel()->caption();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = true;
+        s.checked = panel()->isLowered();
+        s.pressed = panel()->isLowered();
+        return s;
+    }
+    QStringList actionNames() const override {
+        return QStringList{pressAction(), toggleAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& action) override {
+        if (!panel()->isEnabled()) return;
+        if (action == pressAction() || action == toggleAction())
+            panel()->click();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+
+  private:
+    SwitchPanel* panel() const { return static_cast<SwitchPanel*>(widget()); }
+};
+
+QAccessibleInterface* switchPanelFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("SwitchPanel") && object != nullptr && object->isWidgetType())
+        return new SwitchPanelAccessible(static_cast<QWidget*>(object));
+    return nullptr;
+}
+
+} // namespace
+
 SwitchPanel::SwitchPanel(const QString& caption, QWidget* parent) : QFrame(parent), text(caption) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(switchPanelFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setFocusPolicy(Qt::StrongFocus);
     setFrameStyle(QFrame::Panel | QFrame::Raised);
     setLineWidth(2);
@@ -24,6 +75,11 @@ void SwitchPanel::setLowered(bool on) {
     lowered = on;
     setFrameShadow(on ? QFrame::Sunken : QFrame::Raised);
     update();
+    QAccessible::State changed;
+    changed.checked = true;
+    changed.pressed = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 QColor SwitchPanel::faceColor() const {

@@ -8,8 +8,13 @@
 // the panel does not change its own state, so the owner decides what a click means (the
 // editor's mute panels, the preset strip's "Bypass", "Recall" and "Store") and sets the
 // bevel and, where it wants one, the face colour.
+//
+// To assistive technology the panel is a button named by its caption, with a press action
+// that does what a click does and a checked state that follows the bevel (lowered = checked).
 class SwitchPanel : public QFrame {
     Q_OBJECT
+    Q_PROPERTY(QString caption READ caption)
+    Q_PROPERTY(bool checked READ isLowered)
   public:
     explicit SwitchPanel(const QString& caption = {}, QWidget* parent = nullptr);
 
@@ -26,6 +31,9 @@ class SwitchPanel : public QFrame {
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+    // What a click does: reports clicked() (the press action of assistive technology).
+    void click() { emit clicked(); }
 
   signals:
     void clicked();

@@ -19,6 +19,9 @@ class TUnlURLLabel : public QLabel {
     // The system's "open" action for an address; replaceable (tests record the address).
     void SetOpenAction(OpenAction action) { open = std::move(action); }
 
+    // What a click does: the owner's click handling, then the address is opened.
+    void activate();
+
   signals:
     // The owner's click handling; runs before the address is opened.
     void clicked();
@@ -28,8 +31,6 @@ class TUnlURLLabel : public QLabel {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
-    void activate();
-
     QString url;
     OpenAction open;
 };

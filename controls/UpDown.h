@@ -8,9 +8,16 @@ class QToolButton;
 
 // An up/down stepper: two arrow buttons over a position in a range. A click moves the
 // position by one within the range and reports which button was clicked.
+//
+// The stepper takes no keyboard focus of its own: the text box it belongs to is its buddy,
+// and while the box has the focus the arrow keys step by one and Page Up / Page Down by
+// PageStep. To assistive technology the stepper is a spin box with increase and decrease
+// actions and its position as value (read as valueText gives it, when set).
 class LUpDown : public QWidget {
     Q_OBJECT
   public:
+    static constexpr int PageStep = 10;
+
     explicit LUpDown(QWidget* parent = nullptr);
 
     int Position() const { return position; }
@@ -26,8 +33,19 @@ class LUpDown : public QWidget {
     // reported. Setting the position from the program never asks.
     std::function<bool(int newPosition)> Changing;
 
+    // How the position reads to assistive technology ("-12.0dB" rather than 156).
+    std::function<QString(int position)> valueText;
+
     // Does what a click on one of the buttons does.
     void Step(bool up);
+    // Moves by count positions as one change (Page Up / Page Down): asked and reported once;
+    // at an end of the range it stops there, and a move that gives the same position does
+    // nothing.
+    void StepBy(int count);
+
+    // The box whose keys step this stepper (Up, Down, Page Up, Page Down).
+    void setBuddy(QWidget* box);
+    QWidget* buddy() const { return buddyBox; }
 
     QToolButton* UpButton() const { return upButton; }
     QToolButton* DownButton() const { return downButton; }
@@ -37,10 +55,12 @@ class LUpDown : public QWidget {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     QToolButton* upButton;
     QToolButton* downButton;
+    QWidget* buddyBox = nullptr;
     int position = 0;
     int minimum = 0;
     int maximum = 100;

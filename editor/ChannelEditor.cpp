@@ -142,12 +142,12 @@ void ChannelEditor::buildPage() {
     textRow->setSpacing(4);
     auto* importEq = new QPushButton(QStringLiteral("Import EQ…"), textBar);
     importEq->setObjectName(QStringLiteral("btImportEq%1").arg(N));
-    importEq->setAccessibleName(channelName() + QStringLiteral(" import EQ"));
+    importEq->setAccessibleName(importEq->text() + QStringLiteral(" into ") + channelName());
     connect(importEq, &QPushButton::clicked, eqText, &EqTextImport::ImportEq);
     textRow->addWidget(importEq);
     auto* exportEq = new QPushButton(QStringLiteral("Export EQ…"), textBar);
     exportEq->setObjectName(QStringLiteral("btExportEq%1").arg(N));
-    exportEq->setAccessibleName(channelName() + QStringLiteral(" export EQ"));
+    exportEq->setAccessibleName(exportEq->text() + QStringLiteral(" from ") + channelName());
     connect(exportEq, &QPushButton::clicked, eqText, &EqTextImport::ExportEq);
     textRow->addWidget(exportEq);
     importEq->setFixedHeight(TextButtonHeight);
@@ -209,6 +209,8 @@ QWidget* ChannelEditor::buildCrossoverGroup(QWidget* parent, bool highPass) {
     stepper->SetRange(StepperMin, StepperMax);
     stepper->SetPosition(highPass ? StepperMin : StepperMax);
     stepper->setFixedSize(18, 24);
+    stepper->setBuddy(box); // the box's arrows and Page Up / Down step the frequency
+    stepper->valueText = [box](int) { return box->text(); };
     stepper->Changing = [this, highPass](int position) {
         return highPass ? OutUDHP1ChangingEx(position) : OutUDLP1ChangingEx(position);
     };

@@ -14,10 +14,11 @@
 #include "UnitLink.h"
 #include "UpDown.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QGroupBox>
 #include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -100,6 +101,22 @@ TfmXover418Form::TfmXover418Form(QWidget* parent)
     Timer1.setInterval(BypassTextIntervalMs);
     connect(&soundTimer, &QTimer::timeout, this, &TfmXover418Form::soundTimerTimer);
     connect(pageControl, &QTabWidget::currentChanged, this, &TfmXover418Form::pageControlChange);
+
+    // Ctrl+Tab and Ctrl+Shift+Tab turn the pages from anywhere in the window, round the ends.
+    auto pageKeys = [this](const char* name, QList<QKeySequence> keys, int step) {
+        auto* action = new QAction(this);
+        action->setObjectName(QLatin1String(name));
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this,
+                [this, step] { selectPage((currentPage() + step + PageCount) % PageCount); });
+        addAction(action);
+    };
+    pageKeys("nextPage", {QKeySequence(Qt::CTRL | Qt::Key_Tab)}, 1);
+    pageKeys("previousPage",
+             {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab)},
+             -1);
 }
 
 TfmXover418Form::~TfmXover418Form() {

@@ -186,7 +186,11 @@ QWidget* GainsEditor::makeControl(const Family& f, QWidget* parent, int channel)
     }
     }
     made->setObjectName(name);
-    made->setAccessibleName(words);
+    // A control that shows a caption ("MUTE", "180°") is read as it shows, then what it is.
+    QString shown;
+    if (auto* panel = qobject_cast<SwitchPanel*>(made)) shown = panel->caption();
+    if (auto* box = qobject_cast<QCheckBox*>(made)) shown = box->text();
+    made->setAccessibleName(shown.isEmpty() ? words : shown + QStringLiteral(": ") + words);
     return made;
 }
 

@@ -45,11 +45,13 @@ GlobalResponse::GlobalResponse(TfmXover418Form& form, QWidget* page)
     auto* boxes = new QHBoxLayout;
     auto* input = new QCheckBox(QStringLiteral("INCLUDE INPUTEQ"), page);
     input->setObjectName(QStringLiteral("ckInputEq"));
-    input->setAccessibleName(QStringLiteral("Include input equalisers"));
+    // Named as shown, then what it does, so a person who says what they see is understood.
+    input->setAccessibleName(QStringLiteral("INCLUDE INPUTEQ: input equalisers on the curves"));
     input->setChecked(true);
     auto* output = new QCheckBox(QStringLiteral("INCLUDE  OUTPUTEQ"), page);
     output->setObjectName(QStringLiteral("ckOutputEq"));
-    output->setAccessibleName(QStringLiteral("Include output equalisers and crossovers"));
+    output->setAccessibleName(
+        QStringLiteral("INCLUDE OUTPUTEQ: output equalisers and crossovers on the curves"));
     output->setChecked(true);
     // Ticked or cleared by the operator or by the program, the curves follow.
     connect(input, &QCheckBox::toggled, this, [this] { ckInputEqClick(); });
@@ -74,7 +76,8 @@ void GlobalResponse::buildLegend(QWidget* parent, QBoxLayout* into) {
         swatch->setFrameShape(QFrame::Box);
         auto* text = new QLabel(QString::fromLatin1(legendTexts[c]), parent);
         text->setObjectName(QStringLiteral("legendText%1").arg(c + 1));
-        text->setAccessibleName(QString::fromLatin1(channelWords[c]) +
+        text->setAccessibleName(QString::fromLatin1(legendTexts[c]) + QStringLiteral(": ") +
+                                QString::fromLatin1(channelWords[c]) +
                                 QStringLiteral(" curve colour"));
         into->addWidget(swatch);
         into->addWidget(text);

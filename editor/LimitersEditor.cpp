@@ -173,6 +173,8 @@ void LimitersEditor::buildOutputGroup(int o) {
         stepper->SetRange(0, f.max);
         stepper->SetPosition(f.designedPosition);
         stepper->setFixedSize(16, box->sizeHint().height());
+        stepper->setBuddy(box); // arrows and Page Up / Down in the box step the setting
+        stepper->valueText = [setting](int v) { return settingText(setting, v); };
         stepper->Changing = [this, setting, stepper](int x) {
             stepperChanging(setting, stepper, x);
             return true;

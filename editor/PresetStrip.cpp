@@ -5,6 +5,7 @@
 #include "FXoverM418.h"
 #include "Lcmd.h"
 #include "Lxover.h"
+#include "PresetCell.h"
 #include "SwitchPanel.h"
 #include "UnitLink.h"
 
@@ -62,6 +63,7 @@ PresetStrip::PresetStrip(TfmXover418Form& form, QWidget* panel)
     PageScroller1->setObjectName(QStringLiteral("PageScroller1"));
     PageScroller1->setAccessibleName(QStringLiteral("Presets"));
     PageScroller1->setFrameShape(QFrame::NoFrame);
+    PageScroller1->setFocusPolicy(Qt::NoFocus); // the cells take the focus, not their frame
     PageScroller1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     PageScroller1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     PageScroller1->setFixedSize(ScrollerWidth - 2 * ScrollButtonWidth, CellSize + 4);
@@ -103,11 +105,13 @@ PresetStrip::PresetStrip(TfmXover418Form& form, QWidget* panel)
     layout->addWidget(bnRecall);
     layout->addWidget(bnStore);
 
-    QWidget::setTabOrder(edPreset, back);
-    QWidget::setTabOrder(back, ahead);
-    QWidget::setTabOrder(ahead, bnByPass);
-    QWidget::setTabOrder(bnByPass, bnRecall);
-    QWidget::setTabOrder(bnRecall, bnStore);
+    // Left to right; of the cells only one is a Tab stop at a time (the arrows move among them).
+    QList<QWidget*> order{edPreset, back, ahead};
+    for (QLabel* c : cells)
+        order << c;
+    order << bnByPass << bnRecall << bnStore;
+    for (int i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 
     connect(&form.Timer1, &QTimer::timeout, this, &PresetStrip::Timer1Timer);
 }
@@ -117,12 +121,17 @@ void PresetStrip::buildCells(QWidget* host) {
     font.setPixelSize(cellFontPixels);
     for (int n = 0; n < CellCount; ++n) {
         const bool factory = n < FactoryCells;
-        auto* cell = new QLabel(QString::number(factory ? n : n - FactoryCells), host);
+        const QString caption = QString::number(factory ? n : n - FactoryCells);
+        auto* cell = new PresetCell(caption, host);
         cell->setObjectName(QStringLiteral("stPreset%1").arg(n));
+        // Read as what it shows, then which preset it is: "5: user preset U05".
         cell->setAccessibleName(
-            factory
-                ? QStringLiteral("Factory preset F%1").arg(n, 2, 10, QLatin1Char('0'))
-                : QStringLiteral("User preset U%1").arg(n - FactoryCells, 2, 10, QLatin1Char('0')));
+            caption + (factory
+                           ? QStringLiteral(": factory preset F%1").arg(n, 2, 10, QLatin1Char('0'))
+                           : QStringLiteral(": user preset U%1")
+                                 .arg(n - FactoryCells, 2, 10, QLatin1Char('0'))));
+        cell->describe = [this, n] { return cellState(n); };
+        connect(cell, &PresetCell::activated, this, [this, n] { stPreset9Click(n); });
         cell->setToolTip(QStringLiteral("Double Click  quickly if no response!"));
         cell->setGeometry(n * CellSize, 0, CellSize, CellSize);
         cell->setAlignment(Qt::AlignCenter);
@@ -134,6 +143,16 @@ void PresetStrip::buildCells(QWidget* host) {
         cells[size_t(n)] = cell;
         setCellColour(n, factory ? factoryColour() : buttonFace());
     }
+}
+
+// What a cell holds, in words: a factory preset or a user preset with data is "stored", a
+// user preset without data "empty"; the preset the unit is on is also "current".
+QString PresetStrip::cellState(int n) const {
+    const bool stored = n < FactoryCells || cellColour(n) != buttonFace();
+    QString words = stored ? QStringLiteral("stored") : QStringLiteral("empty");
+    const LXover* model = form.model();
+    if (model != nullptr && model->presetNumber == n) words += QStringLiteral(", current");
+    return words;
 }
 
 QColor PresetStrip::buttonFace() {
@@ -164,6 +183,9 @@ void PresetStrip::setCellColour(int n, const QColor& colour) {
 }
 
 bool PresetStrip::eventFilter(QObject* watched, QEvent* event) {
+    // A cell reached with the keyboard scrolls into view.
+    if (event->type() == QEvent::FocusIn && watched->isWidgetType())
+        PageScroller1->ensureWidgetVisible(static_cast<QWidget*>(watched), 0, 0);
     if (event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         // The cell's number is its name after the eight characters of "stPreset".

@@ -62,6 +62,9 @@ class PresetStrip : public QObject {
     static QColor buttonFace();
 
     QLabel* cell(int n) const;
+    // What cell n holds, as assistive technology reads it: "stored" or "empty", and
+    // ", current" for the preset the unit is on.
+    QString cellState(int n) const;
     QColor cellColour(int n) const;
     void setCellColour(int n, const QColor& colour);
 

@@ -168,7 +168,9 @@ TQZM418Device::TQZM418Device(QWidget* parent) : QWidget(parent, Qt::Window) {
     for (const Block& b : blocks) {
         auto* block = new OverviewBlock(QString::fromLatin1(b.caption), this);
         block->setObjectName(QString::fromLatin1(b.name));
-        block->setAccessibleName(blockAccessibleName(index++));
+        // Read as what it shows, then what it edits: "PEQ: Output 3 PEQ".
+        block->setAccessibleName(QString::fromLatin1(b.caption) + QStringLiteral(": ") +
+                                 blockAccessibleName(index++));
         block->setFont(labelFont);
         block->setAlignment(Qt::AlignCenter);
         block->setGeometry(b.left, b.top, 40, 23);

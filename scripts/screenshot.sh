@@ -15,6 +15,10 @@
 # sum, and Output 3's page, as docs/screenshots/measured-global.png and measured-output.png.
 # "scripts/screenshot.sh strip" takes the editor's preset strip with the emulator's stored
 # presets, as docs/screenshots/preset-strip.png.
+# "scripts/screenshot.sh first-start" takes the main window as the program first shows it, off
+# line with its note, as docs/screenshots/first-start.png; "scripts/screenshot.sh focus" takes
+# the editor's "Limiters" page reached with the keyboard (Ctrl+Tab) with the focus in Output
+# 3's threshold, as docs/screenshots/keyboard-focus.png.
 # Runs the program under a virtual X server (xvfb-run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -79,6 +83,16 @@ Filter  6: ON  None
 TEXT
     ZENDRIO_EQ_IMPORT_SCREENSHOT="$PWD/$out" ZENDRIO_EQ_IMPORT_TEXT="$text" \
         xvfb-run -a -s "-screen 0 1280x800x24" "$build/app/zendrio"
+    echo "saved $out"
+elif [ "$scene" = first-start ]; then
+    out=docs/screenshots/first-start.png
+    ZENDRIO_START_SCENE=first-start ZENDRIO_START_SCENE_FILE="$PWD/$out" \
+        xvfb-run -a -s "-screen 0 1280x800x24" "$build/app/zendrio"
+    echo "saved $out"
+elif [ "$scene" = focus ]; then
+    out=docs/screenshots/keyboard-focus.png
+    ZENDRIO_START_SCENE=focus ZENDRIO_START_SCENE_FILE="$PWD/$out" \
+        xvfb-run -a -s "-screen 0 1280x800x24" "$build/app/zendrio" --connect "127.0.0.1:$port"
     echo "saved $out"
 elif [ "$scene" = strip ]; then
     out=docs/screenshots/preset-strip.png

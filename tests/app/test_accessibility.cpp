@@ -1,7 +1,9 @@
 // What assistive technology reads of the program: a walk over every window's widgets that
 // fails on any control a person can operate or read without an accessible name or readable
-// text, and the controls whose reading follows the state: the status panels, the connection
-// dialog's panels and LED, the overview's blocks and the About box's version label.
+// text, on an operable control that offers no action (or value) or hides the state it has,
+// and on a name that does not begin with the text the control shows; and the controls whose
+// reading follows the state: the status panels, the connection dialog's panels and LED, the
+// overview's blocks and the About box's version label.
 #include "FAbout.h"
 #include "FQZm418.h"
 #include "FXoverM418.h"
@@ -9,7 +11,11 @@
 #include "Fchannelmodify.h"
 #include "FconRemote.h"
 #include "Frmain.h"
+#include "LedBar.h"
 #include "Lmyled.h"
+#include "PresetCell.h"
+#include "SwitchPanel.h"
+#include "UpDown.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -17,6 +23,7 @@
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QAccessible>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLCDNumber>
@@ -58,6 +65,9 @@ bool partOfAnother(QWidget* w) {
 }
 
 bool operable(QWidget* w) {
+    // The program's own controls that take no Tab stop of their own: a stepper is driven
+    // from its box, and of the preset cells only one at a time is a Tab stop.
+    if (qobject_cast<LUpDown*>(w) || qobject_cast<PresetCell*>(w)) return true;
     if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QAbstractSlider*>(w) ||
         qobject_cast<QComboBox*>(w) || qobject_cast<QLineEdit*>(w) ||
         qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QTextEdit*>(w) ||
@@ -95,6 +105,120 @@ QStringList unnamed(QWidget* root) {
     return missing;
 }
 
+// Widgets the walks look at: named ones under root (root included), their helpers left out.
+QList<QWidget*> walked(QWidget* root) {
+    QList<QWidget*> all = root->findChildren<QWidget*>();
+    all.prepend(root);
+    QList<QWidget*> out;
+    for (QWidget* w : all)
+        if (!w->isWindow() && !partOfAnother(w)) out << w;
+    return out;
+}
+
+QString describe(QWidget* w) {
+    return QStringLiteral("%1 / %2 (%3)")
+        .arg(w->window()->objectName(), w->objectName(),
+             QString::fromLatin1(w->metaObject()->className()));
+}
+
+// The actions a control offers beyond taking the focus.
+QStringList actionsOf(QAccessibleInterface* iface) {
+    QAccessibleActionInterface* actions = iface->actionInterface();
+    QStringList names = actions ? actions->actionNames() : QStringList();
+    names.removeAll(QAccessibleActionInterface::setFocusAction());
+    return names;
+}
+
+// Whether a control has an on/off state of its own: a checkable button or group, or one of
+// the program's controls with a "checked" property.
+bool hasCheckedState(QWidget* w, bool* checked) {
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+        *checked = b->isChecked();
+        return b->isCheckable();
+    }
+    if (auto* g = qobject_cast<QGroupBox*>(w)) {
+        *checked = g->isChecked();
+        return g->isCheckable();
+    }
+    const int index = w->metaObject()->indexOfProperty("checked");
+    if (index < 0) return false;
+    *checked = w->metaObject()->property(index).read(w).toBool();
+    return true;
+}
+
+// Operable controls that assistive technology cannot operate: no action, no value and no text
+// to edit, or an on/off state it does not report (or reports wrongly).
+QStringList inoperable(QWidget* root) {
+    QStringList faults;
+    for (QWidget* w : walked(root)) {
+        // A disabled control offers nothing until it is enabled again.
+        if (!operable(w) || !w->isEnabled()) continue;
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+        if (iface == nullptr) {
+            faults << describe(w) + QStringLiteral(": not accessible");
+            continue;
+        }
+        const bool handled =
+            !actionsOf(iface).isEmpty() || iface->valueInterface() != nullptr ||
+            iface->editableTextInterface() != nullptr || iface->tableInterface() != nullptr ||
+            iface->role() == QAccessible::List || iface->role() == QAccessible::Tree;
+        if (!handled) faults << describe(w) + QStringLiteral(": no action");
+        bool checked = false;
+        if (hasCheckedState(w, &checked)) {
+            const QAccessible::State st = iface->state();
+            if (!st.checkable)
+                faults << describe(w) + QStringLiteral(": state not reported");
+            else if (bool(st.checked) != checked)
+                faults << describe(w) + QStringLiteral(": state reads wrong");
+        }
+    }
+    return faults;
+}
+
+// The text a control shows, as a person would say it: mnemonics and runs of spaces gone, in
+// lower case (voice control does not hear case).
+QString sayable(QString text) {
+    text.replace(QLatin1String("&&"), QLatin1String("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QLatin1String("\x01"), QLatin1String("&"));
+    return text.simplified().toLower();
+}
+
+QString shownText(QWidget* w) {
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text();
+    if (auto* l = qobject_cast<QLabel*>(w))
+        return Qt::mightBeRichText(l->text()) ? QString() : l->text();
+    if (auto* g = qobject_cast<QGroupBox*>(w)) return g->isCheckable() ? g->title() : QString();
+    const QVariant caption = w->property("caption");
+    return caption.isValid() ? caption.toString() : QString();
+}
+
+// Controls and texts whose accessible name does not begin with what they show, so a person
+// who says what they see is not understood.
+QStringList misnamed(QWidget* root) {
+    QStringList faults;
+    for (QWidget* w : walked(root)) {
+        if (!operable(w) && !readable(w)) continue;
+        const QString shown = sayable(shownText(w));
+        if (shown.isEmpty()) continue;
+        const QString name = spoken(w);
+        if (!sayable(name).startsWith(shown))
+            faults << QStringLiteral("%1: shows \"%2\", named \"%3\"")
+                          .arg(describe(w), shownText(w), name);
+    }
+    return faults;
+}
+
+// A control of the program's own kind with an on/off state and a click, made here without
+// anything for assistive technology.
+class BareSwitch : public QFrame {
+    Q_OBJECT
+    Q_PROPERTY(bool checked READ isOn)
+  public:
+    explicit BareSwitch(QWidget* parent) : QFrame(parent) { setFocusPolicy(Qt::StrongFocus); }
+    bool isOn() const { return true; }
+};
+
 } // namespace
 
 class TestAccessibility : public QObject {
@@ -127,6 +251,62 @@ class TestAccessibility : public QObject {
         TChannelMod channels(nullptr, nullptr);
         missing += unnamed(&channels);
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral("\n"))));
+    }
+
+    void everyOperableControlCanBeOperatedAndShowsItsState() {
+        QStringList faults = inoperable(w.get());
+        TfmAbout about(TFrmain::mainCaption());
+        faults += inoperable(&about);
+        TChannelMod channels(nullptr, nullptr);
+        faults += inoperable(&channels);
+        for (const QString& fault : faults)
+            qWarning().noquote() << fault; // the failure message alone would be cut short
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n"))));
+    }
+
+    void everyNameBeginsWithWhatTheControlShows() {
+        QStringList faults = misnamed(w.get());
+        TfmAbout about(TFrmain::mainCaption());
+        faults += misnamed(&about);
+        TChannelMod channels(nullptr, nullptr);
+        faults += misnamed(&channels);
+        for (const QString& fault : faults)
+            qWarning().noquote() << fault; // the failure message alone would be cut short
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n"))));
+    }
+
+    void theWalksCatchWhatAssistiveTechnologyCannotUse() {
+        QWidget host;
+        host.setObjectName(QStringLiteral("host"));
+        // A box named in other words than its text, and one whose name adds words after it.
+        auto* renamed = new QCheckBox(QStringLiteral("INCLUDE INPUTEQ"), &host);
+        renamed->setObjectName(QStringLiteral("renamed"));
+        renamed->setAccessibleName(QStringLiteral("Include input equalisers"));
+        auto* extended = new QCheckBox(QStringLiteral("INCLUDE  OUTPUTEQ"), &host);
+        extended->setObjectName(QStringLiteral("extended"));
+        extended->setAccessibleName(QStringLiteral("Include outputEQ on the Global page"));
+        // A switch of our own kind that assistive technology knows nothing of.
+        auto* bare = new BareSwitch(&host);
+        bare->setObjectName(QStringLiteral("bare"));
+        bare->setAccessibleName(QStringLiteral("Mute"));
+        auto* sw = new SwitchPanel(QStringLiteral("MUTE"), &host);
+        sw->setObjectName(QStringLiteral("switch"));
+        sw->setAccessibleName(QStringLiteral("MUTE Output 1"));
+
+        QCOMPARE(misnamed(&host), QStringList{QStringLiteral(
+                                      "host / renamed (QCheckBox): shows \"INCLUDE INPUTEQ\", "
+                                      "named \"Include input equalisers\"")});
+        QCOMPARE(inoperable(&host),
+                 (QStringList{QStringLiteral("host / bare (BareSwitch): no action"),
+                              QStringLiteral("host / bare (BareSwitch): state "
+                                             "not reported")}));
+        // Named as it shows, the box passes; the switch panel was never reported.
+        renamed->setAccessibleName(QStringLiteral("INCLUDE INPUTEQ"));
+        QVERIFY(misnamed(&host).isEmpty());
+        sw->setAccessibleName(QStringLiteral("Output 1 MUTE"));
+        QCOMPARE(misnamed(&host),
+                 QStringList{QStringLiteral("host / switch (SwitchPanel): shows \"MUTE\", named "
+                                            "\"Output 1 MUTE\"")});
     }
 
     void theWalkCatchesAnUnnamedControl() {
@@ -183,17 +363,23 @@ class TestAccessibility : public QObject {
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("page");
-        QTest::newRow("Input A gain") << "StaticText1" << "Input A gain" << int(Qt::Key_Return) << 0;
-        QTest::newRow("Input B delay") << "StaticText10" << "Input B delay" << int(Qt::Key_Space) << 1;
-        QTest::newRow("Input B PEQ") << "StaticText6" << "Input B PEQ" << int(Qt::Key_Enter) << 4;
-        QTest::newRow("Sum 2") << "StaticText35" << "Sum 2" << int(Qt::Key_Space) << 0;
-        QTest::newRow("Output 1 crossover") << "StaticText98" << "Output 1 crossover"
-                                            << int(Qt::Key_Return) << 5;
-        QTest::newRow("Output 3 PEQ") << "StaticText21" << "Output 3 PEQ" << int(Qt::Key_Space) << 7;
-        QTest::newRow("Output 4 source") << "StaticText25" << "Output 4 source"
-                                         << int(Qt::Key_Return) << 0;
-        QTest::newRow("Output 6 limiter") << "StaticText44" << "Output 6 limiter"
-                                          << int(Qt::Key_Space) << 2;
+        QTest::newRow("Input A gain") << "StaticText1"
+                                      << "Gain: Input A gain" << int(Qt::Key_Return) << 0;
+        QTest::newRow("Input B delay") << "StaticText10"
+                                       << "Delay: Input B delay" << int(Qt::Key_Space) << 1;
+        QTest::newRow("Input B PEQ") << "StaticText6"
+                                     << "PEQ: Input B PEQ" << int(Qt::Key_Enter) << 4;
+        QTest::newRow("Sum 2") << "StaticText35"
+                               << "SUM2: Sum 2" << int(Qt::Key_Space) << 0;
+        QTest::newRow("Output 1 crossover")
+            << "StaticText98"
+            << "Xover: Output 1 crossover" << int(Qt::Key_Return) << 5;
+        QTest::newRow("Output 3 PEQ") << "StaticText21"
+                                      << "PEQ: Output 3 PEQ" << int(Qt::Key_Space) << 7;
+        QTest::newRow("Output 4 source") << "StaticText25"
+                                         << "Sel: Output 4 source" << int(Qt::Key_Return) << 0;
+        QTest::newRow("Output 6 limiter") << "StaticText44"
+                                          << "Limit: Output 6 limiter" << int(Qt::Key_Space) << 2;
     }
     void overviewBlocksAreFocusableNamedAndOpenTheEditor() {
         QFETCH(QString, block);
