@@ -548,6 +548,7 @@ void TFrmain::ShowOnlineState(int state) {
     Save->setEnabled(online);
     bnOpen->setEnabled(online);
     bnSave->setEnabled(online);
+    emit onlineLookShown(online);
 }
 
 // Shows the device overview if it is hidden. The first time it is placed inside the main

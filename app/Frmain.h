@@ -86,6 +86,11 @@ class TFrmain : public QMainWindow, public RemoteLink {
     QPushButton* startConnectButton() const { return noteConnect; }
     static QString notConnectedText() { return QStringLiteral("Not connected to a unit."); }
 
+  signals:
+    // The online (true) or offline look has just been applied.
+    void onlineLookShown(bool online);
+
+  public:
     // Messages to the operator; tests replace it with a recorder.
     std::function<void(const QString&)> showMessage;
 

@@ -3,13 +3,12 @@
 #include "FXoverM418.h"
 #include "Frmain.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTimer>
-
-#include <memory>
 
 namespace {
 
@@ -19,47 +18,47 @@ void saveAndEnd(TFrmain& main, const QPixmap& picture, const QString& path) {
     QApplication::exit(saved ? 0 : 2);
 }
 
-// The keys a person presses, delivered to the widget with the focus.
-void press(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QKeyEvent down(QEvent::KeyPress, key, modifiers);
+// A key a person presses, delivered to the widget with the focus.
+void press(QWidget* target, Qt::Key key) {
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &down);
-    QKeyEvent up(QEvent::KeyRelease, key, modifiers);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &up);
 }
 
+// The editor turned to "Limiters" by its Ctrl+Tab command, the focus put in Output 3's
+// threshold and the value stepped with Page Down and Down; then the picture.
+void showKeyboardFocus(TFrmain& main, const QString& path) {
+    TfmXover418Form* editor = main.fmXover418Form;
+    auto* nextPage = editor->findChild<QAction*>(QStringLiteral("nextPage"));
+    auto* box = editor->control<QLineEdit>(QStringLiteral("edthreshold"), 3);
+    if (nextPage == nullptr || box == nullptr) {
+        QApplication::exit(2);
+        return;
+    }
+    nextPage->trigger();
+    nextPage->trigger();
+    box->setFocus(Qt::TabFocusReason);
+    press(box, Qt::Key_PageDown);
+    press(box, Qt::Key_Down);
+    QTimer::singleShot(800, &main,
+                       [&main, editor, path] { saveAndEnd(main, editor->grab(), path); });
+}
+
 void focusScene(TFrmain& main, const QString& path) {
-    auto* poll = new QTimer(&main);
-    auto waited = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, &main, [&main, poll, waited, path] {
-        *waited += 100;
-        if (!main.session.isOnline) {
-            if (*waited > 15000) {
-                poll->stop();
-                QApplication::exit(2);
-            }
-            return;
-        }
-        poll->stop();
-        TfmXover418Form* editor = main.fmXover418Form;
-        editor->show();
-        editor->activateWindow();
-        QTimer::singleShot(600, &main, [&main, editor, path] {
-            // Ctrl+Tab twice from "Gains" to "Limiters", then into Output 3's threshold.
-            press(editor, Qt::Key_Tab, Qt::ControlModifier);
-            press(editor, Qt::Key_Tab, Qt::ControlModifier);
-            auto* box = editor->control<QLineEdit>(QStringLiteral("edthreshold"), 3);
-            if (box == nullptr) {
-                QApplication::exit(2);
-                return;
-            }
-            box->setFocus(Qt::TabFocusReason);
-            press(box, Qt::Key_PageUp);
-            press(box, Qt::Key_Up);
-            QTimer::singleShot(800, &main,
-                               [&main, editor, path] { saveAndEnd(main, editor->grab(), path); });
+    // Ends with exit code 2 unless the unit is reached within 15 s.
+    auto* timeout = new QTimer(&main);
+    timeout->setSingleShot(true);
+    QObject::connect(timeout, &QTimer::timeout, &main, [] { QApplication::exit(2); });
+    timeout->start(15000);
+    QObject::connect(
+        &main, &TFrmain::onlineLookShown, timeout, [&main, timeout, path](bool online) {
+            if (!online) return;
+            timeout->deleteLater();
+            main.fmXover418Form->show();
+            main.fmXover418Form->activateWindow();
+            QTimer::singleShot(600, &main, [&main, path] { showKeyboardFocus(main, path); });
         });
-    });
-    poll->start(100);
 }
 
 } // namespace
