@@ -91,6 +91,8 @@ TfmXover418Form::TfmXover418Form(QWidget* parent)
     global = new GlobalResponse(*this, page(GlobalPage));
     strip = new PresetStrip(*this, botPanel);
     measured = new MeasuredCurves(*this);
+    for (int channel = 0; channel < 8; ++channel)
+        gainStripLast(channel);
 
     QPalette pal = palette();
     pal.setColor(QPalette::Window, pal.color(QPalette::Button));
@@ -126,6 +128,29 @@ TfmXover418Form::~TfmXover418Form() {
     // that happen now, while the window is whole, rather than while its children are being
     // destroyed.
     if (QWidget* focused = focusWidget()) focused->clearFocus();
+}
+
+// On a channel page the gain strip stands at the right edge: in the Tab order it comes after
+// the plot's buttons, the equaliser and the crossovers, as a reader meets it.
+void TfmXover418Form::gainStripLast(int channel) {
+    const int N = channel + 1;
+    QList<QWidget*> stripControls{control<QWidget>(QStringLiteral("sLtrb"), N),
+                                  control<QWidget>(QStringLiteral("sedGain"), N)};
+    if (channel >= 2)
+        stripControls << control<QWidget>(QStringLiteral("smute"), channel - 1)
+                      << control<QWidget>(QStringLiteral("scbPola"), channel - 1);
+    if (stripControls.contains(nullptr)) return;
+    QWidget* sheet = page(channelPage(channel));
+    QWidget* last = nullptr;
+    for (QWidget* w = sheet->nextInFocusChain(); w != sheet; w = w->nextInFocusChain())
+        if (sheet->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) &&
+            !stripControls.contains(w))
+            last = w;
+    if (last == nullptr) return;
+    for (QWidget* w : stripControls) {
+        QWidget::setTabOrder(last, w);
+        last = w;
+    }
 }
 
 // --- send rule -----------------------------------------------------------------------------

@@ -174,6 +174,7 @@ class TfmXover418Form : public QWidget {
 
   private:
     void setChannelName(int channel, const QString& text);
+    void gainStripLast(int channel);
     void setMeters(bool on);
     void centreOnScreen();
 

@@ -62,7 +62,10 @@ class KeyDiscarder : public QObject {
     using QObject::QObject;
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() != QEvent::KeyPress) return false;
-        return !static_cast<QKeyEvent*>(event)->text().isEmpty();
+        // Typed characters only: Tab, Enter, Escape, Space and the arrows still move the focus
+        // and work the list, so the keyboard is never caught here.
+        const QString text = static_cast<QKeyEvent*>(event)->text();
+        return !text.isEmpty() && text.at(0).isPrint() && !text.at(0).isSpace();
     }
 };
 
