@@ -93,6 +93,14 @@ TfmXover418Form::TfmXover418Form(QWidget* parent)
     measured = new MeasuredCurves(*this);
     for (int channel = 0; channel < 8; ++channel)
         gainStripLast(channel);
+    // The Global page's measurement controls follow its two boxes, before the preset strip.
+    QWidget* before = findChild<QWidget*>(QStringLiteral("ckOutputEq"));
+    for (const char* name : {"ckPhaseGlobal", "btAlign"}) {
+        QWidget* w = findChild<QWidget*>(QLatin1String(name));
+        if (before == nullptr || w == nullptr) break;
+        QWidget::setTabOrder(before, w);
+        before = w;
+    }
 
     QPalette pal = palette();
     pal.setColor(QPalette::Window, pal.color(QPalette::Button));
@@ -140,6 +148,16 @@ void TfmXover418Form::gainStripLast(int channel) {
         stripControls << control<QWidget>(QStringLiteral("smute"), channel - 1)
                       << control<QWidget>(QStringLiteral("scbPola"), channel - 1);
     if (stripControls.contains(nullptr)) return;
+    // An output's measurement buttons sit in the plot beside the filter text buttons.
+    if (channel >= 2) {
+        QWidget* before = control<QWidget>(QStringLiteral("btExportEq"), N);
+        for (const char* stem : {"btLoadMeasurement", "btClearMeasurement", "ckPhase"}) {
+            QWidget* w = control<QWidget>(QLatin1String(stem), channel - 1);
+            if (before == nullptr || w == nullptr) break;
+            QWidget::setTabOrder(before, w);
+            before = w;
+        }
+    }
     QWidget* sheet = page(channelPage(channel));
     QWidget* last = nullptr;
     for (QWidget* w = sheet->nextInFocusChain(); w != sheet; w = w->nextInFocusChain())

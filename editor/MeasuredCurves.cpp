@@ -101,7 +101,7 @@ void MeasuredCurves::buildOutputBar(int output) {
     row->setSpacing(4);
     auto* load = new QPushButton(QStringLiteral("Load measurement…"), bar);
     load->setObjectName(QStringLiteral("btLoadMeasurement%1").arg(n));
-    load->setAccessibleName(outputWord(output) + QStringLiteral(" load measurement"));
+    load->setAccessibleName(load->text() + QStringLiteral(" into ") + outputWord(output));
     connect(load, &QPushButton::clicked, this, [this, output] {
         const QString path = QFileDialog::getOpenFileName(
             &form, QStringLiteral("Load measurement"), QString(),
@@ -113,11 +113,12 @@ void MeasuredCurves::buildOutputBar(int output) {
     });
     auto* clear = new QPushButton(QStringLiteral("Clear measurement"), bar);
     clear->setObjectName(QStringLiteral("btClearMeasurement%1").arg(n));
-    clear->setAccessibleName(outputWord(output) + QStringLiteral(" clear measurement"));
+    clear->setAccessibleName(clear->text() + QStringLiteral(" of ") + outputWord(output));
     connect(clear, &QPushButton::clicked, this, [this, output] { Clear(output); });
     auto* phaseBox = new QCheckBox(QStringLiteral("Phase"), bar);
     phaseBox->setObjectName(QStringLiteral("ckPhase%1").arg(n));
-    phaseBox->setAccessibleName(outputWord(output) + QStringLiteral(" show phase"));
+    phaseBox->setAccessibleName(QStringLiteral("Phase: ") + outputWord(output) +
+                                QStringLiteral(" show phase"));
     connect(phaseBox, &QCheckBox::toggled, this, [this](bool on) { SetPhaseShown(on); });
     QPalette boxPal = phaseBox->palette();
     boxPal.setColor(QPalette::WindowText, Qt::white);
@@ -154,14 +155,14 @@ void MeasuredCurves::buildGlobalBar() {
     row->setSpacing(4);
     auto* phaseBox = new QCheckBox(QStringLiteral("Phase"), bar);
     phaseBox->setObjectName(QStringLiteral("ckPhaseGlobal"));
-    phaseBox->setAccessibleName(QStringLiteral("Global show phase"));
+    phaseBox->setAccessibleName(QStringLiteral("Phase: Global show phase"));
     QPalette boxPal = phaseBox->palette();
     boxPal.setColor(QPalette::WindowText, Qt::white);
     phaseBox->setPalette(boxPal);
     connect(phaseBox, &QCheckBox::toggled, this, [this](bool on) { SetPhaseShown(on); });
     auto* align = new QPushButton(QStringLiteral("Align…"), bar);
     align->setObjectName(QStringLiteral("btAlign"));
-    align->setAccessibleName(QStringLiteral("Align two outputs"));
+    align->setAccessibleName(QStringLiteral("Align… two outputs"));
     align->setFixedHeight(BarHeight);
     connect(align, &QPushButton::clicked, this, [this] {
         QDialog* d = AlignDialog();

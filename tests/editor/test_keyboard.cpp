@@ -96,9 +96,17 @@ class TestKeyboard : public QObject {
         // The plot's buttons, the equaliser row by row, the crossovers, then the gain strip at
         // the right edge.
         QTest::newRow("Out 1") << TfmXover418Form::channelPage(2)
-                               << QStringList{"btImportEq3", "btExportEq3", "peqFreq1",
-                                              "peqQ1",       "peqGain1",    "peqType1",
-                                              "peqBypass1",  "peqFreq2"}
+                               << QStringList{"btImportEq3",
+                                              "btExportEq3",
+                                              "btLoadMeasurement1",
+                                              "btClearMeasurement1",
+                                              "ckPhase1",
+                                              "peqFreq1",
+                                              "peqQ1",
+                                              "peqGain1",
+                                              "peqType1",
+                                              "peqBypass1",
+                                              "peqFreq2"}
                                << QStringList{"peqBypass5", "edHpOut1",  "cbHPSlop1",
                                               "edLpOut1",   "cbLPSlop1", "sLtrb3",
                                               "sedGain3",   "smute1",    "scbPola1"};
@@ -107,7 +115,7 @@ class TestKeyboard : public QObject {
                              << QStringList{"peqType8", "peqBypass8", "sLtrb1", "sedGain1"};
         QTest::newRow("Global") << TfmXover418Form::GlobalPage
                                 << QStringList{"ckInputEq", "ckOutputEq"}
-                                << QStringList{"ckInputEq", "ckOutputEq"};
+                                << QStringList{"ckOutputEq", "ckPhaseGlobal", "btAlign"};
     }
     void tabFollowsTheLayout() {
         QFETCH(int, page);
