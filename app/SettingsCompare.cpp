@@ -95,22 +95,28 @@ void SettingsCompare::applyFileValues() {
     main.QZM418Device->CollectFromEditor();
     const UnitSettings::Plan plan = UnitSettings::PlanChanges(model, fileSettings);
     if (!plan.ok || plan.changes.empty()) return;
-    UnitSettings::CarryOut(
+    const int total = int(plan.changes.size());
+    const int done = UnitSettings::CarryOut(
         model, plan, uint8_t(std::max(0, main.session.currentUnit)),
-        [this](const LCmd& cmd, int pauseAfterMs) { sendCommand(cmd, pauseAfterMs); });
+        [this](const LCmd& cmd, int pauseAfterMs) { return sendCommand(cmd, pauseAfterMs); });
     main.QZM418Device->ApplyToEditor();
     showDifferences();
+    if (done < total)
+        caption->setText(caption->text() +
+                         QStringLiteral("\nThe link closed after %1 of %2 changes; the unit holds "
+                                        "only the first %1.")
+                             .arg(done)
+                             .arg(total));
 }
 
-void SettingsCompare::sendCommand(const LCmd& cmd, int pauseAfterMs) {
+bool SettingsCompare::sendCommand(const LCmd& cmd, int pauseAfterMs) {
     DeviceSession& session = main.session;
-    if (session.currentUnit <= 0) return; // off line the editor alone takes the values
+    if (session.currentUnit <= 0) return true; // off line the editor alone takes the values
     session.SuspendPolling();
     session.DisableReception();
-    if (pauseAfterMs > 0)
-        session.SendCommandPaced(cmd, false, pauseAfterMs);
-    else
-        session.SendCommand(cmd);
+    const bool sent = pauseAfterMs > 0 ? session.SendCommandPaced(cmd, false, pauseAfterMs)
+                                       : session.SendCommand(cmd);
     session.ResumePolling();
     session.EnableReception();
+    return sent;
 }

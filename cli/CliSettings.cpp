@@ -238,9 +238,9 @@ int CliTool::set(const QStringList& words, const Target& target) {
         session.GoOffline();
         return failAll(BadInput, plan.errors + QStringList{QStringLiteral("nothing was sent")});
     }
-    sendChanges(plan);
+    const int result = sendChanges(plan);
     session.GoOffline();
-    return Done;
+    return result;
 }
 
 int CliTool::apply(const QStringList& words, const Target& target) {
@@ -270,36 +270,44 @@ int CliTool::apply(const QStringList& words, const Target& target) {
     }
     for (const QString& line : plan.skipped)
         out << line << '\n';
-    sendChanges(plan);
+    const int result = sendChanges(plan);
     session.GoOffline();
-    return Done;
+    return result;
 }
 
-void CliTool::sendChanges(const UnitSettings::Plan& plan) {
+int CliTool::sendChanges(const UnitSettings::Plan& plan) {
     if (plan.changes.empty()) {
         out << "Nothing to change: the unit holds these values\n";
         out.flush();
-        return;
+        return Done;
     }
-    UnitSettings::CarryOut(
+    const int total = int(plan.changes.size());
+    const int done = UnitSettings::CarryOut(
         model, plan, uint8_t(session.currentUnit),
-        [this](const LCmd& cmd, int pauseAfterMs) { sendCommand(cmd, pauseAfterMs); });
-    for (const UnitSettings::Change& c : plan.changes)
+        [this](const LCmd& cmd, int pauseAfterMs) { return sendCommand(cmd, pauseAfterMs); });
+    for (int i = 0; i < done; ++i) {
+        const UnitSettings::Change& c = plan.changes[std::size_t(i)];
         out << UnitSettings::PathText(c.place) << ": " << UnitSettings::ValueText(c.place, c.from)
             << " → " << UnitSettings::ValueText(c.place, c.to) << '\n';
+    }
     out.flush();
+    if (done < total)
+        return fail(UnitFailed, QStringLiteral("The link closed after %1 of %2 changes; the unit "
+                                               "holds only the changes listed.")
+                                    .arg(done)
+                                    .arg(total));
+    return Done;
 }
 
 // One command of a changed value, bracketed and paced as the editor sends it.
-void CliTool::sendCommand(const LCmd& cmd, int pauseAfterMs) {
+bool CliTool::sendCommand(const LCmd& cmd, int pauseAfterMs) {
     session.SuspendPolling();
     session.DisableReception();
-    if (pauseAfterMs > 0)
-        session.SendCommandPaced(cmd, false, pauseAfterMs);
-    else
-        session.SendCommand(cmd);
+    const bool sent = pauseAfterMs > 0 ? session.SendCommandPaced(cmd, false, pauseAfterMs)
+                                       : session.SendCommand(cmd);
     session.ResumePolling();
     session.EnableReception();
+    return sent;
 }
 
 // --- diff ---------------------------------------------------------------------------------

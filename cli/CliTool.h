@@ -89,9 +89,9 @@ class CliTool : public QObject {
     bool readSettings(const QString& operand, const Target& target, Settings& settings,
                       QString& problem);
     // Brings the unit to the plan's values, one change after the other; prints each.
-    void sendChanges(const UnitSettings::Plan& plan);
+    int sendChanges(const UnitSettings::Plan& plan);
     // Sends one command of a changed value as the editor sends it.
-    void sendCommand(const LCmd& cmd, int pauseAfterMs);
+    bool sendCommand(const LCmd& cmd, int pauseAfterMs);
     int failAll(int code, const QStringList& lines);
 
     QTextStream& out;

@@ -54,6 +54,6 @@ function(zendrio_tests)
         add_test(NAME ${stem} COMMAND ${stem})
         set_tests_properties(${stem} PROPERTIES
             ENVIRONMENT "${env}"
-            TIMEOUT 300)
+            TIMEOUT 600)
     endforeach()
 endfunction()

@@ -1047,14 +1047,17 @@ int UnitSettings::PauseAfterMs(SettingKind kind) {
     }
 }
 
-void UnitSettings::CarryOut(LXover& model, const Plan& plan, uint8_t unit, const Sender& send) {
+int UnitSettings::CarryOut(LXover& model, const Plan& plan, uint8_t unit, const Sender& send) {
+    int done = 0;
     for (const Change& c : plan.changes) {
         const LXover before = model;
         Store(model, c.place, c.to);
         const int pause = PauseAfterMs(Paths()[std::size_t(c.place)].kind);
         for (const LCmd& cmd : Commands(before, model, c.place, unit))
-            send(cmd, pause);
+            if (!send(cmd, pause)) return done;
+        ++done;
     }
+    return done;
 }
 
 bool UnitSettings::ReadFile(const QString& path, Settings& settings, QStringList& notes,

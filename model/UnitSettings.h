@@ -157,9 +157,11 @@ class UnitSettings {
     static int PauseAfterMs(SettingKind kind);
 
     // Carries out a plan: each change is stored into the model, then each of its commands is
-    // handed to send with the editor's pause after it.
-    using Sender = std::function<void(const LCmd& command, int pauseAfterMs)>;
-    static void CarryOut(LXover& model, const Plan& plan, uint8_t unit, const Sender& send);
+    // handed to send with the editor's pause after it. send says whether the command reached
+    // the link; at the first that did not, nothing more is sent. Returns how many changes went
+    // out whole.
+    using Sender = std::function<bool(const LCmd& command, int pauseAfterMs)>;
+    static int CarryOut(LXover& model, const Plan& plan, uint8_t unit, const Sender& send);
 
     // The settings a file holds: a single-preset file (known by its header, checked as a load
     // checks it) or a settings document. False with the reason when the file cannot be used.

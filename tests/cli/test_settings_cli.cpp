@@ -71,7 +71,7 @@ class TestSettingsCli : public QObject {
 
     QString path(const char* name) const { return dir->filePath(QString::fromLatin1(name)); }
 
-    void startSim(const LXover& live = liveModel()) {
+    void startSim(const LXover& live = liveModel(), const QStringList& faults = {}) {
         UnitCore core;
         core.live() = live;
         QFile f(path("unit.state"));
@@ -79,7 +79,7 @@ class TestSettingsCli : public QObject {
         f.write(core.saveState());
         f.close();
         sim = std::make_unique<SimProcess>(
-            QStringList{QStringLiteral("--state"), path("unit.state")});
+            QStringList{QStringLiteral("--state"), path("unit.state")} + faults);
         QVERIFY2(sim->start(), qPrintable(sim->errorString()));
     }
 
@@ -324,6 +324,28 @@ class TestSettingsCli : public QObject {
             UnitSettings::Read(p, UnitSettings::ArgumentValue(p, value));
         QVERIFY(after.out.split('\n').contains(UnitSettings::PathText(p) + " = " +
                                                UnitSettings::ValueText(p, want.value)));
+    }
+
+    // The unit closes the link after the connect sequence's fifteen frames and one more: set
+    // stops at the first change that cannot be sent, lists only the changes that went out and
+    // exits 1 saying how far it got.
+    void setOnALinkThatClosesSaysHowFarItGot() {
+        LXover start;
+        start.LoadFactoryPreset(0);
+        startSim(start, {QStringLiteral("--close-after"), QStringLiteral("16")});
+        const Run r = cli({QStringLiteral("set"), QStringLiteral("Out1.gain_db"), QStringLiteral("-3"),
+                           QStringLiteral("Out2.gain_db"), QStringLiteral("-4"),
+                           QStringLiteral("Out3.gain_db"), QStringLiteral("-5")});
+        QCOMPARE(r.exitCode, 1);
+        const QRegularExpression said(
+            QStringLiteral("The link closed after ([0-9]) of 3 changes; the unit holds only the "
+                           "changes listed\\."));
+        const QRegularExpressionMatch m = said.match(r.err);
+        QVERIFY2(m.hasMatch(), qPrintable(r.err));
+        const int done = m.captured(1).toInt();
+        QVERIFY(done < 3);
+        QCOMPARE(int(r.out.count(QStringLiteral(" → "))), done);
+        QVERIFY(int(parameterFrames().size()) <= 1);
     }
 
     void setSnapsAndSays() {
