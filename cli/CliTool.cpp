@@ -2,6 +2,7 @@
 
 #include "CliArgs.h"
 #include "FilterText.h"
+#include "FilterTextResponse.h"
 #include "PresetFiles.h"
 #include "ReplyModelHooks.h"
 #include "ResponseCommand.h"
@@ -238,7 +239,7 @@ int CliTool::run(const QStringList& args) {
         fileChannel = a.values.value(QStringLiteral("--file-channel"));
         // Which of the text's channels to take is the caller's to say, before connecting.
         const FilterPlan channels = FilterText::Plan(FilterText::Parse(filterText), LXover(),
-                                                     a.channel, {allowPartial, fileChannel, false});
+                                                     a.channel, {allowPartial, fileChannel});
         if (channels.needsFileChannel) return fail(BadInput, fileChannelRefusal(channels));
     }
     if (command == QLatin1String("restore")) {
@@ -414,7 +415,8 @@ int CliTool::eqImport(int channel, const QString& text, bool partial) {
     FilterText::Options options;
     options.allowPartial = partial;
     options.fileChannel = fileChannel;
-    const FilterPlan plan = FilterText::Plan(FilterText::Parse(text), model, channel, options);
+    FilterPlan plan = FilterText::Plan(FilterText::Parse(text), model, channel, options);
+    FilterTextResponse::Measure(plan);
     // The report comes first, whatever becomes of the import.
     for (const QString& line : plan.Report())
         out << line << '\n';

@@ -1,5 +1,7 @@
 #include "EqImportDialog.h"
 
+#include "FilterTextResponse.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFontDatabase>
@@ -97,6 +99,8 @@ void EqImportDialog::chooseFileChannel(const QString& name) {
 
 void EqImportDialog::replan() {
     current = planFor ? planFor(options) : FilterPlan{};
+    // The report gives how closely the unit's steps keep the text's response.
+    FilterTextResponse::Measure(current);
     const QStringList lines = current.Report();
     report->setPlainText(lines.join(QLatin1Char('\n')));
     // Wide enough for the longest line, as far as the screen allows; beyond it the report
@@ -117,7 +121,6 @@ void EqImportDialog::replan() {
     if (!current.ok && !options.allowPartial && !current.needsFileChannel && planFor) {
         FilterText::Options partial = options;
         partial.allowPartial = true;
-        partial.measure = false;
         fits = planFor(partial).ok;
     }
     fit->setVisible(fits);

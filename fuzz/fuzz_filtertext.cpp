@@ -1,9 +1,8 @@
 // Feeds arbitrary bytes as room-measurement filter text (decoded as a file would be) to an
 // input and an output, whole and in part, with and without a choice of the text's channel: a
 // plan that may be applied leaves every band within the unit's ranges and sends only commands
-// within them, and what the channel then exports reads back as the same bands. Plans are made
-// without the 1024-point response comparison, which reads no text and would cost most of the
-// time; its own tests cover it.
+// within them, and what the channel then exports reads back as the same bands. The 1024-point
+// response comparison reads no text and would cost most of the time; its own tests cover it.
 #include "FilterText.h"
 #include "TextFile.h"
 #include "ValueRanges.h"
@@ -51,10 +50,8 @@ void importInto(const FilterTextFile& file, int channel, const FilterText::Optio
     for (const LCmd& cmd : FilterText::BandCommands(plan, channel, 1))
         require(ValueRanges::CommandOutOfRange(cmd).isEmpty(), "band command in range");
     if (!readBack) return;
-    FilterText::Options plain;
-    plain.measure = false;
     const FilterPlan again =
-        FilterText::Plan(FilterText::Parse(FilterText::Export(m, channel)), m, channel, plain);
+        FilterText::Plan(FilterText::Parse(FilterText::Export(m, channel)), m, channel, {});
     require(again.ok && again.bands == FilterText::ChannelBands(m, channel), "export reads back");
 }
 
@@ -64,8 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString text = TextFile::Decode(
         QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size)));
     const FilterTextFile file = FilterText::Parse(text);
-    FilterText::Options whole;
-    whole.measure = false;
+    const FilterText::Options whole;
     importInto(file, 0, whole, false);
     // In part, taking the channel the last filter is for when the text names channels.
     FilterText::Options partial = whole;

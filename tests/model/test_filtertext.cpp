@@ -1,7 +1,8 @@
 // Filter text in and out of a channel: reading Room EQ Wizard and Equalizer APO lines (units
 // left out, words not understood, line ends, "Channel:" sections), the bands they become after
 // snapping to the unit's steps, disabled filters kept as bypassed bands, the refusal rules and
-// partial import, the reported differences, and the export that an import takes back.
+// partial import, the report, and the export that an import takes back. The differences in dB
+// a report gives once the plan is measured are tested with the response maths.
 #include "FilterText.h"
 #include "PeqSteps.h"
 
@@ -100,7 +101,6 @@ class TestFilterText : public QObject {
     void unsupportedTypesRefused();
     void valuesOutOfRange_data();
     void valuesOutOfRange();
-    void filterOnTheStepsDiffersByNothing();
     void reportListsEveryFilter();
     void applyWritesTheBandsAndTheirCommands();
     void refusedPlanChangesNothing();
@@ -112,8 +112,9 @@ class TestFilterText : public QObject {
     void oneSectionNeedsNoChoice();
     void absurdValuesAreShortened_data();
     void absurdValuesAreShortened();
-    void planningApartFromMeasuring();
     void exportLayout();
+    void exportCrossoverWords_data();
+    void exportCrossoverWords();
     void exportThenImportGivesTheSameBands_data();
     void exportThenImportGivesTheSameBands();
 };
@@ -290,11 +291,6 @@ void TestFilterText::offKeepsItsPlaceNoneTakesNoBand() {
     // Band 5 gets no filter: flat, at 0 dB, where it was.
     QCOMPARE(plan.flattened, (std::vector<int>{4}));
     QCOMPARE(plan.bands[4], flatOutput()[4]);
-    // A bypassed band is silent on both sides: it adds nothing to either response.
-    QCOMPARE(plan.fates[1].differenceDb, 0.0);
-    const FilterPlan without = planOutput(QString::fromLatin1(kRewFile).remove(
-        QStringLiteral("Filter  2: OFF PK       Fc    250 Hz  Gain   2.0 dB  Q  1.00\n")));
-    QCOMPARE(plan.largestDifferenceDb, without.largestDifferenceDb);
 }
 
 // A disabled filter of a type the unit lacks changes nothing where it is left out: skipped,
@@ -440,41 +436,22 @@ void TestFilterText::valuesOutOfRange() {
     QCOMPARE(clamped.bands[0].qIndex, qIndex);
 }
 
-void TestFilterText::filterOnTheStepsDiffersByNothing() {
-    // 1000 Hz, -3.5 dB and Q 3 are entries of the step tables: nothing is snapped.
-    const FilterPlan plan = planOutput("Filter 1: ON PK Fc 1000 Hz Gain -3.5 dB Q 3.00\n"
-                                       "Filter 2: ON LS Fc 99.2 Hz Gain 4.0 dB\n");
-    QVERIFY(plan.ok);
-    QCOMPARE(plan.fates[0].differenceDb, 0.0);
-    QCOMPARE(plan.fates[1].differenceDb, 0.0);
-    QCOMPARE(plan.largestDifferenceDb, 0.0);
-
-    // +15 dB clamped to +12: the peak is 3 dB short at its centre.
-    const FilterPlan clamped = planOutput("Filter 1: ON PK Fc 1000 Hz Gain 15 dB Q 3\n", true);
-    QVERIFY(clamped.fates[0].differenceDb > 2.9 && clamped.fates[0].differenceDb <= 3.0 + 1e-9);
-    QCOMPARE(clamped.largestDifferenceDb, clamped.fates[0].differenceDb);
-
-    // A filter left out for want of a band counts in the channel's difference.
-    const FilterPlan cut =
-        planOutput(filters(5) + "Filter 6: ON PK Fc 5000 Hz Gain -6 dB Q 1\n", true);
-    QVERIFY(cut.largestDifferenceDb > 5.5);
-}
-
 void TestFilterText::reportListsEveryFilter() {
     const FilterPlan plan =
         planOutput(QString::fromLatin1(kApoFile) + "Filter: ON NO Fc 60 Hz Q 30\n", true);
     const QStringList report = plan.Report();
-    QCOMPARE(report.size(), 4 + 2 + 1 + 1); // filters, flat bands, preamp, channel difference
+    QCOMPARE(report.size(), 4 + 2 + 1); // filters, flat bands, preamp
     QVERIFY2(report[0].startsWith("Filter on line 3: PK 100 Hz -3.0 dB Q 1.41 -> band 1: Peak "
-                                  "99.2 Hz -3.0 dB Q 1.4, largest difference "),
+                                  "99.2 Hz -3.0 dB Q 1.4"),
              qPrintable(report[0]));
     QCOMPARE(report[3], QStringLiteral("Filter on line 6: NO 60 Hz Q 30 -> not imported (the unit "
                                        "has no notch filter)"));
     QCOMPARE(report[4], QStringLiteral("Band 4: no filter, set to 0 dB"));
     QCOMPARE(report[6],
              QStringLiteral("Preamp -6.8 dB: not applied; the channel gain stays as it is"));
-    QVERIFY(
-        report[7].startsWith("Largest difference between the text's response and Output 1's: "));
+    // Not measured, the report claims no difference.
+    QVERIFY(!plan.measured);
+    QVERIFY(!report.join('\n').contains(QStringLiteral("difference")));
     // Refused, the report ends in the refusal.
     const FilterPlan refused = planOutput(filters(6));
     QCOMPARE(refused.Report().last(), refused.refusal);
@@ -658,24 +635,6 @@ void TestFilterText::absurdValuesAreShortened() {
         QVERIFY2(l.size() < 300, qPrintable(l));
 }
 
-// Planning without the response comparison gives the same bands and verdict; the report then
-// claims no difference it did not compute, and Measure adds them.
-void TestFilterText::planningApartFromMeasuring() {
-    FilterText::Options quick;
-    quick.measure = false;
-    FilterPlan plan = FilterText::Plan(FilterText::Parse(kApoFile), flatOutput(),
-                                       QStringLiteral("Output 1"), quick);
-    const FilterPlan full = planOutput(kApoFile);
-    QVERIFY(plan.ok && full.ok);
-    QCOMPARE(plan.bands, full.bands);
-    QVERIFY(!plan.measured);
-    QVERIFY(!plan.Report().join('\n').contains(QStringLiteral("difference")));
-    FilterText::Measure(plan);
-    QVERIFY(plan.measured);
-    QCOMPARE(plan.Report(), full.Report());
-    QVERIFY(plan.largestDifferenceDb > 0.0);
-}
-
 void TestFilterText::exportLayout() {
     LXover m;
     m.LoadFactoryPreset(0);
@@ -703,6 +662,35 @@ void TestFilterText::exportLayout() {
     const QString input = FilterText::Export(m, 0);
     QVERIFY(!input.contains('#'));
     QCOMPARE(input.count(QStringLiteral("Filter ")), 8 + 1);
+}
+
+// The crossover lines name the slope's family in full and its steepness as the slope lists
+// give it: Butterworth and Bessel of order n fall 6n dB/oct, Linkwitz-Riley is listed by its
+// total order.
+void TestFilterText::exportCrossoverWords_data() {
+    QTest::addColumn<int>("slope");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("BYPASS") << 0 << "off";
+    QTest::newRow("Butterworth 1st order") << 1 << "Butterworth -6dB/oct at 1000 Hz";
+    QTest::newRow("Bessel 2nd order") << 4 << "Bessel -12dB/oct at 1000 Hz";
+    QTest::newRow("Link/Riley 12") << 5 << "Linkwitz-Riley -12dB/oct at 1000 Hz";
+    // The list's item carries a trailing blank; the line does not.
+    QTest::newRow("Link/Riley 24") << 10 << "Linkwitz-Riley -24dB/oct at 1000 Hz";
+    QTest::newRow("Bessel 8th order") << 19 << "Bessel -48dB/oct at 1000 Hz";
+    QTest::newRow("Link/Riley 48") << 20 << "Linkwitz-Riley -48dB/oct at 1000 Hz";
+    QTest::newRow("code the unit lacks") << 21 << "off";
+    QTest::newRow("damaged code") << 255 << "off";
+}
+
+void TestFilterText::exportCrossoverWords() {
+    QFETCH(int, slope);
+    QFETCH(QString, words);
+    LXover m;
+    // Output 3's low-pass at step 170 (1 kHz); its high-pass BYPASS.
+    m.xover[2] = XoverParams{170, 170, 0, uint8_t(slope)};
+    const QStringList lines = FilterText::Export(m, 4).split('\n');
+    QVERIFY(lines.contains(QStringLiteral("# High-pass: off")));
+    QVERIFY2(lines.contains(QStringLiteral("# Low-pass: ") + words), qPrintable(lines.join('\n')));
 }
 
 void TestFilterText::exportThenImportGivesTheSameBands_data() {
@@ -734,7 +722,6 @@ void TestFilterText::exportThenImportGivesTheSameBands() {
         FilterText::Plan(FilterText::Parse(FilterText::Export(m, channel)), m, channel, {});
     QVERIFY2(plan.ok, qPrintable(plan.refusal));
     QCOMPARE(plan.bands, before);
-    QCOMPARE(plan.largestDifferenceDb, 0.0);
     QVERIFY(plan.flattened.empty());
 }
 

@@ -1,8 +1,7 @@
 #include "FilterText.h"
 
-#include "Feq.h"
-#include "Mroutine.h"
 #include "PeqSteps.h"
+#include "UnitWords.h"
 
 #include <QRegularExpression>
 
@@ -54,7 +53,6 @@ bool isNone(const TextFilter& f) {
 
 const char* const kBandTypeWords[] = {"Peak", "Low Shelf", "High Shelf"};
 constexpr int kPeak = 0;
-constexpr double kShelfQ = 0.7071; // the slope of the unit's shelves
 
 // The unit's ends, half a step beyond the first and last entries of each table: a value whose
 // nearest step lies inside the table is in range.
@@ -99,37 +97,6 @@ QString signedDb(double v) {
 }
 QString hz(double v) {
     return QString::number(v, 'g', 6) + QStringLiteral(" Hz");
-}
-
-// The response of one band with the given values, as the plots compute it.
-FEQ::Curve response(int bandType, double gainDb, double freq, double q) {
-    FEQ section;
-    section.SetFilter(bandType + FEQ_PEAK, gainDb, freq, q, 0.0, 0.0);
-    return section.curve();
-}
-
-double largestDifference(const FEQ::Curve& a, const FEQ::Curve& b) {
-    double most = 0.0;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        most = std::max(most, std::fabs(a[i] - b[i]));
-    return most;
-}
-
-void addInto(FEQ::Curve& sum, const FEQ::Curve& c) {
-    for (std::size_t i = 0; i < sum.size(); ++i)
-        sum[i] += c[i];
-}
-
-// The text's own response of a filter the unit has a type for; the frequency is kept below
-// the grid's upper end, where the section's formula holds.
-FEQ::Curve textResponse(int bandType, const TextFilter& f) {
-    const double freq = std::min(*f.freq, FEQ::Nyquist * 0.999);
-    return response(bandType, f.gain.value_or(0.0), freq, f.q.value_or(kShelfQ));
-}
-
-FEQ::Curve bandResponse(const PeqBand& b) {
-    return response(b.type, PeqGainTable[std::size_t(b.gainIndex)],
-                    PeqFreqTable[std::size_t(b.freqIndex)], PeqQTable[std::size_t(b.qIndex)]);
 }
 
 // ---- reading ----------------------------------------------------------------------------
@@ -539,7 +506,7 @@ struct Planner {
         fate.kind = outside.isEmpty() ? FilterFate::Kind::Imported : FilterFate::Kind::Clamped;
         for (const QString& o : outside)
             fate.notes << o + QStringLiteral(": clamped");
-        if (t->bandType != kPeak && f.q && std::fabs(*f.q - kShelfQ) > 0.01)
+        if (t->bandType != kPeak && f.q && std::fabs(*f.q - FilterText::ShelfQ) > 0.01)
             fate.notes << QStringLiteral("Q ignored: the unit's shelves have a fixed slope");
         // A disabled filter keeps its place and its settings in a bypassed band.
         if (!f.enabled) fate.notes << QStringLiteral("disabled: the band is bypassed");
@@ -621,23 +588,7 @@ FilterPlan FilterText::Plan(const FilterTextFile& file, const std::vector<PeqBan
                                       "changed.")
                            .arg(channelWords, planner.reasons.join(QStringLiteral("; ")));
     plan.ok = plan.refusal.isEmpty();
-    if (options.measure) Measure(plan);
     return plan;
-}
-
-void FilterText::Measure(FilterPlan& plan) {
-    FEQ::Curve textSum{};
-    for (FilterFate& fate : plan.fates) {
-        if (fate.responseType < 0) continue;
-        const FEQ::Curve own = textResponse(fate.responseType, fate.filter);
-        addInto(textSum, own);
-        if (fate.band >= 0) fate.differenceDb = largestDifference(own, bandResponse(fate.value));
-    }
-    FEQ::Curve unitSum{};
-    for (const PeqBand& band : plan.bands)
-        if (!band.bypass) addInto(unitSum, bandResponse(band));
-    plan.largestDifferenceDb = largestDifference(textSum, unitSum);
-    plan.measured = true;
 }
 
 FilterPlan FilterText::Plan(const FilterTextFile& file, const LXover& model, int channel,
@@ -725,17 +676,14 @@ std::vector<LCmd> FilterText::BandCommands(const FilterPlan& plan, int channel, 
 
 namespace {
 
+// "Butterworth -24dB/oct at 203.1 Hz": the slope as the slope lists name it, the family in
+// full; "off" for BYPASS and for a code the unit does not have.
 QString crossoverWords(int slopeCode, int freqIndex) {
-    const CrossoverDesign& d = CrossoverDesignOf(DesignOfSlope(slopeCode));
-    if (d.family == CrossoverFamily::None) return QStringLiteral("off");
-    const char* family = d.family == CrossoverFamily::Butterworth ? "Butterworth"
-                         : d.family == CrossoverFamily::Bessel    ? "Bessel"
-                                                                  : "Linkwitz-Riley";
+    QString slope = slopeCode > 0 ? UnitWords::SlopeName(slopeCode) : QString();
+    if (slope.isEmpty()) return QStringLiteral("off");
+    slope.replace(QStringLiteral("Link/Riley"), QStringLiteral("Linkwitz-Riley"));
     const int index = std::clamp(freqIndex, 0, int(PeqFreqTable.size()) - 1);
-    return QStringLiteral("%1 -%2dB/oct at %3")
-        .arg(QLatin1String(family))
-        .arg(6 * d.order)
-        .arg(hz(PeqFreqTable[std::size_t(index)]));
+    return QStringLiteral("%1 at %2").arg(slope, hz(PeqFreqTable[std::size_t(index)]));
 }
 
 // "Filter  1: ON  PK       Fc   63.5 Hz  Gain  -5.0 dB  Q  4.00"

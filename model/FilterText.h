@@ -7,8 +7,9 @@
 //
 // Use: ReadFile(path) -> Parse(text) -> Plan(parsed, model, channel, options) -> show
 // plan.Report() -> when plan.ok, Apply(plan, model, channel) and send BandCommands(plan,
-// channel, unit). Planning and the response comparison are apart: Plan with options.measure
-// off leaves the 1024-point responses out, Measure adds them.
+// channel, unit). This is text in and out of the model only; the differences in dB between
+// the text's response and the planned bands' are response maths, which
+// FilterTextResponse::Measure (response/) adds to a plan before it is shown.
 #pragma once
 
 #include "Lxover.h"
@@ -66,7 +67,8 @@ struct FilterPlan {
     std::vector<int> flattened;     // bands left without a filter: set to 0 dB
     std::optional<double> preampDb; // reported, not applied
     double largestDifferenceDb = 0; // over the sum of all bands against the text's filters
-    bool measured = false;          // the differences above were computed
+    bool measured = false;          // the differences above were computed (the report gives
+                                    // them only then)
     QStringList fileChannels;       // channels the text's "Channel:" lines name
     QString fileChannel;            // the text's channel whose filters were taken, if it names any
     bool needsFileChannel = false;  // refused: the text has filters for several channels and
@@ -86,10 +88,11 @@ class FilterText {
         // The channel of a text with Equalizer APO "Channel:" sections whose filters are
         // taken ("L"); empty when the text has one section only.
         QString fileChannel;
-        // Compute the responses and their differences (Measure); off, the plan holds the
-        // bands and the verdict only.
-        bool measure = true;
     };
+
+    // The Q of the unit's shelves, whose slope is fixed: a shelf keeps its band's Q index,
+    // and a text's shelf with another Q is noted as ignored.
+    static constexpr double ShelfQ = 0.7071;
 
     // Filter text is small: a larger file is not filter text and is refused unread.
     static constexpr qint64 MaxFileBytes = 1 << 20;
@@ -110,9 +113,6 @@ class FilterText {
                            const QString& channelWords, const Options& options);
     static FilterPlan Plan(const FilterTextFile& file, const LXover& model, int channel,
                            const Options& options);
-    // The difference in dB between the text's response and the planned bands', per filter and
-    // for the channel: 1024 points per filter and band.
-    static void Measure(FilterPlan& plan);
 
     // Writes the planned bands into the model's channel. False, changing nothing, when the
     // plan is refused or does not fit the channel.
