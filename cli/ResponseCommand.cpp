@@ -5,23 +5,22 @@
 #include "PresetChecks.h"
 #include "PresetFiles.h"
 #include "ResponseSet.h"
+#include "UnitWords.h"
 
 #include <cstddef>
 
 namespace {
 
-const char* const channelNames[8] = {"InA", "InB", "Out1", "Out2", "Out3", "Out4", "Out5", "Out6"};
-
 int channelOf(const QString& text) {
-    for (int ch = 0; ch < 8; ++ch)
-        if (text.compare(QLatin1String(channelNames[ch]), Qt::CaseInsensitive) == 0) return ch;
+    const int tagged = UnitWords::ChannelOfTag(text);
+    if (tagged >= 0) return tagged;
     bool ok = false;
     const int n = text.toInt(&ok);
     return ok && n >= 0 && n < 8 ? n : -1;
 }
 
 QString inputWords(int input) {
-    return input == 0 ? QStringLiteral("Input A") : QStringLiteral("Input B");
+    return UnitWords::ChannelWords(input == 0 ? 0 : 1);
 }
 
 QString measurementNote(const Measurement& m) {
@@ -77,7 +76,7 @@ QString ResponseCommand::Parse(const QStringList& args) {
     }
     if (!sum && channel < 2 && input && *input != channel)
         return QStringLiteral("response: %1 is an input; --input cannot name the other one")
-            .arg(QLatin1String(channelNames[channel]));
+            .arg(UnitWords::ChannelTag(channel));
     if (!sum && files.size() > 1)
         return QStringLiteral("response: one --measurement for a channel");
     if (sum && files.isEmpty())
@@ -131,7 +130,7 @@ QString ResponseCommand::printChannel(const LXover& model, QTextStream& out) con
     const int in = isInput ? channel : input.value_or(ResponseSet::InputFor(model, channel - 2));
     const FEQ::ComplexCurve path =
         isInput ? ElectricalPath::Input(model, in) : ElectricalPath::Path(model, channel - 2, in);
-    out << "# zendrio-cli response " << channelNames[channel];
+    out << "# zendrio-cli response " << UnitWords::ChannelTag(channel);
     if (!isInput) out << ", a signal on " << inputWords(in);
     out << ", parameters from " << (fromPath.isEmpty() ? QStringLiteral("the unit") : fromPath)
         << '\n';

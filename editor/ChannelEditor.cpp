@@ -33,8 +33,6 @@
 
 namespace {
 
-// One step of a crossover stepper is 1/30 octave: 2^(1/30).
-constexpr double StepRatio = 1.023373891996775;
 constexpr int StepperMin = -170;
 constexpr int StepperMax = 130;
 constexpr double DragMinHz = 19.7;
@@ -47,7 +45,7 @@ constexpr int TextButtonHeight = 22;
 
 // The corner frequency of a crossover stepper position (position = frequency step - 170).
 double stepperHz(int position) {
-    return 1000.0 * std::pow(StepRatio, position);
+    return StepHz(position + PeqFreqOneKhzIndex);
 }
 
 // The slope lists, item index = slope code.
@@ -70,9 +68,6 @@ QColor infoBackground() {
     return QApplication::palette().color(QPalette::ToolTipBase);
 }
 
-const char* const channelWords[8] = {"Input A",  "Input B",  "Output 1", "Output 2",
-                                     "Output 3", "Output 4", "Output 5", "Output 6"};
-
 } // namespace
 
 ChannelEditor::ChannelEditor(TfmXover418Form& form, QWidget* page, int channel)
@@ -83,7 +78,7 @@ ChannelEditor::ChannelEditor(TfmXover418Form& form, QWidget* page, int channel)
 }
 
 QString ChannelEditor::channelName() const {
-    return QString::fromLatin1(channelWords[std::clamp(channel, 0, 7)]);
+    return UnitWords::ChannelWords(std::clamp(channel, 0, 7));
 }
 
 QColor ChannelEditor::SlotColour(int channel, int slot) {
@@ -337,13 +332,10 @@ void ChannelEditor::RedrawChannel() {
     const LXover* model = form.model();
     if (isOutput() && model != nullptr) {
         const XoverParams rec = model->GetXover(channel - 2);
-        int hpSlope = std::min<int>(rec.hpSlope, 20);
-        int lpSlope = std::min<int>(rec.lpSlope, 20);
-        // The slope codes of a factory preset read one lower until the first load is over.
-        if (form.firstFillPending && model->presetNumber < 10) {
-            if (hpSlope > 0) --hpSlope;
-            if (lpSlope > 0) --lpSlope;
-        }
+        const bool raised =
+            UnitWords::FactorySlopesRaised(!form.firstFillPending, model->presetNumber);
+        const int hpSlope = UnitWords::ShownSlope(rec.hpSlope, raised);
+        const int lpSlope = UnitWords::ShownSlope(rec.lpSlope, raised);
         const int hpStep = std::clamp<int>(rec.hpFreqIndex, 0, 300);
         const int lpStep = std::clamp<int>(rec.lpFreqIndex, 0, 300);
         designCrossover(true, hpSlope, TfmXover418Form::SnapXoverFreq(stepperHz(hpStep - 170)));
@@ -399,7 +391,7 @@ PeqBand ChannelEditor::bandForUnit(int band, double hz, double gainDb) const {
     const LMyPeq* peq = equaliser();
     if (peq == nullptr) return v;
     v.freqIndex = frequencyStep(hz);
-    v.gainIndex = int(std::lround(2.0 * gainDb + 24.0));
+    v.gainIndex = BandGainIndex(gainDb);
     v.qIndex = LMyPeq::QToIndex(peq->GetQValue(band));
     v.type = uint8_t(std::clamp(peq->GetTypeIndex(band), 1, 3) - 1);
     v.bypass = peq->GetBypassValue(band) ? 1 : 0;

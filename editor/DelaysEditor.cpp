@@ -7,6 +7,7 @@
 #include "Lxover.h"
 #include "RadioGroup.h"
 #include "UnitLink.h"
+#include "UnitWords.h"
 
 #include <QGridLayout>
 #include <QLineEdit>
@@ -36,7 +37,7 @@ DelaysEditor::DelaysEditor(TfmXover418Form& form, QWidget* page)
         grid->addWidget(makeNameBox(page, nameBoxName("d", channel), channel), 0, channel);
         auto* bar = new TColorTrackBar(page);
         bar->setObjectName(QStringLiteral("ldbar%1").arg(N));
-        bar->setAccessibleName(channelWords(channel) + QStringLiteral(" delay"));
+        bar->setAccessibleName(UnitWords::ChannelWords(channel) + QStringLiteral(" delay"));
         bar->setRange(-DelayMax, 0);
         bar->setTickInterval(1300);
         bar->SetLineLength(1300);
@@ -47,11 +48,12 @@ DelaysEditor::DelaysEditor(TfmXover418Form& form, QWidget* page)
         connect(bar, &QSlider::valueChanged, this, [this, bar] { ldbar1Change(bar); });
         grid->addWidget(bar, 1, channel, Qt::AlignHCenter);
         auto* text = makeValueBox(page, QStringLiteral("edDelay%1").arg(N),
-                                  channelWords(channel) + QStringLiteral(" delay text"));
+                                  UnitWords::ChannelWords(channel) + QStringLiteral(" delay text"));
         text->setText(QStringLiteral("0.000 ms"));
         grid->addWidget(text, 2, channel);
     }
-    const QStringList units = {QStringLiteral("ms"), QStringLiteral("m"), QStringLiteral("ft")};
+    const QStringList units = {UnitWords::DelayUnitName(0), UnitWords::DelayUnitName(1),
+                               UnitWords::DelayUnitName(2)};
     const char* captions[] = {"Input  Delay  Units", "Output  Delay  Units"};
     for (int g = 0; g < 2; ++g) {
         auto* group = new LRadioGroup(QLatin1String(captions[g]), units, 3, page);

@@ -1,4 +1,5 @@
 #include "EditorControls.h"
+#include "UnitWords.h"
 
 #include <QLineEdit>
 #include <QPalette>
@@ -10,17 +11,6 @@ int lastDigit(const QObject* control) {
     const QString name = control->objectName();
     if (name.isEmpty() || !name.back().isDigit()) return -1;
     return name.back().digitValue();
-}
-
-QString channelWords(int channel) {
-    if (channel == 0) return QStringLiteral("Input A");
-    if (channel == 1) return QStringLiteral("Input B");
-    return QStringLiteral("Output %1").arg(channel - 1);
-}
-
-QString designedChannelName(int channel) {
-    if (channel < 2) return QStringLiteral("InPut") + QChar('A' + channel);
-    return QStringLiteral("OutPut%1").arg(channel - 1);
 }
 
 QLineEdit* makeValueBox(QWidget* parent, const QString& name, const QString& accessible,
@@ -39,9 +29,9 @@ QLineEdit* makeValueBox(QWidget* parent, const QString& name, const QString& acc
 }
 
 QLineEdit* makeNameBox(QWidget* parent, const QString& name, int channel) {
-    auto* box = new QLineEdit(designedChannelName(channel), parent);
+    auto* box = new QLineEdit(UnitWords::DesignedChannelName(channel), parent);
     box->setObjectName(name);
-    box->setAccessibleName(channelWords(channel) + QStringLiteral(" name"));
+    box->setAccessibleName(UnitWords::ChannelWords(channel) + QStringLiteral(" name"));
     box->setReadOnly(true);
     box->setAlignment(Qt::AlignCenter);
     box->setFocusPolicy(Qt::NoFocus);

@@ -7,19 +7,13 @@
 class QLineEdit;
 class QWidget;
 
-// Small pieces the editor's pages share: the number at the end of a control's name, the
-// words that name a channel, and the read-only boxes that show a value or a channel name.
+// Small pieces the editor's pages share: the number at the end of a control's name and the
+// read-only boxes that show a value or a channel name.
 namespace EditorControls {
 
 // The last character of the control's name as a digit (the channel or output number that a
 // family handler works with), or -1 when it is not a digit.
 int lastDigit(const QObject* control);
-
-// "Input A", "Input B", "Output 1" .. "Output 6" for channels 0..7.
-QString channelWords(int channel);
-
-// The name a channel's name boxes show before the first load ("InPutA", "OutPut3").
-QString designedChannelName(int channel);
 
 // The yellow of the value boxes (gain and delay texts).
 inline QColor valueBoxColor() {

@@ -122,9 +122,9 @@ bool EqTextImport::ApplyPlan(const FilterPlan& plan) {
         {
             // The control reports each value it takes; the band is reported once, complete.
             const QSignalBlocker quiet(peq);
-            peq->SetFreqValue(k, PeqFreqTable[std::size_t(std::clamp(b.freqIndex, 0, 300))]);
-            peq->SetQValue(k, PeqQTable[std::size_t(std::clamp(b.qIndex, 0, 100))]);
-            peq->SetGainValue(k, PeqGainTable[std::size_t(std::clamp(b.gainIndex, 0, 48))]);
+            peq->SetFreqValue(k, StepFrequency(b.freqIndex));
+            peq->SetQValue(k, StepQ(b.qIndex));
+            peq->SetGainValue(k, StepGainDb(b.gainIndex));
             peq->setTypeValue(k, std::clamp<int>(b.type, 0, 2));
             peq->SetBypassValue(k, b.bypass != 0);
         }

@@ -4,6 +4,7 @@
 #include "Lxover.h"
 #include "PresetStrip.h"
 #include "UnitLink.h"
+#include "UnitWords.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -125,7 +126,7 @@ void TfmStroreName::storeAs(int n, const QString& name) {
         }
     }
     // The line keeps the name as typed, spaces and all.
-    strip.setPresetText(PresetStrip::presetLineFor(n, edName->text()));
+    strip.setPresetText(UnitWords::PresetLine(n, edName->text()));
     strip.setCellColour(n, PresetStrip::storedColour());
     WriteCurrentPreset(strip.presetText());
 }

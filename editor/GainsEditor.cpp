@@ -7,6 +7,7 @@
 #include "Lxover.h"
 #include "SwitchPanel.h"
 #include "UnitLink.h"
+#include "UnitWords.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -81,7 +82,7 @@ GainsEditor::GainsEditor(TfmXover418Form& form, QWidget* page)
 // --- texts and colours -----------------------------------------------------------------------
 
 QString GainsEditor::gainText(int position) {
-    const double g = double(-position) * 0.5;
+    const double g = UnitWords::ChannelGainDb(gainStep(position));
     QString text = QString::asprintf("%.4g", g);
     if (g > 0) text.prepend(QLatin1Char('+'));
     return text + QStringLiteral("dB");
@@ -139,7 +140,8 @@ const char* twinOf(const QObject* control) {
 QWidget* GainsEditor::makeControl(const Family& f, QWidget* parent, int channel) {
     const int number = f.outputsOnly ? channel - 1 : channel + 1;
     const QString name = QLatin1String(f.stem) + QString::number(number);
-    const QString words = channelWords(channel) + QLatin1Char(' ') + QLatin1String(f.words);
+    const QString words =
+        UnitWords::ChannelWords(channel) + QLatin1Char(' ') + QLatin1String(f.words);
     QWidget* made = nullptr;
     switch (f.kind) {
     case Kind::GainBar: {

@@ -5,6 +5,7 @@
 #include "FFTDraw.h"
 #include "FXoverM418.h"
 #include "Feq.h"
+#include "UnitWords.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -18,8 +19,6 @@
 namespace {
 const char* const legendTexts[8] = {"InputA", "InputB", "Out1", "Out2",
                                     "Out3",   "Out4",   "Out5", "Out6"};
-const char* const channelWords[8] = {"Input A",  "Input B",  "Output 1", "Output 2",
-                                     "Output 3", "Output 4", "Output 5", "Output 6"};
 } // namespace
 
 GlobalResponse::GlobalResponse(TfmXover418Form& form, QWidget* page)
@@ -77,8 +76,7 @@ void GlobalResponse::buildLegend(QWidget* parent, QBoxLayout* into) {
         auto* text = new QLabel(QString::fromLatin1(legendTexts[c]), parent);
         text->setObjectName(QStringLiteral("legendText%1").arg(c + 1));
         text->setAccessibleName(QString::fromLatin1(legendTexts[c]) + QStringLiteral(": ") +
-                                QString::fromLatin1(channelWords[c]) +
-                                QStringLiteral(" curve colour"));
+                                UnitWords::ChannelWords(c) + QStringLiteral(" curve colour"));
         into->addWidget(swatch);
         into->addWidget(text);
         into->addSpacing(10);

@@ -6,6 +6,7 @@
 #include "Lxover.h"
 #include "PaintBox.h"
 #include "UnitLink.h"
+#include "UnitWords.h"
 #include "UpDown.h"
 
 #include <QEvent>
@@ -120,9 +121,9 @@ LimitersEditor::LimitersEditor(TfmXover418Form& form, QWidget* page)
 // --- building --------------------------------------------------------------------------------
 
 void LimitersEditor::buildInputGroup(int channel) {
-    auto* group = new QGroupBox(designedChannelName(channel), page);
+    auto* group = new QGroupBox(UnitWords::DesignedChannelName(channel), page);
     group->setObjectName(channel == 0 ? QStringLiteral("gpxInA") : QStringLiteral("gpxInB"));
-    group->setAccessibleName(channelWords(channel) + QStringLiteral(" meter"));
+    group->setAccessibleName(UnitWords::ChannelWords(channel) + QStringLiteral(" meter"));
     group->setFixedWidth(ScaleWidth + LedWidth + 22);
     auto* column = new QVBoxLayout(group);
     column->setContentsMargins(4, 4, 4, 4);
@@ -131,11 +132,11 @@ void LimitersEditor::buildInputGroup(int channel) {
     auto* scale = new LPaintBox(meter);
     scale->setObjectName(QStringLiteral("PaintBox%1").arg(channel + 1));
     scale->setFixedWidth(ScaleWidth);
-    scale->setAccessibleName(channelWords(channel) + QStringLiteral(" level scale"));
+    scale->setAccessibleName(UnitWords::ChannelWords(channel) + QStringLiteral(" level scale"));
     scale->onPaint = [this](LPaintBox* box, QPainter& p) { PaintBox1Paint(box, p); };
     auto* bar = new LedBar({green, green, green, green, green, green, yellow, red}, meter);
     bar->setObjectName(channel == 0 ? QStringLiteral("InALed") : QStringLiteral("InBLed"));
-    bar->setAccessibleName(channelWords(channel) + QStringLiteral(" level"));
+    bar->setAccessibleName(UnitWords::ChannelWords(channel) + QStringLiteral(" level"));
     new MeterLayout(meter, [scale, bar](int, int h) {
         scale->setGeometry(0, 0, ScaleWidth, h);
         // From the top of " Clip" to the bottom of " -30 dB".
@@ -147,8 +148,8 @@ void LimitersEditor::buildInputGroup(int channel) {
 
 void LimitersEditor::buildOutputGroup(int o) {
     const int n = o + 1;
-    const QString who = channelWords(o + 2);
-    auto* group = new QGroupBox(designedChannelName(o + 2), page);
+    const QString who = UnitWords::ChannelWords(o + 2);
+    auto* group = new QGroupBox(UnitWords::DesignedChannelName(o + 2), page);
     group->setObjectName(QStringLiteral("gpxO%1").arg(n));
     group->setAccessibleName(who + QStringLiteral(" limiter"));
     auto* column = new QVBoxLayout(group);
@@ -220,12 +221,12 @@ void LimitersEditor::buildOutputGroup(int o) {
 QString LimitersEditor::settingText(Setting setting, int v) {
     switch (setting) {
     case Threshold:
-        return QString::asprintf("%4.1fdB", double(v) * 0.5 - 90.0);
+        return UnitWords::ThresholdText(v);
     case Ratio:
-        return v == RatioLimit ? QStringLiteral("Limit") : QStringLiteral("1:%1").arg(v + 1);
+        return UnitWords::RatioText(std::clamp(v, 0, int(RatioLimit)));
     case Attack:
     case Release:
-        return QStringLiteral("%1ms").arg(v);
+        return UnitWords::MillisecondsText(v);
     }
     return {};
 }

@@ -7,6 +7,7 @@
 #include "GlobalResponse.h"
 #include "Lxover.h"
 #include "MeasurementFile.h"
+#include "UnitWords.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,7 +35,7 @@ const QColor AlignedColour(0xFF, 0x14, 0x93);
 constexpr int BarHeight = 22;
 
 QString outputWord(int output) {
-    return QStringLiteral("Output %1").arg(output + 1);
+    return UnitWords::ChannelWords(output + 2);
 }
 
 // A swatch and its text, as the Global page's legend shows them.

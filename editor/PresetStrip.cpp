@@ -221,12 +221,6 @@ void PresetStrip::setPresetText(const QString& text) {
     edPreset->setText(text);
 }
 
-QString PresetStrip::presetLineFor(int n, const QString& name) {
-    if (n <= 9) return QStringLiteral("F0") + QString::number(n) + QStringLiteral(" : ") + name;
-    if (n < 20) return QStringLiteral("U0") + QString::number(n - 10) + QStringLiteral(" :") + name;
-    return QStringLiteral("U") + QString::number(n - 10) + QStringLiteral(" :") + name;
-}
-
 // --- switch panels ---------------------------------------------------------------------------
 
 void PresetStrip::bnStoreClick() {

@@ -95,9 +95,6 @@ class PresetStrip : public QObject {
     void setManualTicks(bool manual);
     bool bypassTimerRunning() const { return bypassTicking; }
 
-    // The preset line of preset n with name: "F0n : name", "U0k :name" or "Ukk :name".
-    static QString presetLineFor(int n, const QString& name);
-
     // The store refusal for a factory cell.
     static QString storeRefusal() {
         return QStringLiteral(" You choice the preset is not correct !");

@@ -647,9 +647,7 @@ std::vector<PeqBand> FilterText::ChannelBands(const LXover& model, int channel) 
 }
 
 QString FilterText::ChannelWords(int channel) {
-    if (channel >= 0 && channel < LXover::kInputs)
-        return QStringLiteral("Input ") + QChar('A' + channel);
-    return QStringLiteral("Output ") + QString::number(channel - 1);
+    return UnitWords::ChannelWords(channel);
 }
 
 bool FilterText::Apply(const FilterPlan& plan, LXover& model, int channel) {

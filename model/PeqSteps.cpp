@@ -1,5 +1,6 @@
 #include "PeqSteps.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -48,6 +49,26 @@ int frequencyStep(double f) {
     if (steps < -170.0) return 0;
     if (steps > 130.0) return 300;
     return PeqFreqOneKhzIndex + static_cast<int>(steps);
+}
+
+double StepHz(int index) {
+    return 1000.0 * std::pow(2.0, (index - PeqFreqOneKhzIndex) / 30.0);
+}
+
+double StepFrequency(int index) {
+    return PeqFreqTable[std::size_t(std::clamp(index, 0, int(PeqFreqTable.size()) - 1))];
+}
+
+double StepQ(int index) {
+    return PeqQTable[std::size_t(std::clamp(index, 0, int(PeqQTable.size()) - 1))];
+}
+
+double StepGainDb(int index) {
+    return std::clamp((index - PeqZeroGainIndex) * 0.5, PeqGainTable.front(), PeqGainTable.back());
+}
+
+int BandGainIndex(double gainDb) {
+    return int(std::lround(2.0 * gainDb + PeqZeroGainIndex));
 }
 
 double FormatDoublePre(int n, double x) {

@@ -96,6 +96,21 @@ inline constexpr int PeqZeroGainIndex = 24;
 // gives 0.
 int frequencyStep(double f);
 
+// The frequency of step index as the unit defines its steps: 1000 * 2^((index - 170) / 30) Hz,
+// for any index (outside 0..300 it runs on beyond the table's ends).
+double StepHz(int index);
+
+// The table's frequency, Q and gain of a step, the index taken at the nearest end of its range
+// first: PeqFreqTable (0..300), PeqQTable (0..100), and the gain (index - 24) / 2 dB within
+// -12..12.
+double StepFrequency(int index);
+double StepQ(int index);
+double StepGainDb(int index);
+
+// The gain step of a band gain: the nearest integer to 2 * gainDb + 24, halves away from zero
+// (not limited to 0..48).
+int BandGainIndex(double gainDb);
+
 // Rounds |x| to n decimals deciding only on the one digit after the n-th decimal (> 4 rounds
 // up), keeping the sign of x.
 double FormatDoublePre(int n, double x);

@@ -1,5 +1,6 @@
 #include "PresetChecks.h"
 
+#include "UnitWords.h"
 #include <QStringList>
 
 #include <memory>
@@ -49,7 +50,7 @@ std::vector<FieldValue> PresetChecks::StateImageOutOfRange(const uint8_t* image)
 }
 
 QString PresetChecks::PresetWords(int slot) {
-    return QStringLiteral("U%1").arg(slot, 2, 10, QLatin1Char('0'));
+    return UnitWords::PresetLabel(slot + LXover::kFactoryPresets);
 }
 
 QString PresetChecks::AllMessage(const std::vector<DamagedPreset>& damaged) {

@@ -196,9 +196,9 @@ double userValue(const KindInfo& k, int step) {
     switch (k.scale) {
     case Scale::FreqTable:
         if (step >= 0 && step < int(PeqFreqTable.size())) return PeqFreqTable[std::size_t(step)];
-        return 1000.0 * std::pow(2.0, (step - PeqFreqOneKhzIndex) / 30.0);
+        return StepHz(step);
     case Scale::QTable:
-        return PeqQTable[std::size_t(std::clamp(step, 0, int(PeqQTable.size()) - 1))];
+        return StepQ(step);
     case Scale::Linear:
         break;
     }

@@ -1,5 +1,7 @@
 #include "UnitWords.h"
 
+#include <algorithm>
+
 namespace UnitWords {
 
 namespace {
@@ -10,6 +12,11 @@ constexpr std::array<const char*, 4> kSources = {"InA", "InB", "Sum1", "Sum2"};
 constexpr std::array<const char*, 3> kBandTypes = {"peak", "low shelf", "high shelf"};
 constexpr std::array<const char*, 3> kDelayUnits = {"ms", "m", "ft"};
 constexpr int kRatioLimit = 99;
+constexpr int kLowestGainCode = 0;
+constexpr int kHighestGainCode = 104;
+constexpr int kZeroGainCode = 80;
+constexpr int kHighestSlope = 20;
+constexpr int kFactoryPresets = 10;
 
 // Lower case with surrounding blanks dropped and inner runs of blanks made one.
 QString folded(const QString& text) {
@@ -47,6 +54,24 @@ QString ChannelShortName(int channel) {
     if (channel < 0 || channel >= int(kChannelTags.size())) return QString();
     if (channel < 2) return QStringLiteral("In ") + QChar(u'A' + channel);
     return QStringLiteral("Out %1").arg(channel - 1);
+}
+
+QString DesignedChannelName(int channel) {
+    if (channel < 0 || channel >= int(kChannelTags.size())) return QString();
+    if (channel < 2) return QStringLiteral("InPut") + QChar(u'A' + channel);
+    return QStringLiteral("OutPut%1").arg(channel - 1);
+}
+
+double ChannelGainDb(int code) {
+    return (std::clamp(code, kLowestGainCode, kHighestGainCode) - kZeroGainCode) * 0.5;
+}
+
+QString ThresholdText(int threshold) {
+    return QString::asprintf("%4.1fdB", double(threshold) * 0.5 - 90.0);
+}
+
+QString MillisecondsText(int ms) {
+    return QString::number(ms) + QStringLiteral("ms");
 }
 
 QString ChannelTag(int channel) {
@@ -118,6 +143,23 @@ int PresetOfLabel(const QString& text) {
     }
     const int n = t.toInt(&ok);
     return ok && n >= 0 && n < 70 ? n : -1;
+}
+
+QString PresetLine(int number, const QString& name) {
+    if (number < kFactoryPresets)
+        return QStringLiteral("F0") + QString::number(number) + QStringLiteral(" : ") + name;
+    const int user = number - kFactoryPresets;
+    return (user < 10 ? QStringLiteral("U0") : QStringLiteral("U")) + QString::number(user) +
+           QStringLiteral(" :") + name;
+}
+
+int ShownSlope(int code, bool factoryCodesRaised) {
+    const int shown = std::min(code, kHighestSlope);
+    return factoryCodesRaised && shown > 0 ? shown - 1 : shown;
+}
+
+bool FactorySlopesRaised(bool editorFilled, int presetNumber) {
+    return !editorFilled && presetNumber < kFactoryPresets;
 }
 
 } // namespace UnitWords

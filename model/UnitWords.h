@@ -53,6 +53,13 @@ int ChannelOfTag(const QString& tag);
 QString ChannelWords(int channel);
 // A channel as a page caption names it: "In A", "In B", "Out 1".."Out 6".
 QString ChannelShortName(int channel);
+// The name a channel's name boxes show before the unit's names arrive: "InPutA", "InPutB",
+// "OutPut1".."OutPut6"; empty for a channel outside 0..7.
+QString DesignedChannelName(int channel);
+
+// A channel's gain code 0..104 in dB: (code - 80) / 2, the code taken at the nearest end of
+// its range first (80 is 0 dB).
+double ChannelGainDb(int code);
 
 // Output sources 0..3 as the tool names them: "InA", "InB", "Sum1", "Sum2".
 QString SourceName(int source);
@@ -67,6 +74,12 @@ QString RatioText(int ratio);
 // "1:N" (N 1..99, blanks allowed after the colon) or "Limit" (any case); -1 otherwise.
 int RatioCode(const QString& text);
 
+// Limiter texts as the limiter page's boxes show them: the threshold 0..180 as
+// "%4.1fdB" of threshold / 2 - 90 ("-90.0dB", " 0.0dB"), attack and release as the number and
+// "ms".
+QString ThresholdText(int threshold);
+QString MillisecondsText(int ms);
+
 // Delay units 0..2: "ms", "m", "ft".
 QString DelayUnitName(int unit);
 int DelayUnitCode(const QString& name); // any case; -1 when unknown
@@ -75,5 +88,17 @@ int DelayUnitCode(const QString& name); // any case; -1 when unknown
 QString PresetLabel(int number);
 // A preset given as "U05", "F03" (any case) or its number 0..69; -1 otherwise.
 int PresetOfLabel(const QString& text);
+
+// The preset line of preset n named name: "F0n : name" for n up to 9, "U0k :name" for n 10..19
+// (k = n - 10), "Ukk :name" from 20 on. The name is taken as it is, trailing blanks kept.
+QString PresetLine(int number, const QString& name);
+
+// The slope a crossover's list shows for a stored slope code. Codes above 20 show as 20. While
+// the editor has not yet been filled from the unit, a factory preset's codes arrive one higher
+// than the list's items, so each non-zero code then shows one lower.
+int ShownSlope(int code, bool factoryCodesRaised);
+// Whether a preset's slope codes are raised: the editor not yet filled and the preset a
+// factory one (number below 10).
+bool FactorySlopesRaised(bool editorFilled, int presetNumber);
 
 } // namespace UnitWords

@@ -1,5 +1,6 @@
 #include "ValueRanges.h"
 
+#include "UnitWords.h"
 #include <algorithm>
 #include <type_traits>
 
@@ -25,11 +26,6 @@ constexpr std::array<FieldRange, ValueRanges::kKinds> kTable = {{
     {K::Release, 0, 999},
     {K::PresetNumber, 0, 69},
 }};
-
-QString channelWords(int ch) {
-    return ch < LXover::kInputs ? QStringLiteral("Input ") + QChar('A' + ch)
-                                : QStringLiteral("Output ") + QString::number(ch - 1);
-}
 
 // How a parameter command addresses its value and how each payload byte is encoded.
 enum class Address { Channel, Output, Side };
@@ -153,7 +149,7 @@ long ValueRanges::Clamp(FieldKind kind, long value) {
 
 QString ValueRanges::Name(const FieldId& id) {
     if (id.channel < 0) return QString::fromLatin1(id.label);
-    QString s = channelWords(id.channel);
+    QString s = UnitWords::ChannelWords(id.channel);
     if (id.band >= 0) s += QStringLiteral(" band ") + QString::number(id.band + 1);
     return s + QLatin1Char(' ') + QString::fromLatin1(id.label);
 }
@@ -202,7 +198,7 @@ QStringList ValueRanges::CommandOutOfRange(const LCmd& command) {
         band = p[1];
         const int bands = channel < LXover::kInputs ? LXover::kInBands : LXover::kOutBands;
         if (channel >= 0 && band >= bands)
-            problems << channelWords(channel) + QStringLiteral(" band ") +
+            problems << UnitWords::ChannelWords(channel) + QStringLiteral(" band ") +
                             QString::number(band + 1);
     }
     for (const WireValue& v : layout.values) {

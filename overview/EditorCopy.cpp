@@ -11,6 +11,7 @@
 #include "PresetStrip.h"
 #include "RadioGroup.h"
 #include "SwitchPanel.h"
+#include "UnitWords.h"
 #include "UpDown.h"
 
 #include <QCheckBox>
@@ -24,11 +25,7 @@
 namespace {
 constexpr int kOutputs = 6;
 constexpr int kChannels = 8;
-constexpr int kLowestFreqStep = 170; // frequency step of 1000 Hz; steppers count from it
-
-double stepFrequency(int index) {
-    return 1000.0 * std::pow(2.0, (std::clamp(index, 0, 300) - kLowestFreqStep) / 30.0);
-}
+constexpr int kLowestFreqStep = PeqFreqOneKhzIndex; // steppers count from the 1 kHz step
 } // namespace
 
 // --- editor → model ------------------------------------------------------------------------
@@ -88,7 +85,7 @@ void EditorCopy::collectEqualisers(int side) {
         for (int b = 0; b < bands; ++b) {
             PeqBand band;
             band.freqIndex = frequencyStep(peq->GetFreqValue(b));
-            band.gainIndex = int(std::lround(2.0 * peq->GetGainValue(b) + 24.0));
+            band.gainIndex = BandGainIndex(peq->GetGainValue(b));
             band.qIndex = NearestQIndex(peq->GetQValue(b));
             band.type = uint8_t(std::max(peq->GetTypeIndex(b) - 1, 0));
             band.bypass = peq->GetBypassValue(b) ? 1 : 0;
@@ -196,12 +193,9 @@ void EditorCopy::applyEqualiserBand(int side, int band) {
         auto* peq = form.control<LMyPeq>(QStringLiteral("LMyPeq"), N);
         if (peq == nullptr) return;
         const PeqBand b = xover.GetPeq(side, N - first, band);
-        double gain = std::clamp((b.gainIndex - 24) * 0.5, -12.0, 12.0);
-        if (b.bypass != 0) gain = 0.0;
-        const double q = PeqQTable[size_t(std::clamp(b.qIndex, 0, 100))];
-        peq->SetGainValue(band, gain);
-        peq->SetFreqValue(band, stepFrequency(b.freqIndex));
-        peq->SetQValue(band, q);
+        peq->SetGainValue(band, b.bypass != 0 ? 0.0 : StepGainDb(b.gainIndex));
+        peq->SetFreqValue(band, StepFrequency(b.freqIndex));
+        peq->SetQValue(band, StepQ(b.qIndex));
         peq->setTypeValue(band, b.type);
         peq->SetBypassValue(band, b.bypass != 0);
     }
@@ -242,12 +236,10 @@ void EditorCopy::applyLimiters() {
         s.attack = l.attack;
         s.release = uint16_t(std::clamp(l.release, 0, 0xFFFF));
         s.threshold = l.threshold;
-        edAttach->setText(QString::number(l.attack) + QStringLiteral("ms"));
-        edRelease->setText(QString::number(l.release) + QStringLiteral("ms"));
-        edRatio->setText(l.ratio >= ratio->Max()
-                             ? QStringLiteral("Limit")
-                             : QStringLiteral("1:") + QString::number(l.ratio + 1));
-        edThreshold->setText(QString::asprintf("%4.1fdB", l.threshold * 0.5 - 90));
+        edAttach->setText(UnitWords::MillisecondsText(l.attack));
+        edRelease->setText(UnitWords::MillisecondsText(l.release));
+        edRatio->setText(UnitWords::RatioText(std::min<int>(l.ratio, ratio->Max())));
+        edThreshold->setText(UnitWords::ThresholdText(l.threshold));
     }
 }
 
@@ -271,8 +263,8 @@ void EditorCopy::applyMute() {
 }
 
 void EditorCopy::applyCrossovers() {
-    // Before the editor's first fill the factory presets carry their slope codes one higher.
-    const bool factoryCodes = form.firstFillPending && xover.presetNumber < 10;
+    const bool factoryCodes =
+        UnitWords::FactorySlopesRaised(!form.firstFillPending, xover.presetNumber);
     for (int n = 1; n <= kOutputs; ++n) {
         auto* hpSlopes = form.control<QComboBox>(QStringLiteral("cbHPSlop"), n);
         auto* lpSlopes = form.control<QComboBox>(QStringLiteral("cbLPSlop"), n);
@@ -282,16 +274,11 @@ void EditorCopy::applyCrossovers() {
         auto* lpBox = form.control<QLineEdit>(QStringLiteral("edLpOut"), n);
         if (!hpSlopes || !lpSlopes || !hpStepper || !lpStepper || !hpBox || !lpBox) return;
         const XoverParams x = xover.GetXover(n - 1);
-        int hpSlope = std::min<int>(x.hpSlope, 20), lpSlope = std::min<int>(x.lpSlope, 20);
-        if (factoryCodes) {
-            if (hpSlope > 0) --hpSlope;
-            if (lpSlope > 0) --lpSlope;
-        }
-        hpSlopes->setCurrentIndex(hpSlope);
-        lpSlopes->setCurrentIndex(lpSlope);
+        hpSlopes->setCurrentIndex(UnitWords::ShownSlope(x.hpSlope, factoryCodes));
+        lpSlopes->setCurrentIndex(UnitWords::ShownSlope(x.lpSlope, factoryCodes));
         const int hp = std::clamp(x.hpFreqIndex, 0, 300), lp = std::clamp(x.lpFreqIndex, 0, 300);
-        form.ApplyXoverFreq(hpStepper, hpBox, 0, hp - kLowestFreqStep, stepFrequency(hp));
-        form.ApplyXoverFreq(lpStepper, lpBox, 1, lp - kLowestFreqStep, stepFrequency(lp));
+        form.ApplyXoverFreq(hpStepper, hpBox, 0, hp - kLowestFreqStep, StepFrequency(hp));
+        form.ApplyXoverFreq(lpStepper, lpBox, 1, lp - kLowestFreqStep, StepFrequency(lp));
     }
 }
 

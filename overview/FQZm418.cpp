@@ -6,6 +6,7 @@
 #include "OverviewBlock.h"
 #include "PresetStrip.h"
 #include "UnitLink.h"
+#include "UnitWords.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -77,14 +78,14 @@ constexpr const char* limitBlocks[] = {"StaticText15", "StaticText18", "StaticTe
 // the blocks table holds three blocks per input, the two sum buses, then six per output.
 QString blockAccessibleName(int index) {
     static const char* const inputParts[] = {"gain", "PEQ", "delay"};
-    static const char* const outputParts[] = {"source", "PEQ", "crossover", "delay", "gain",
-                                              "limiter"};
+    static const char* const outputParts[] = {"source", "PEQ",  "crossover",
+                                              "delay",  "gain", "limiter"};
     if (index < 6)
-        return QStringLiteral("Input ") + QLatin1Char(index < 3 ? 'A' : 'B') + QLatin1Char(' ') +
+        return UnitWords::ChannelWords(index < 3 ? 0 : 1) + QLatin1Char(' ') +
                QString::fromLatin1(inputParts[index % 3]);
     if (index < 8) return QStringLiteral("Sum ") + QString::number(index - 5);
     const int o = (index - 8) / 6;
-    return QStringLiteral("Output ") + QString::number(o + 1) + QLatin1Char(' ') +
+    return UnitWords::ChannelWords(o + 2) + QLatin1Char(' ') +
            QString::fromLatin1(outputParts[(index - 8) % 6]);
 }
 
@@ -100,7 +101,8 @@ class BlockAccessible final : public QAccessibleWidget {
     QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString& action) override {
         if (action == pressAction())
-            static_cast<TQZM418Device*>(widget()->parentWidget())->BlockClick(widget()->objectName());
+            static_cast<TQZM418Device*>(widget()->parentWidget())
+                ->BlockClick(widget()->objectName());
     }
 };
 
@@ -175,8 +177,9 @@ TQZM418Device::TQZM418Device(QWidget* parent) : QWidget(parent, Qt::Window) {
         block->setAlignment(Qt::AlignCenter);
         block->setGeometry(b.left, b.top, 40, 23);
         block->setFocusPolicy(Qt::StrongFocus);
-        block->setStyleSheet(QStringLiteral("QLabel { background: #A6CAF0; border: 1px solid black; }"
-                                            "QLabel:focus { border: 2px solid white; }"));
+        block->setStyleSheet(
+            QStringLiteral("QLabel { background: #A6CAF0; border: 1px solid black; }"
+                           "QLabel:focus { border: 2px solid white; }"));
         block->installEventFilter(this);
     }
 
@@ -255,7 +258,7 @@ void TQZM418Device::applyModel(bool fromFile) {
     if (n > 9) form.strip->setCellColour(n, PresetStrip::storedColour());
     const QString name = CleanPresetName(QString::fromLatin1(xover->GetPresetName()));
     if (fmStroreName != nullptr) fmStroreName->nameBox()->setText(name);
-    form.strip->setPresetText(PresetStrip::presetLineFor(n, name));
+    form.strip->setPresetText(UnitWords::PresetLine(n, name));
 }
 
 void TQZM418Device::MarkStoredPresets() {

@@ -3,6 +3,7 @@
 #include "Lxover.h"
 #include "Mroutine.h"
 #include "PeqSteps.h"
+#include "UnitWords.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +19,7 @@ template <typename T> std::size_t at(T value, int high) {
 }
 
 double channelGainDb(int step) {
-    return (std::clamp(step, 0, 104) - 80) * 0.5;
+    return UnitWords::ChannelGainDb(step);
 }
 
 void applyParams(FEQ::ComplexCurve& h, const FEQParams& p) {

@@ -448,28 +448,6 @@ class TestStrip : public QObject {
         f.strip.bnByPassClick();
         QVERIFY(!f.editor.Timer1.isActive());
     }
-
-    void presetLines_data() {
-        QTest::addColumn<int>("number");
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("line");
-        QTest::newRow("F03") << 3 << "Vocal"
-                             << "F03 : Vocal";
-        QTest::newRow("U00") << 10 << "Live"
-                             << "U00 :Live";
-        QTest::newRow("U09") << 19 << "A"
-                             << "U09 :A";
-        QTest::newRow("U15 keeps trailing spaces") << 25 << "ROCK  "
-                                                   << "U15 :ROCK  ";
-        QTest::newRow("U59") << 69 << "Last"
-                             << "U59 :Last";
-    }
-    void presetLines() {
-        QFETCH(int, number);
-        QFETCH(QString, name);
-        QFETCH(QString, line);
-        QCOMPARE(PresetStrip::presetLineFor(number, name), line);
-    }
 };
 
 QTEST_MAIN(TestStrip)
