@@ -635,3 +635,55 @@ void ChannelEditor::LFFt1MouseUp() {
     form.grabbedBand = -1;
     form.suppressSend = false;
 }
+
+// --- loading from the model and reporting to it ------------------------------------------------
+
+bool ChannelEditor::LoadBand(const LXover& model, int band) {
+    LMyPeq* peq = equaliser();
+    if (peq == nullptr) return false;
+    const PeqBand b = model.GetPeq(isOutput() ? 1 : 0, isOutput() ? channel - 2 : channel, band);
+    peq->SetGainValue(band, b.bypass != 0 ? 0.0 : StepGainDb(b.gainIndex));
+    peq->SetFreqValue(band, StepFrequency(b.freqIndex));
+    peq->SetQValue(band, StepQ(b.qIndex));
+    peq->setTypeValue(band, b.type);
+    peq->SetBypassValue(band, b.bypass != 0);
+    return true;
+}
+
+bool ChannelEditor::CollectBands(LXover& model) const {
+    if (equaliser() == nullptr) return false;
+    for (int k = 0; k < bandCount(); ++k)
+        model.SetPeq(isOutput() ? 1 : 0, isOutput() ? channel - 2 : channel, k, ShownBand(k));
+    return true;
+}
+
+bool ChannelEditor::LoadCrossovers(const LXover& model) {
+    if (!isOutput()) return true;
+    Crossover hp, lp;
+    if (!findCrossover(true, hp) || !findCrossover(false, lp)) return false;
+    const int o = channel - 2;
+    const XoverParams x = model.GetXover(o);
+    const bool raised = UnitWords::FactorySlopesRaised(!form.firstFillPending, model.presetNumber);
+    hp.slopes->setCurrentIndex(UnitWords::ShownSlope(x.hpSlope, raised));
+    lp.slopes->setCurrentIndex(UnitWords::ShownSlope(x.lpSlope, raised));
+    const int hpStep = std::clamp(x.hpFreqIndex, 0, 300),
+              lpStep = std::clamp(x.lpFreqIndex, 0, 300);
+    form.ApplyXoverFreq(hp.stepper, hp.box, 0, hpStep - PeqFreqOneKhzIndex, StepFrequency(hpStep));
+    form.ApplyXoverFreq(lp.stepper, lp.box, 1, lpStep - PeqFreqOneKhzIndex, StepFrequency(lpStep));
+    return true;
+}
+
+bool ChannelEditor::CollectCrossovers(LXover& model) const {
+    if (!isOutput()) return true;
+    const int n = channel - 1;
+    auto* hpSlopes = form.control<QComboBox>(QStringLiteral("cbHPSlop"), n);
+    auto* lpSlopes = form.control<QComboBox>(QStringLiteral("cbLPSlop"), n);
+    if (hpSlopes == nullptr || lpSlopes == nullptr) return false;
+    XoverParams x;
+    x.hpSlope = uint8_t(std::max(hpSlopes->currentIndex(), 0));
+    x.lpSlope = uint8_t(std::max(lpSlopes->currentIndex(), 0));
+    x.hpFreqIndex = frequencyStep(form.GetXoverFreq(n - 1, 0));
+    x.lpFreqIndex = frequencyStep(form.GetXoverFreq(n - 1, 1));
+    model.SetXover(n - 1, x);
+    return true;
+}

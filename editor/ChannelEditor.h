@@ -10,6 +10,7 @@
 class LCmd;
 class LFFt;
 class LMyPeq;
+class LXover;
 class LUpDown;
 class QComboBox;
 class QLineEdit;
@@ -49,6 +50,18 @@ class ChannelEditor : public QObject {
 
     // Band 0..bandCount()-1 as its equaliser control shows it, in the unit's steps.
     PeqBand ShownBand(int band) const;
+
+    // The page's part of the overview's bulk copies. LoadBand sets band k of the equaliser
+    // from the model (a by-passed band at 0 dB) with the control's setters in the order gain,
+    // frequency, Q, type, by-pass; LoadCrossovers sets an output's slopes, steppers, boxes and
+    // stored corner frequencies (slope codes shown as the crossover lists show them). The
+    // collects write the equaliser's bands and an output's crossovers into the model. Each
+    // answers false when a control it needs is missing, having changed nothing; an input's
+    // crossovers are nothing to do.
+    bool LoadBand(const LXover& model, int band);
+    bool LoadCrossovers(const LXover& model);
+    bool CollectBands(LXover& model) const;
+    bool CollectCrossovers(LXover& model) const;
 
     // Fill colour of a slot's marker.
     static QColor SlotColour(int channel, int slot);
@@ -114,8 +127,8 @@ class ChannelEditor : public QObject {
     QWidget* page;
     int channel;
     Channel channelCurves;
-    QPointer<QWidget> area;    // the panel left of the gain strip
-    QPointer<LFFt> plotWidget; // whose mouse events are the drag
+    QPointer<QWidget> area;        // the panel left of the gain strip
+    QPointer<LFFt> plotWidget;     // whose mouse events are the drag
     QObject* plotObject = nullptr; // the same plot, for the event filter's identity test
-    QPointer<QWidget> textBar; // the filter text buttons, in the plot's corner
+    QPointer<QWidget> textBar;     // the filter text buttons, in the plot's corner
 };

@@ -125,3 +125,43 @@ void DelaysEditor::rdInOuUnit1Click(LRadioGroup* sender) {
         CM_MCS_DELAYUNIT(uint8_t(form.link()->unit()), uint8_t(g), uint8_t(unit)));
     form.BracketSend(true);
 }
+
+// --- loading from the model and reporting to it ----------------------------------------------
+
+namespace {
+// Side 0 holds the inputs (bars 1, 2), side 1 the outputs (bars 3..8).
+int sideOf(int N) {
+    return N <= 2 ? 0 : 1;
+}
+int indexOnSide(int N) {
+    return N <= 2 ? N - 1 : N - 3;
+}
+} // namespace
+
+void DelaysEditor::LoadDelays(const LXover& model) {
+    for (int side = 0; side < 2; ++side) {
+        auto* units = form.control<LRadioGroup>(QStringLiteral("rdInOuUnit"), side);
+        if (units == nullptr) return;
+        units->setItemIndex(model.GetDelayUnit(side));
+        rdInOuUnit1Click(units);
+    }
+    for (int N = 1; N <= LXover::kChannels; ++N) {
+        auto* bar = form.control<TColorTrackBar>(QStringLiteral("ldbar"), N);
+        if (bar == nullptr) return;
+        bar->setValue(-model.GetDelay(sideOf(N), indexOnSide(N)));
+        ldbar1Change(bar);
+    }
+}
+
+void DelaysEditor::CollectDelays(LXover& model) const {
+    for (int side = 0; side < 2; ++side) {
+        auto* units = form.control<LRadioGroup>(QStringLiteral("rdInOuUnit"), side);
+        if (units == nullptr) return;
+        model.SetDelayUnit(side, units->itemIndex());
+    }
+    for (int N = 1; N <= LXover::kChannels; ++N) {
+        auto* bar = form.control<TColorTrackBar>(QStringLiteral("ldbar"), N);
+        if (bar == nullptr) return;
+        model.SetDelay(sideOf(N), indexOnSide(N), -bar->value());
+    }
+}

@@ -4,6 +4,7 @@
 #include <QString>
 
 class LRadioGroup;
+class LXover;
 class QWidget;
 class TColorTrackBar;
 class TfmXover418Form;
@@ -26,6 +27,14 @@ class DelaysEditor : public QObject {
     // Family handlers (senders: ldbar N, rdInOuUnit 0 or 1).
     void ldbar1Change(TColorTrackBar* sender);
     void rdInOuUnit1Click(LRadioGroup* sender);
+
+    // The page's part of the overview's bulk copies, the units first, then the bars. A load sets
+    // each control from the model and runs its handler, as the operator's change would; the caller
+    // holds the editor's loading mark, so nothing is sent. A collect writes the controls' values
+    // into the model. Both go through the controls in number order and end at the first control
+    // that is missing.
+    void LoadDelays(const LXover& model);
+    void CollectDelays(LXover& model) const;
 
   private:
     void writeDelayText(int N, int position);

@@ -351,3 +351,74 @@ void GainsEditor::cbMix1Select(QComboBox* sender) {
     }
     if (form.windowHooks().paintRouting) form.windowHooks().paintRouting();
 }
+
+// --- loading from the model and reporting to it ----------------------------------------------
+
+void GainsEditor::LoadMixer(const LXover& model) {
+    for (int n = 1; n <= LXover::kOutputs; ++n) {
+        auto* mix = form.control<QComboBox>(QStringLiteral("cbMix"), n);
+        if (mix == nullptr) return;
+        mix->setCurrentIndex(model.GetMixSource(n - 1));
+        cbMix1Select(mix);
+    }
+}
+
+void GainsEditor::LoadGains(const LXover& model) {
+    for (int N = 1; N <= LXover::kChannels; ++N) {
+        auto* bar = form.control<TColorTrackBar>(QStringLiteral("Ltrb"), N);
+        if (bar == nullptr) return;
+        bar->setValue(gainPosition(model.GetGain(N - 1)));
+        Ltrb1Change(bar);
+    }
+}
+
+void GainsEditor::LoadPolarity(const LXover& model) {
+    for (int n = 1; n <= LXover::kOutputs; ++n) {
+        auto* box = form.control<QCheckBox>(QStringLiteral("cbPola"), n);
+        if (box == nullptr) return;
+        box->setChecked(model.GetPolarity(n - 1) != 0);
+        cbPola1Click(box);
+    }
+}
+
+// The panel is set to the opposite state; its click handler toggles it to the model's.
+void GainsEditor::LoadMute(const LXover& model) {
+    for (int n = 1; n <= LXover::kOutputs; ++n) {
+        auto* panel = form.control<SwitchPanel>(QStringLiteral("mute"), n);
+        if (panel == nullptr) return;
+        panel->setLowered(model.GetMute(n - 1) == 0);
+        mute1Click(panel);
+    }
+}
+
+void GainsEditor::CollectMixer(LXover& model) const {
+    for (int n = 1; n <= LXover::kOutputs; ++n) {
+        auto* mix = form.control<QComboBox>(QStringLiteral("cbMix"), n);
+        if (mix == nullptr) return;
+        model.SetMixSource(n - 1, mix->currentIndex());
+    }
+}
+
+void GainsEditor::CollectGains(LXover& model) const {
+    for (int N = 1; N <= LXover::kChannels; ++N) {
+        auto* bar = form.control<TColorTrackBar>(QStringLiteral("Ltrb"), N);
+        if (bar == nullptr) return;
+        model.SetGain(N - 1, gainStep(bar->value()));
+    }
+}
+
+void GainsEditor::CollectPolarity(LXover& model) const {
+    for (int n = 1; n <= LXover::kOutputs; ++n) {
+        auto* box = form.control<QCheckBox>(QStringLiteral("cbPola"), n);
+        if (box == nullptr) return;
+        model.SetPolarity(n - 1, box->isChecked() ? 1 : 0);
+    }
+}
+
+void GainsEditor::CollectMute(LXover& model) const {
+    for (int n = 1; n <= LXover::kOutputs; ++n) {
+        auto* panel = form.control<SwitchPanel>(QStringLiteral("mute"), n);
+        if (panel == nullptr) return;
+        model.SetMute(n - 1, panel->isLowered() ? 1 : 0);
+    }
+}

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+class LXover;
 class QCheckBox;
 class QComboBox;
 class QWidget;
@@ -34,6 +35,8 @@ class GainsEditor : public QObject {
     static QString gainText(int position);
     // The model's gain step of bar position p.
     static int gainStep(int position) { return 80 - position; }
+    // The bar position of the model's gain step (the reverse of gainStep).
+    static int gainPosition(int step) { return 80 - step; }
     // Blue at exactly 0 dB, red otherwise.
     static QColor thumbColor(int position);
 
@@ -43,6 +46,20 @@ class GainsEditor : public QObject {
     void cbPola1Click(QCheckBox* sender);
     void scbPola1Click(QCheckBox* sender);
     void cbMix1Select(QComboBox* sender);
+
+    // The page's part of the overview's bulk copies, one family at a time, called in the
+    // unit's order. A load sets each control from the model and runs its handler, as the
+    // operator's change would; the caller holds the editor's loading mark, so nothing is
+    // sent. A collect writes the controls' values into the model. Both go through the
+    // family in number order and end at the first control that is missing.
+    void LoadMixer(const LXover& model);
+    void LoadGains(const LXover& model);
+    void LoadPolarity(const LXover& model);
+    void LoadMute(const LXover& model);
+    void CollectMixer(LXover& model) const;
+    void CollectGains(LXover& model) const;
+    void CollectPolarity(LXover& model) const;
+    void CollectMute(LXover& model) const;
 
   private:
     void buildGainsPage();

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 using namespace EditorControls;
@@ -461,5 +462,46 @@ void LimitersEditor::UpdateMeters(const std::vector<uint8_t>& bytes) {
         if (levelBar != nullptr) levelBar->setPosition(level > 5 ? levelBar->maximum() : level);
         if (clip != nullptr) clip->setPosition(level > 5 ? clip->maximum() : 0);
         if (limit != nullptr) limit->setPosition(limiting ? 1 : 0);
+    }
+}
+
+// --- loading from the model and reporting to it ----------------------------------------------
+
+void LimitersEditor::LoadLimiters(const LXover& model) {
+    for (int n = 1; n <= LXover::kOutputs; ++n) {
+        std::array<LUpDown*, 4> steppers{};
+        std::array<QLineEdit*, 4> boxes{};
+        for (int s = Threshold; s <= Release; ++s) {
+            steppers[size_t(s)] =
+                form.control<LUpDown>(QLatin1String(settingFamilies[s].stepper), n);
+            boxes[size_t(s)] = form.control<QLineEdit>(QLatin1String(settingFamilies[s].box), n);
+            if (steppers[size_t(s)] == nullptr || boxes[size_t(s)] == nullptr) return;
+        }
+        const LimiterParams l = model.GetLimiter(n - 1);
+        const std::array<int, 4> values = {l.threshold, l.ratio, l.attack, l.release};
+        for (int s = Threshold; s <= Release; ++s)
+            steppers[size_t(s)]->SetPosition(values[size_t(s)]);
+        TfmXover418Form::LimiterSetting& shadow = form.limiterShadow[size_t(n - 1)];
+        shadow.ratio = l.ratio;
+        shadow.attack = l.attack;
+        shadow.release = uint16_t(std::clamp(l.release, 0, 0xFFFF));
+        shadow.threshold = l.threshold;
+        // "Limit" when the ratio stands at its stepper's end.
+        const int ratioShown = std::min(int(l.ratio), steppers[Ratio]->Max());
+        for (int s = Threshold; s <= Release; ++s)
+            boxes[size_t(s)]->setText(
+                settingText(Setting(s), s == Ratio ? ratioShown : values[size_t(s)]));
+    }
+}
+
+void LimitersEditor::CollectLimiters(LXover& model) const {
+    for (int o = 0; o < LXover::kOutputs; ++o) {
+        const TfmXover418Form::LimiterSetting& s = form.limiterShadow[size_t(o)];
+        LimiterParams l;
+        l.ratio = s.ratio;
+        l.attack = s.attack;
+        l.release = s.release;
+        l.threshold = s.threshold;
+        model.SetLimiter(o, l);
     }
 }

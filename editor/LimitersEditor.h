@@ -8,6 +8,7 @@
 #include <vector>
 
 class LPaintBox;
+class LXover;
 class LUpDown;
 class QLineEdit;
 class QPainter;
@@ -72,6 +73,13 @@ class LimitersEditor : public QObject {
     void UpdateMeters(const std::vector<uint8_t>& bytes);
     // The last meter reply shown.
     const std::vector<uint8_t>& lastMeters() const { return meters; }
+
+    // The page's part of the overview's bulk copies. A load sets every output's four steppers
+    // quietly from the model, keeps the values as the editor's limiter settings and writes
+    // the four texts; a collect writes the editor's limiter settings into the model. A load
+    // ends at the first output with a control missing.
+    void LoadLimiters(const LXover& model);
+    void CollectLimiters(LXover& model) const;
 
   private:
     void buildInputGroup(int channel);

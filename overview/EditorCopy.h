@@ -3,10 +3,11 @@
 class LXover;
 class TfmXover418Form;
 
-// The bulk copies between the editor's controls and the model, step by step in the order the
-// unit's state is laid out: mixer, gains, delays, equalisers, polarity, mute, crossovers,
-// stored marks, limiters. Each step finds its controls by name and ends at the first one
-// that is missing, so a copy never fails on a part of the editor that is not there.
+// The bulk copies between the editor and the model, step by step in the order the unit's
+// state is laid out: mixer, gains, delays, equalisers, polarity, mute, crossovers, stored
+// marks, limiters. Each step is a call to the page that owns the controls; a page ends its
+// step at the first control that is missing, so a copy never fails on a part of the editor
+// that is not there.
 //
 // The apply steps set each control and run its handler, as the operator's change would; the
 // caller brackets them with the editor's loading mark so that nothing is sent.
@@ -34,16 +35,10 @@ class EditorCopy {
     void applyBypass();
 
   private:
-    void collectMixer();
-    void collectGains();
-    void collectDelays();
-    void collectEqualisers(int side);
-    void collectPolarity();
-    void collectMute();
+    void collectEqualisers(int firstChannel, int lastChannel);
     void collectCrossovers();
     void collectStoredMarks();
-    void collectLimiters();
-    void applyEqualiserBand(int side, int band);
+    void applyEqualiserBand(int firstChannel, int lastChannel, int band);
 
     TfmXover418Form& form;
     LXover& xover;

@@ -9,6 +9,7 @@
 #include "FakeClock.h"
 #include "Lxover.h"
 #include "PEQControl.h"
+#include "PeqSteps.h"
 #include "PresetStrip.h"
 #include "RadioGroup.h"
 #include "RecordingLink.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -107,16 +109,6 @@ QMap<QString, QString> snapshot(const TfmXover418Form& editor) {
             out[key] = e->text();
         else if (w->objectName().startsWith(QLatin1String("stPreset")))
             out[key] = w->palette().color(QPalette::Window).name();
-    }
-    for (int o = 0; o < 6; ++o) {
-        out[QStringLiteral("xoverFreq%1").arg(o)] =
-            QStringLiteral("%1 %2").arg(editor.GetXoverFreq(o, 0)).arg(editor.GetXoverFreq(o, 1));
-        const auto& l = editor.limiterShadow[size_t(o)];
-        out[QStringLiteral("limiterShadow%1").arg(o)] = QStringLiteral("%1 %2 %3 %4")
-                                                            .arg(l.ratio)
-                                                            .arg(l.attack)
-                                                            .arg(l.release)
-                                                            .arg(l.threshold);
     }
     return out;
 }
@@ -214,23 +206,36 @@ class TestCopies : public QObject {
         QCOMPARE(f.model.GetPeq(0, 0, 5).freqIndex, step);
     }
 
+    // A corner the operator stepped to, shown in its box, is collected as its step.
     void crossoverFrequencySteps_data() {
         QTest::addColumn<int>("which");
-        QTest::addColumn<double>("hz");
+        QTest::addColumn<QString>("text");
         QTest::addColumn<int>("step");
-        QTest::newRow("low-pass 16000 Hz") << 1 << 16000.0 << 290;
-        QTest::newRow("high-pass 19.7 Hz") << 0 << 19.7 << 0;
-        QTest::newRow("high-pass 977.2 Hz") << 0 << 977.2 << 169;
+        // The low-pass stepper writes its box with "KHZ".
+        QTest::newRow("low-pass 16000 Hz") << 1 << "16.00KHZ" << 290;
+        QTest::newRow("high-pass 19.7 Hz") << 0 << "19.7Hz" << 0;
+        QTest::newRow("high-pass 977.2 Hz") << 0 << "977.2Hz" << 169;
     }
     void crossoverFrequencySteps() {
         QFETCH(int, which);
-        QFETCH(double, hz);
+        QFETCH(QString, text);
         QFETCH(int, step);
         CopyFixture f;
-        f.editor.SetXoverFreq(3, which, hz);
+        f.editor.firstFillPending = false;
+        f.model.SetXover(3, XoverParams{100, 200, 8, 8});
+        f.overview.ApplyToEditor();
+        // One step towards the corner from the side away from the other corner.
+        auto* stepper = f.get<LUpDown>(which == 0 ? "OutUDHP" : "OutUDLP", 4);
+        QVERIFY(stepper);
+        const bool up = which == 1;
+        stepper->SetPosition(step - 170 + (up ? -1 : 1));
+        QTest::mouseClick(up ? stepper->UpButton() : stepper->DownButton(), Qt::LeftButton);
+        QCOMPARE(f.get<QLineEdit>(which == 0 ? "edHpOut" : "edLpOut", 4)->text(), text);
+        f.model = LXover();
         f.overview.CollectFromEditor();
         const XoverParams x = f.model.GetXover(3);
         QCOMPARE(which == 0 ? x.hpFreqIndex : x.lpFreqIndex, step);
+        QCOMPARE(which == 0 ? x.lpFreqIndex : x.hpFreqIndex, which == 0 ? 200 : 100);
     }
 
     void mutedOutputSixIsMutedInTheModel() {
@@ -349,8 +354,13 @@ class TestCopies : public QObject {
         QCOMPARE(f.get<LUpDown>("OutUDLP", 2)->Position(), std::clamp(lpIndex, 0, 300) - 170);
         QCOMPARE(f.get<QLineEdit>("edHpOut", 2)->text(), hpText);
         QCOMPARE(f.get<QLineEdit>("edLpOut", 2)->text(), lpText);
-        QCOMPARE(f.editor.GetXoverFreq(1, 0), hpHz);
-        QCOMPARE(f.editor.GetXoverFreq(1, 1), lpHz);
+        // The corners the editor keeps are the clamped steps.
+        f.model = LXover();
+        f.overview.CollectFromEditor();
+        QCOMPARE(f.model.GetXover(1).hpFreqIndex, std::clamp(hpIndex, 0, 300));
+        QCOMPARE(f.model.GetXover(1).lpFreqIndex, std::clamp(lpIndex, 0, 300));
+        QCOMPARE(StepFrequency(f.model.GetXover(1).hpFreqIndex), hpHz);
+        QCOMPARE(StepFrequency(f.model.GetXover(1).lpFreqIndex), lpHz);
     }
 
     void delaysArrive() {
@@ -364,7 +374,7 @@ class TestCopies : public QObject {
                      -(N <= 2 ? fill::inDelay[N - 1] : fill::outDelay[N - 3]));
     }
 
-    // Each output's steppers, texts and the editor's own limiter copy.
+    // Each output's steppers and texts, and the settings the editor reports back.
     void limitersArrive_data() {
         QTest::addColumn<int>("ratio");
         QTest::addColumn<int>("attack");
@@ -412,11 +422,59 @@ class TestCopies : public QObject {
         QCOMPARE(f.get<QLineEdit>("edAttach", 5)->text(), attackText);
         QCOMPARE(f.get<QLineEdit>("edRelease", 5)->text(), releaseText);
         QCOMPARE(f.get<QLineEdit>("edthreshold", 5)->text(), thresholdText);
-        const auto& shadow = f.editor.limiterShadow[4];
-        QCOMPARE(int(shadow.ratio), ratio);
-        QCOMPARE(int(shadow.attack), attack);
-        QCOMPARE(int(shadow.release), release);
-        QCOMPARE(int(shadow.threshold), threshold);
+        f.model = LXover();
+        f.overview.CollectFromEditor();
+        const LimiterParams back = f.model.GetLimiter(4);
+        QCOMPARE(int(back.ratio), ratio);
+        QCOMPARE(int(back.attack), attack);
+        QCOMPARE(back.release, release);
+        QCOMPARE(int(back.threshold), threshold);
+    }
+
+    // A missing control ends its step of the copy at that control; the steps after it run.
+    void missingControlEndsItsStep_data() {
+        QTest::addColumn<QString>("missing");
+        QTest::addColumn<QString>("before");   // loaded: ahead of the missing one
+        QTest::addColumn<QString>("after");    // left as it was: behind it in the same step
+        QTest::addColumn<QString>("nextStep"); // loaded: a control of a later step
+        QTest::newRow("mixer") << "cbMix3"
+                               << "cbMix2"
+                               << "cbMix5"
+                               << "Ltrb1";
+        QTest::newRow("delays") << "ldbar4"
+                                << "ldbar3"
+                                << "ldbar5"
+                                << "udRatio1";
+        QTest::newRow("limiters") << "edRatio3"
+                                  << "udRatio2"
+                                  << "udRatio4"
+                                  << "cbPola2";
+        QTest::newRow("crossovers") << "OutUDHP3"
+                                    << "cbHPSlop2"
+                                    << "cbHPSlop4"
+                                    << "bnByPass";
+    }
+    void missingControlEndsItsStep() {
+        QFETCH(QString, missing);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(QString, nextStep);
+        CopyFixture f;
+        f.editor.firstFillPending = false;
+        delete f.editor.findChild<QWidget*>(missing);
+        QVERIFY(f.editor.findChild<QWidget*>(missing) == nullptr);
+        auto shown = [&f](const QString& name) {
+            QWidget* w = f.editor.findChild<QWidget*>(name);
+            return w != nullptr ? snapshot(f.editor).value(pathOf(w, &f.editor)) : QString();
+        };
+        const QString beforeWas = shown(before), afterWas = shown(after),
+                      nextWas = shown(nextStep);
+        QVERIFY(!beforeWas.isEmpty() && !afterWas.isEmpty() && !nextWas.isEmpty());
+        f.model = fill::model();
+        f.overview.ApplyToEditor();
+        QVERIFY2(shown(before) != beforeWas, qPrintable(before));
+        QCOMPARE(shown(after), afterWas);
+        QVERIFY2(shown(nextStep) != nextWas, qPrintable(nextStep));
     }
 
     void cleanPresetName_data() {
