@@ -6,17 +6,15 @@
 #include "FDevChMSGForm.h"
 #include "FNewUnit.h"
 #include "FQZm418.h"
-#include "FSingleProcess.h"
 #include "FStoreName.h"
 #include "FXoverM418.h"
 #include "Fchannelmodify.h"
 #include "FconRemote.h"
-#include "Formupdown.h"
 #include "SleepWatcher.h"
-#include "Fprocess.h"
 #include "PresetStrip.h"
 #include "ReplyModelHooks.h"
 #include "TransferFlows.h"
+#include "TransferProgressWindow.h"
 #include "SettingsCompare.h"
 
 #include <QApplication>
@@ -349,14 +347,14 @@ void TFrmain::buildStartNote(QWidget* workspace) {
 void TFrmain::createWindows() {
     // The progress windows stand on their own: they stay usable (Cancel) while the main
     // window is disabled during a transfer. The destructor deletes them.
-    fmProcess = new TfmProcess();
-    formupdown = new Tformupdown();
+    fmProcess = new TransferProgressWindow(TransferProgressWindow::Purpose::Recall);
+    formupdown = new TransferProgressWindow(TransferProgressWindow::Purpose::AllPresets);
     QZM418Device = new TQZM418Device(this);
     fmXover418Form = new TfmXover418Form(this);
     NewUnit = new TNewUnit(this);
     fmStroreName = new TfmStroreName(this);
     DevChMSGForm = new TDevChMSGForm(this);
-    fmSingleProcess = new TfmSingleProcess();
+    fmSingleProcess = new TransferProgressWindow(TransferProgressWindow::Purpose::SinglePreset);
     Fremote = new TFremote(*this, *settings, this);
     Fremote->clearConnectDialogShown();
 

@@ -26,11 +26,9 @@ class TDevChMSGForm;
 class TFremote;
 class TNewUnit;
 class TQZM418Device;
-class TfmProcess;
-class TfmSingleProcess;
 class TfmStroreName;
 class TfmXover418Form;
-class Tformupdown;
+class TransferProgressWindow;
 class TransferFlows;
 class SettingsCompare;
 class PresetTransfers;
@@ -105,14 +103,14 @@ class TFrmain : public QMainWindow, public RemoteLink {
     PresetTransfers& transfers();
 
     // The other windows, in the order they are created.
-    TfmProcess* fmProcess = nullptr;
-    Tformupdown* formupdown = nullptr;
+    TransferProgressWindow* fmProcess = nullptr;  // TfmProcess
+    TransferProgressWindow* formupdown = nullptr; // Tformupdown
     TQZM418Device* QZM418Device = nullptr;
     TfmXover418Form* fmXover418Form = nullptr;
     TNewUnit* NewUnit = nullptr;
     TfmStroreName* fmStroreName = nullptr;
     TDevChMSGForm* DevChMSGForm = nullptr;
-    TfmSingleProcess* fmSingleProcess = nullptr;
+    TransferProgressWindow* fmSingleProcess = nullptr; // TfmSingleProcess
     TFremote* Fremote = nullptr;
     // Resume from sleep on Linux (logind over the system bus).
     SleepWatcher* sleepWatcher = nullptr;

@@ -1,14 +1,12 @@
 #include "TransferFlows.h"
 
 #include "FQZm418.h"
-#include "FSingleProcess.h"
 #include "FXoverM418.h"
-#include "Formupdown.h"
-#include "Fprocess.h"
 #include "Frmain.h"
 #include "LXoverTransferModel.h"
 #include "PresetChecks.h"
 #include "PresetFiles.h"
+#include "TransferProgressWindow.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -69,9 +67,7 @@ TransferFlows::TransferFlows(TFrmain& mainWindow)
     connect(transfers.get(), &PresetTransfers::recallBlockTaken, this,
             [this] { main.fmXover418Form->setEnabled(false); });
 
-    for (TransferProgressWindow* w : {static_cast<TransferProgressWindow*>(main.fmProcess),
-                                      static_cast<TransferProgressWindow*>(main.formupdown),
-                                      static_cast<TransferProgressWindow*>(main.fmSingleProcess)})
+    for (TransferProgressWindow* w : {main.fmProcess, main.formupdown, main.fmSingleProcess})
         connect(w, &TransferProgressWindow::cancelRequested, this, [this] { transfers->Cancel(); });
 
     // What each window's closing gives back.

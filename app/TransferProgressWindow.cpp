@@ -8,20 +8,37 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-TransferProgressWindow::TransferProgressWindow(const char* objectName, const QString& caption,
-                                               QWidget* parent)
+namespace {
+
+struct Look {
+    const char* objectName;
+    const char* caption;
+    const char* barName;
+};
+
+// By Purpose: the windows' names and captions, exactly as they are shown.
+constexpr Look kLooks[] = {
+    {"fmProcess", "Downloading  Preset Prameters now .....", "ProgressBar1"},
+    {"formupdown", "Uploading  or Downloading Preset Parameters.....", "updownpb"},
+    {"fmSingleProcess", "Downloading Signal  Preset Parameters...", "ProgressBar1"},
+};
+
+} // namespace
+
+TransferProgressWindow::TransferProgressWindow(Purpose purpose, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                           Qt::WindowStaysOnTopHint) {
-    setObjectName(QString::fromLatin1(objectName));
-    setWindowTitle(caption);
+    const Look& look = kLooks[static_cast<int>(purpose)];
+    setObjectName(QString::fromLatin1(look.objectName));
+    setWindowTitle(QString::fromLatin1(look.caption));
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QApplication::palette().color(QPalette::Button));
     setPalette(pal);
 
     bar = new QProgressBar(this);
-    bar->setObjectName(QStringLiteral("ProgressBar1"));
+    bar->setObjectName(QString::fromLatin1(look.barName));
     bar->setAccessibleName(QStringLiteral("Transfer progress"));
     bar->setRange(0, 100);
     bar->setValue(0);

@@ -6,8 +6,10 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 
-// The look and behaviour the three progress windows of the preset transfers share: a small
-// fixed window with only the system menu, on top of the others, centred on the screen, a
+// The progress window of the preset transfers, one class for the three windows, which
+// differ only by name and caption (TfmProcess for a recall, Tformupdown with its bar updownpb
+// for the all-presets upload and download, TfmSingleProcess for a single preset from file): a
+// small fixed window with only the system menu, on top of the others, centred on the screen, a
 // smooth bar (0..100 until a transfer sets its range) above a one-panel status line that
 // reads "Wait...", and a Cancel button. Cancel, Esc and the close box all ask the running
 // transfer to end (cancelRequested); the window reports every close (closed) so each flow
@@ -15,6 +17,14 @@ class QPushButton;
 class TransferProgressWindow : public QDialog {
     Q_OBJECT
   public:
+    // Which transfer the window shows; it gives the window's object name and caption.
+    enum class Purpose {
+        Recall,       // "fmProcess"
+        AllPresets,   // "formupdown", its bar "updownpb"
+        SinglePreset, // "fmSingleProcess"
+    };
+    explicit TransferProgressWindow(Purpose purpose, QWidget* parent = nullptr);
+
     static constexpr int ClientWidth = 547;
     static constexpr int ClientHeight = 52;
 
@@ -37,8 +47,6 @@ class TransferProgressWindow : public QDialog {
     void closed();
 
   protected:
-    TransferProgressWindow(const char* objectName, const QString& caption,
-                           QWidget* parent = nullptr);
     void reject() override;
     void done(int result) override;
 

@@ -3,18 +3,16 @@
 // refusals, and the way out of a transfer (silence or Cancel) leaving the program usable.
 #include "ColorTrackBar.h"
 #include "FQZm418.h"
-#include "FSingleProcess.h"
 #include "FXoverM418.h"
 #include "FStoreName.h"
 #include "FakeClock.h"
 #include "LoopbackPeer.h"
 #include "PresetStrip.h"
 #include "SwitchPanel.h"
-#include "Formupdown.h"
-#include "Fprocess.h"
 #include "Frmain.h"
 #include "PresetFiles.h"
 #include "TransferFlows.h"
+#include "TransferProgressWindow.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -116,20 +114,21 @@ class TestTransferFlows : public QObject {
     void progressWindowsLookAsTheUnitsEditorHasThem_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("bar");
         QTest::newRow("recall") << "fmProcess"
-                                << "Downloading  Preset Prameters now .....";
-        QTest::newRow("upload or download") << "formupdown"
-                                            << "Uploading  or Downloading Preset Parameters.....";
+                                << "Downloading  Preset Prameters now ....." << "ProgressBar1";
+        QTest::newRow("upload or download")
+            << "formupdown"
+            << "Uploading  or Downloading Preset Parameters....." << "updownpb";
         QTest::newRow("single file") << "fmSingleProcess"
-                                     << "Downloading Signal  Preset Parameters...";
+                                     << "Downloading Signal  Preset Parameters..." << "ProgressBar1";
     }
     void progressWindowsLookAsTheUnitsEditorHasThem() {
         QFETCH(QString, name);
         QFETCH(QString, caption);
+        QFETCH(QString, bar);
         TransferProgressWindow* win = nullptr;
-        for (TransferProgressWindow* c : {static_cast<TransferProgressWindow*>(w->fmProcess),
-                                          static_cast<TransferProgressWindow*>(w->formupdown),
-                                          static_cast<TransferProgressWindow*>(w->fmSingleProcess)})
+        for (TransferProgressWindow* c : {w->fmProcess, w->formupdown, w->fmSingleProcess})
             if (c->objectName() == name) win = c;
         QVERIFY(win);
         QCOMPARE(win->windowTitle(), caption);
@@ -137,6 +136,7 @@ class TestTransferFlows : public QObject {
         QCOMPARE(win->status()->text(), QStringLiteral("Wait..."));
         QCOMPARE(win->progress()->minimum(), 0);
         QCOMPARE(win->progress()->maximum(), 100);
+        QCOMPARE(win->progress()->objectName(), bar);
         QVERIFY(win->windowFlags() & Qt::WindowStaysOnTopHint);
         QVERIFY(!(win->windowFlags() & Qt::WindowMaximizeButtonHint));
     }

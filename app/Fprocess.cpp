@@ -1,4 +1,0 @@
-#include "Fprocess.h"
-
-TfmProcess::TfmProcess(QWidget* parent)
-    : TransferProgressWindow("fmProcess", QStringLiteral("Downloading  Preset Prameters now ....."), parent) {}
