@@ -1,6 +1,7 @@
 #include "CliTool.h"
 
 #include "CliArgs.h"
+#include "ConnectionSettings.h"
 #include "FilterText.h"
 #include "FilterTextResponse.h"
 #include "PresetFiles.h"
@@ -15,7 +16,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -126,25 +126,27 @@ void CliTool::endProgress() {
     progressOpen = false;
 }
 
-// The editor's "config.ini" (section "config", keys "Server---IP" and "Server-Port"): the
-// given file, or the one beside this program, or the one in the user's configuration folder.
+// The editor's "config.ini" (section "config", keys "Server---IP" and "Server-Port"), read as
+// the editor reads it: the given file, or the one beside this program, or the one in the
+// user's configuration folder.
 bool CliTool::readDefaults(const QString& configPath, Target& target) {
+    const QString fileName = QLatin1String(ConnectionSettings::FileName);
     QStringList candidates;
     if (!configPath.isEmpty()) {
         if (!QFileInfo::exists(configPath)) return false;
         candidates << configPath;
     } else {
-        candidates << QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("config.ini"));
+        candidates << QDir(QCoreApplication::applicationDirPath()).filePath(fileName);
         const QString user = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
         if (!user.isEmpty())
-            candidates << QDir(user).filePath(QStringLiteral("zendrio/config.ini"));
+            candidates << QDir(user).filePath(QStringLiteral("zendrio/") + fileName);
     }
     for (const QString& path : candidates) {
-        if (!QFileInfo::exists(path)) continue;
-        QSettings ini(path, QSettings::IniFormat);
-        const QString host = ini.value(QStringLiteral("config/Server---IP")).toString().trimmed();
+        const ConnectionSettings::Stored stored = ConnectionSettings::ReadFile(path);
+        if (!stored.exists) continue;
+        const QString host = stored.address;
         bool ok = false;
-        const uint port = ini.value(QStringLiteral("config/Server-Port")).toString().toUInt(&ok);
+        const uint port = stored.port.toUInt(&ok);
         if (!host.isEmpty()) target.host = host;
         if (ok && port > 0 && port <= 65535) target.port = quint16(port);
         break;

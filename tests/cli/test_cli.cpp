@@ -621,16 +621,24 @@ class TestCli : public QObject {
         }
     }
 
+    // The tool reads the editor's file as the editor reads it.
+    void settingsFileGivesTheDefaults_data() {
+        QTest::addColumn<QString>("layout"); // %1: the emulator's port
+        QTest::newRow("as the editor writes it")
+            << "[config]\r\nServer---IP=127.0.0.1\r\nServer-Port=%1\r\n";
+        QTest::newRow("names in any case, blanks around values")
+            << "[other]\nServer-Port=1\n[CONFIG]\nserver---ip = 127.0.0.1 \nSERVER-PORT = %1\n";
+    }
+
     void settingsFileGivesTheDefaults() {
+        QFETCH(QString, layout);
         seedState({}, 3);
         startSim();
         const QString ini = dir->filePath(QStringLiteral("config.ini"));
         {
             QFile f(ini);
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(QStringLiteral("[config]\r\nServer---IP=127.0.0.1\r\nServer-Port=%1\r\n")
-                        .arg(sim->port())
-                        .toLatin1());
+            f.write(layout.arg(sim->port()).toLatin1());
         }
         const Run r = cli({QStringLiteral("--config"), ini, QStringLiteral("status")}, false);
         QCOMPARE(r.exitCode, 0);

@@ -7,8 +7,22 @@
 // The address and port of the unit kept in "config.ini", section "config", keys
 // "Server---IP" and "Server-Port". The file lives beside the program when that folder is
 // writable and in the user's configuration folder otherwise, so a write is never lost.
+// Widget-free: the editor, zendrio-cli and the fuzz target read the file through ReadFile.
 class ConnectionSettings {
   public:
+    static constexpr const char* FileName = "config.ini";
+
+    // What a settings file holds, as read: the values of the keys of section "config" (the
+    // section and keys in any case, the first of a repeated key, blanks around the value
+    // removed), null strings for a missing key; exists is false (and both null) for a
+    // missing file. A file that cannot be read holds no key.
+    struct Stored {
+        bool exists = false;
+        QString address;
+        QString port;
+    };
+    static Stored ReadFile(const QString& path);
+
     // Returns the PC's local IPv4 address as dotted text.
     using LocalAddressFn = std::function<QString()>;
 

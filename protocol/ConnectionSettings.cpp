@@ -12,7 +12,6 @@
 
 namespace {
 
-const QString kFileName = QStringLiteral("config.ini");
 const QString kSection = QStringLiteral("config");
 const QString kAddressKey = QStringLiteral("Server---IP");
 const QString kPortKey = QStringLiteral("Server-Port");
@@ -75,8 +74,7 @@ int findKey(const QStringList& lines, const QString& section, const QString& key
 }
 
 // The value of key in section, or a null string when the key is missing.
-QString readValue(const QString& path, const QString& key) {
-    const QStringList lines = readLines(path);
+QString valueOf(const QStringList& lines, const QString& key) {
     const int i = findKey(lines, kSection, key);
     if (i < 0) return QString();
     const QString& line = lines[i];
@@ -116,7 +114,17 @@ ConnectionSettings::ConnectionSettings(const QString& programDir, const QString&
         QDir().mkpath(fallback);
         dir = fallback;
     }
-    m_path = QDir(dir).filePath(kFileName);
+    m_path = QDir(dir).filePath(QLatin1String(FileName));
+}
+
+ConnectionSettings::Stored ConnectionSettings::ReadFile(const QString& path) {
+    Stored stored;
+    if (!QFile::exists(path)) return stored;
+    stored.exists = true;
+    const QStringList lines = readLines(path);
+    stored.address = valueOf(lines, kAddressKey);
+    stored.port = valueOf(lines, kPortKey);
+    return stored;
 }
 
 QString ConnectionSettings::localAddress() const {
@@ -148,22 +156,23 @@ bool ConnectionSettings::ensureFile(QString* error) const {
 }
 
 int ConnectionSettings::readPort() const {
-    if (!QFile::exists(m_path)) {
+    const Stored stored = ReadFile(m_path);
+    if (!stored.exists) {
         ensureFile();
         return kPortWhenFileMissing;
     }
     bool ok = false;
-    const int port = readValue(m_path, kPortKey).toInt(&ok);
+    const int port = stored.port.toInt(&ok);
     return ok ? port : kDefaultPort;
 }
 
 QString ConnectionSettings::readAddress() const {
-    if (!QFile::exists(m_path)) {
+    const Stored stored = ReadFile(m_path);
+    if (!stored.exists) {
         ensureFile();
         return localAddress();
     }
-    const QString value = readValue(m_path, kAddressKey);
-    return value.isNull() ? localAddress() : value;
+    return stored.address.isNull() ? localAddress() : stored.address;
 }
 
 bool ConnectionSettings::writePort(int port, QString* error) const {

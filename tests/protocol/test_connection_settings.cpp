@@ -105,6 +105,20 @@ class TestConnectionSettings : public QObject {
         QCOMPARE(s.readAddress(), address);
     }
 
+    // The file as read, for a reader that must not make it: a missing file stays missing.
+    void readFileLeavesAMissingFileMissing() {
+        const QString path = QDir(program.path()).filePath("config.ini");
+        const ConnectionSettings::Stored none = ConnectionSettings::ReadFile(path);
+        QVERIFY(!none.exists);
+        QVERIFY(none.address.isNull() && none.port.isNull());
+        QVERIFY(!QFile::exists(path));
+        writeText(path, "[config]\r\nServer-Port= 4001\r\n");
+        const ConnectionSettings::Stored some = ConnectionSettings::ReadFile(path);
+        QVERIFY(some.exists);
+        QCOMPARE(some.port, QStringLiteral("4001"));
+        QVERIFY(some.address.isNull());
+    }
+
     void writesReadBack() {
         const ConnectionSettings s = settings();
         QVERIFY(s.ensureFile());
