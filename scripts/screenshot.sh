@@ -19,7 +19,8 @@
 # line with its note, as docs/screenshots/first-start.png; "scripts/screenshot.sh focus" takes
 # the editor's "Limiters" page reached with the keyboard (Ctrl+Tab) with the focus in Output
 # 3's threshold, as docs/screenshots/keyboard-focus.png.
-# Runs the program under a virtual X server (xvfb-run).
+# Runs zendrio-scenes (the editor program, built from gallery/, which stages these scenes)
+# under a virtual X server (xvfb-run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,7 +28,7 @@ scripts/install-deps.sh xvfb xauth
 build=${ZENDRIO_BUILD_DIR:-build}
 [ -f "$build/CMakeCache.txt" ] ||
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-cmake --build "$build" --target zendrio zendrio-sim
+cmake --build "$build" --target zendrio-scenes zendrio-sim
 
 scene=${1:-}
 out=docs/screenshots/main-window.png
@@ -38,7 +39,8 @@ if [ "$scene" = transfer ]; then
 fi
 mkdir -p "$(dirname "$out")"
 work=$(mktemp -d)
-config=$build/app/config.ini
+program=$build/gallery/zendrio-scenes
+config=$build/gallery/config.ini
 saved=""
 if [ -f "$config" ]; then
     saved="$work/config.ini.saved"
@@ -82,27 +84,27 @@ Filter  5: ON  None
 Filter  6: ON  None
 TEXT
     ZENDRIO_EQ_IMPORT_SCREENSHOT="$PWD/$out" ZENDRIO_EQ_IMPORT_TEXT="$text" \
-        xvfb-run -a -s "-screen 0 1280x800x24" "$build/app/zendrio"
+        xvfb-run -a -s "-screen 0 1280x800x24" "$program"
     echo "saved $out"
 elif [ "$scene" = first-start ]; then
     out=docs/screenshots/first-start.png
     ZENDRIO_START_SCENE=first-start ZENDRIO_START_SCENE_FILE="$PWD/$out" \
-        xvfb-run -a -s "-screen 0 1280x800x24" "$build/app/zendrio"
+        xvfb-run -a -s "-screen 0 1280x800x24" "$program"
     echo "saved $out"
 elif [ "$scene" = focus ]; then
     out=docs/screenshots/keyboard-focus.png
     ZENDRIO_START_SCENE=focus ZENDRIO_START_SCENE_FILE="$PWD/$out" \
-        xvfb-run -a -s "-screen 0 1280x800x24" "$build/app/zendrio" --connect "127.0.0.1:$port"
+        xvfb-run -a -s "-screen 0 1280x800x24" "$program" --connect "127.0.0.1:$port"
     echo "saved $out"
 elif [ "$scene" = strip ]; then
     out=docs/screenshots/preset-strip.png
     ZENDRIO_EDITOR_SCREENSHOTS="$work" ZENDRIO_EDITOR_PAGES="0:strip" ZENDRIO_EDITOR_PART=botPanel \
-        xvfb-run -a -s "-screen 0 1280x800x24" "$build/app/zendrio"
+        xvfb-run -a -s "-screen 0 1280x800x24" "$program"
     cp "$work/editor-strip.png" "$out"
     echo "saved $out"
 elif [ "$scene" = editor ]; then
     ZENDRIO_EDITOR_SCREENSHOTS="$PWD/$(dirname "$out")" \
-        xvfb-run -a -s "-screen 0 1280x800x24" "$build/app/zendrio"
+        xvfb-run -a -s "-screen 0 1280x800x24" "$program"
     echo "saved the editor pages in $(dirname "$out")"
 elif [ "$scene" = measured ]; then
     # Two drivers as a measurement program exports them: a second-order roll-off at each end
@@ -129,16 +131,16 @@ elif [ "$scene" = measured ]; then
     XDG_CONFIG_HOME="$work" ZENDRIO_EDITOR_SCREENSHOTS="$work" ZENDRIO_EDITOR_RECALL=3 \
         ZENDRIO_EDITOR_MEASUREMENTS="1=$work/tweeter.txt,3=$work/mid.txt" \
         ZENDRIO_EDITOR_PAGES="11:global,7:output" \
-        xvfb-run -a -s "-screen 0 1280x800x24" "$build/app/zendrio"
+        xvfb-run -a -s "-screen 0 1280x800x24" "$program"
     cp "$work/editor-global.png" docs/screenshots/measured-global.png
     cp "$work/editor-output.png" docs/screenshots/measured-output.png
     echo "saved docs/screenshots/measured-global.png and measured-output.png"
 elif [ "$scene" = channels ]; then
     ZENDRIO_EDITOR_SCREENSHOTS="$PWD/$(dirname "$out")" ZENDRIO_EDITOR_RECALL=3 \
         ZENDRIO_EDITOR_PAGES="3:input,7:output,11:global" \
-        xvfb-run -a -s "-screen 0 1280x800x24" "$build/app/zendrio"
+        xvfb-run -a -s "-screen 0 1280x800x24" "$program"
     echo "saved the channel pages in $(dirname "$out")"
 else
-    ZENDRIO_SCREENSHOT="$PWD/$out" ZENDRIO_SCREENSHOT_SCENE="$scene" xvfb-run -a -s "-screen 0 1280x800x24" "$build/app/zendrio"
+    ZENDRIO_SCREENSHOT="$PWD/$out" ZENDRIO_SCREENSHOT_SCENE="$scene" xvfb-run -a -s "-screen 0 1280x800x24" "$program"
     echo "saved $out"
 fi
