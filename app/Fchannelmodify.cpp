@@ -1,5 +1,7 @@
 #include "Fchannelmodify.h"
 
+#include "UnitWords.h"
+
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,19 +17,18 @@ constexpr int kNameLength = 8;
 struct NameBox {
     const char* objectName;
     const char* initial;
-    const char* accessible;
 };
 
 // Channels 0 to 7: input A, input B, outputs 1 to 6.
 constexpr std::array<NameBox, 8> kBoxes{{
-    {"edinputA", "InputA", "Input A name"},
-    {"edinputB", "InputB", "Input B name"},
-    {"edoput1", "OutPut1", "Output 1 name"},
-    {"edoput2", "OutPut2", "Output 2 name"},
-    {"edoput3", "OutPut3", "Output 3 name"},
-    {"edoput4", "OutPut4", "Output 4 name"},
-    {"edoput5", "OutPut5", "Output 5 name"},
-    {"edoput6", "OutPut6", "Output 6 name"},
+    {"edinputA", "InputA"},
+    {"edinputB", "InputB"},
+    {"edoput1", "OutPut1"},
+    {"edoput2", "OutPut2"},
+    {"edoput3", "OutPut3"},
+    {"edoput4", "OutPut4"},
+    {"edoput5", "OutPut5"},
+    {"edoput6", "OutPut6"},
 }};
 
 bool asciiLetterOrDigit(QChar c) {
@@ -63,7 +64,7 @@ TChannelMod::TChannelMod(NameSource source, NameSink sink, QWidget* parent)
     for (size_t ch = 0; ch < m_edits.size(); ++ch) {
         auto* edit = new QLineEdit(QString::fromLatin1(kBoxes[ch].initial), groupBox);
         edit->setObjectName(QString::fromLatin1(kBoxes[ch].objectName));
-        edit->setAccessibleName(QString::fromLatin1(kBoxes[ch].accessible));
+        edit->setAccessibleName(UnitWords::ChannelWords(int(ch)) + QStringLiteral(" name"));
         edit->setMaxLength(kNameLength);
         edit->setFont(nameFont);
         edit->setPalette(namePalette);

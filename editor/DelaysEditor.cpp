@@ -73,11 +73,11 @@ QString DelaysEditor::delayText(int samples, int unit) {
     const double metres = ms * SpeedOfSound * 0.001;
     switch (unit) {
     case Ms:
-        return QString::asprintf("%4.3f", ms) + QStringLiteral("ms");
+        return QString::asprintf("%4.3f", ms) + UnitWords::DelayUnitName(unit);
     case Metres:
-        return QString::asprintf("%4.3f", metres) + QStringLiteral("m");
+        return QString::asprintf("%4.3f", metres) + UnitWords::DelayUnitName(unit);
     case Feet:
-        return QString::asprintf("%4.3f", metres * FeetPerMetre) + QStringLiteral("ft");
+        return QString::asprintf("%4.3f", metres * FeetPerMetre) + UnitWords::DelayUnitName(unit);
     default:
         return {};
     }

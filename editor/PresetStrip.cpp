@@ -8,6 +8,7 @@
 #include "PresetCell.h"
 #include "SwitchPanel.h"
 #include "UnitLink.h"
+#include "UnitWords.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -126,10 +127,9 @@ void PresetStrip::buildCells(QWidget* host) {
         cell->setObjectName(QStringLiteral("stPreset%1").arg(n));
         // Read as what it shows, then which preset it is: "5: user preset U05".
         cell->setAccessibleName(
-            caption + (factory
-                           ? QStringLiteral(": factory preset F%1").arg(n, 2, 10, QLatin1Char('0'))
-                           : QStringLiteral(": user preset U%1")
-                                 .arg(n - FactoryCells, 2, 10, QLatin1Char('0'))));
+            caption +
+            (factory ? QStringLiteral(": factory preset ") : QStringLiteral(": user preset ")) +
+            UnitWords::PresetLabel(n));
         cell->describe = [this, n] { return cellState(n); };
         connect(cell, &PresetCell::activated, this, [this, n] { stPreset9Click(n); });
         cell->setToolTip(QStringLiteral("Double Click  quickly if no response!"));
