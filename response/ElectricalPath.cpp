@@ -30,8 +30,8 @@ void applyParams(FEQ::ComplexCurve& h, const FEQParams& p) {
 
 void applyCrossover(FEQ::ComplexCurve& h, bool highPass, int slope, int freqIndex) {
     std::array<FEQParams, 5> parts;
-    const int n = CrossoverSectionParams(highPass, int(at(slope, 20)),
-                                         PeqFreqTable[at(freqIndex, 300)], parts);
+    const int n =
+        CrossoverSectionParams(highPass, int(at(slope, 20)), StepFrequency(freqIndex), parts);
     for (int k = 0; k < n; ++k)
         applyParams(h, parts[std::size_t(k)]);
 }
@@ -63,9 +63,9 @@ void ElectricalPath::ApplyBand(FEQ::ComplexCurve& h, int freqIndex, int gainInde
     if (bypassed) return;
     FEQParams p;
     p.type = FEQ_PEAK + int(at(type, 2));
-    p.freq = PeqFreqTable[at(freqIndex, 300)];
-    p.gain = PeqGainTable[at(gainIndex, 48)];
-    p.q = PeqQTable[at(qIndex, 100)];
+    p.freq = StepFrequency(freqIndex);
+    p.gain = StepGainDb(gainIndex);
+    p.q = StepQ(qIndex);
     applyParams(h, p);
 }
 
