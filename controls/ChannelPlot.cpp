@@ -5,9 +5,14 @@
 #include "Feq.h"
 #include "Mroutine.h"
 
+namespace {
+
+// A colour given as a 0x00BBGGRR value (255 = red), as the editor passes channel colours.
 QColor ColorFromBgr(int bgr) {
     return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
 }
+
+} // namespace
 
 void ConfigureChannelPlot(LFFt& plot) {
     plot.SetGridColor(QColor(0x00, 0x80, 0x00));

@@ -8,9 +8,6 @@ class LFFt;
 
 // Drawing of the widget-free response objects into a response plot.
 
-// A colour given as a 0x00BBGGRR value (255 = red), as the editor passes channel colours.
-QColor ColorFromBgr(int bgr);
-
 // The look of every channel plot: black background, green grid, lime axis, yellow labels,
 // x from bin 278 (about 15.5 Hz) to 1024 (24 kHz), y from -18 to +18 dB.
 void ConfigureChannelPlot(LFFt& plot);

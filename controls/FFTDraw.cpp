@@ -55,13 +55,9 @@ QRect ltrb(int l, int t, int r, int b) {
 
 } // namespace
 
-LFFt::Props LFFt::defaultProps() {
-    return Props{};
-}
-
 LFFt::LFFt(QWidget* parent) : QWidget(parent) {
     const LFFtFont lime{font(), QColor(0x00, 0xFF, 0x00)};
-    props.plotTitleFont = props.axisTitleFont = props.axisLabelFont = props.mouseCoordFont = lime;
+    props.plotTitleFont = props.axisTitleFont = props.axisLabelFont = lime;
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setAccessibleName(QStringLiteral("Frequency response plot"));
@@ -69,10 +65,6 @@ LFFt::LFFt(QWidget* parent) : QWidget(parent) {
 }
 
 LFFt::~LFFt() = default;
-
-void LFFt::Change() {
-    emit OnChange();
-}
 
 double LFFt::binScale() const {
     return (static_cast<int>(props.fftNumber) + 1) * 256.0;
@@ -241,17 +233,6 @@ bool LFFt::FFTDraw(const double* y, int count, int id, const QColor& color, int 
     return addOrReplace(std::move(xs), std::vector<double>(y, y + n), id, color, style);
 }
 
-bool LFFt::FFTDraw(const double* y, int count, double xStart, double xEnd, int id,
-                   const QColor& color, int style) {
-    const int n = y ? std::max(count, 0) : 0;
-    std::vector<double> xs(static_cast<std::size_t>(n));
-    // A single point sits at xStart (the spacing would divide by zero).
-    const double step = n > 1 ? (xEnd - xStart) / (n - 1) : 0.0;
-    for (int i = 0; i < n; ++i)
-        xs[static_cast<std::size_t>(i)] = xStart + i * step;
-    return addOrReplace(std::move(xs), std::vector<double>(y, y + n), id, color, style);
-}
-
 bool LFFt::RemovePlot(int id) {
     const auto it = std::find_if(plots.begin(), plots.end(),
                                  [id](const TPlotListMember& p) { return p.id == id; });
@@ -266,51 +247,15 @@ bool LFFt::RemovePlot(int id) {
     return true;
 }
 
-bool LFFt::SetPlotColor(const QColor& color, int id) {
-    TPlotListMember* p = find(id);
-    if (!p) return false;
-    p->color = color;
-    // Draw that plot over the page as it is.
-    if (!plotPage.image.isNull()) {
-        QPainter painter(&plotPage.image);
-        drawPlot(painter, *p);
-    }
-    copyToScreen();
-    return true;
-}
-
-bool LFFt::SetPlotStyle(int style, int id) {
-    TPlotListMember* p = find(id);
-    if (!p) return false;
-    p->style = style;
-    if (props.autoRedraw)
-        plotRedraw();
-    else
-        pagesStale = true;
-    return true;
-}
-
 bool LFFt::GetPlotColor(int id, QColor& color) const {
     const TPlotListMember* p = find(id);
     if (p) color = p->color;
     return p != nullptr;
 }
 
-bool LFFt::GetPlotStyle(int id, int& style) const {
-    const TPlotListMember* p = find(id);
-    if (p) style = p->style;
-    return p != nullptr;
-}
-
 bool LFFt::GetPlotNumPoints(int id, int& count) const {
     const TPlotListMember* p = find(id);
     if (p) count = static_cast<int>(p->y.size());
-    return p != nullptr;
-}
-
-bool LFFt::GetPlotX(std::vector<double>& dest, int id) const {
-    const TPlotListMember* p = find(id);
-    if (p) dest = p->x;
     return p != nullptr;
 }
 
@@ -450,12 +395,6 @@ void LFFt::SetShowYTitle(bool on) {
     whenRedrawing(&LFFt::Redraw);
 }
 
-void LFFt::SetShowPlotTitle(bool on) {
-    props.showPlotTitle = on;
-    ResizePaintPage();
-    whenRedrawing(&LFFt::Redraw);
-}
-
 void LFFt::SetXLabelFormat(TStringFloatFormat f) {
     props.xLabelFormat = f;
     SetShowXLabel(props.showXLabel);
@@ -471,11 +410,6 @@ void LFFt::SetXLabelDigits(int d) {
     SetShowXLabel(props.showXLabel);
 }
 
-void LFFt::SetYLabelFormat(TStringFloatFormat f) {
-    props.yLabelFormat = f;
-    SetShowYLabel(props.showYLabel);
-}
-
 void LFFt::SetYLabelPrecision(int p) {
     props.yLabelPrecision = p;
     SetShowYLabel(props.showYLabel);
@@ -486,14 +420,8 @@ void LFFt::SetYLabelDigits(int d) {
     SetShowYLabel(props.showYLabel);
 }
 
-void LFFt::SetShowCoordinates(bool on) {
-    props.showCoordinates = on;
-}
 void LFFt::SetMouseControl(bool on) {
     props.mouseControl = on;
-}
-void LFFt::SetMouseCoordFont(const LFFtFont& f) {
-    props.mouseCoordFont = f;
 }
 
 void LFFt::SetShowHorzGrid(bool on) {
@@ -544,30 +472,6 @@ void LFFt::SetXTitle(const QString& t) {
 void LFFt::SetPlotTitle(const QString& t) {
     props.plotTitle = t;
     whenRedrawing(&LFFt::drawTitles);
-}
-
-void LFFt::SetYTitle(const QString& t) {
-    props.yTitle = t;
-    ResizePaintPage();
-    whenRedrawing(&LFFt::drawTitles);
-}
-
-void LFFt::SetPlotTitleFont(const LFFtFont& f) {
-    props.plotTitleFont = f;
-    ResizePaintPage();
-    whenRedrawing(&LFFt::Redraw);
-}
-
-void LFFt::SetAxisTitleFont(const LFFtFont& f) {
-    props.axisTitleFont = f;
-    ResizePaintPage();
-    whenRedrawing(&LFFt::Redraw);
-}
-
-void LFFt::SetAxisLabelFont(const LFFtFont& f) {
-    props.axisLabelFont = f;
-    ResizePaintPage();
-    whenRedrawing(&LFFt::Redraw);
 }
 
 void LFFt::SetBackgroundColor(const QColor& c) {
@@ -938,20 +842,6 @@ void LFFt::Redraw() {
     pagesStale = false;
 }
 
-void LFFt::ClearPlot() {
-    auto fill = [this](TPaintPage& page, bool shown) {
-        if (shown && !page.image.isNull()) page.image.fill(props.background);
-    };
-    fill(plotPage, true);
-    fill(rightStripPage, true);
-    fill(xLabelPage, props.showXLabel);
-    fill(yLabelPage, props.showYLabel);
-    fill(xTitlePage, props.showXTitle);
-    fill(yTitlePage, props.showYTitle);
-    fill(cornerPage, props.showYTitle);
-    fill(plotTitlePage, props.showPlotTitle);
-}
-
 void LFFt::copyToScreen() {
     update();
 }
@@ -979,25 +869,9 @@ QPoint LFFt::GetBlockPos(int slot) const {
     return {toPixel(m.x), toPixel(m.y)};
 }
 
-void LFFt::SetFBlockType(int shape, int slot) {
-    if (slot < 0 || slot >= MarkerSlots) return;
-    markers[static_cast<std::size_t>(slot)].shape = shape;
-}
-
-int LFFt::FBlockType(int slot) const {
-    if (slot < 0 || slot >= MarkerSlots) return 0;
-    return markers[static_cast<std::size_t>(slot)].shape;
-}
-
 bool LFFt::BlockHidden(int slot) const {
     if (slot < 0 || slot >= MarkerSlots) return true;
     return markers[static_cast<std::size_t>(slot)].hidden;
-}
-
-void LFFt::SetBlockHidden(int slot, bool hidden) {
-    if (slot < 0 || slot >= MarkerSlots) return;
-    markers[static_cast<std::size_t>(slot)].hidden = hidden;
-    copyToScreen();
 }
 
 void LFFt::drawTextA(int size, double x, double y, const QColor& color, const QString& text,
@@ -1088,39 +962,3 @@ void LFFt::paintEvent(QPaintEvent*) {
 
 // ---------------------------------------------------------------------------------------------
 // Assign operations
-
-void LFFt::AssignPlotProperties(const LFFt& other) {
-    props = other.props;
-    props.fwaveType = 0;
-    for (Marker& m : markers)
-        m.shape = 2;
-    logXMin = other.logXMin;
-    logXMax = other.logXMax;
-    logYMin = other.logYMin;
-    logYMax = other.logYMax;
-    ResizePaintPage();
-    whenRedrawing(&LFFt::Redraw);
-}
-
-void LFFt::AssignPlotData(const LFFt& other) {
-    plots = other.plots;
-    autoScaleX();
-    autoScaleY();
-    whenRedrawing(&LFFt::fullRedraw);
-}
-
-void LFFt::AppendPlotData(const LFFt& other) {
-    // Oldest first, so the other plot's newest ends at the head of this list.
-    for (auto it = other.plots.rbegin(); it != other.plots.rend(); ++it)
-        addOrReplace(it->x, it->y, it->id, it->color, it->style);
-}
-
-void LFFt::AssignPlot(const LFFt& other) {
-    props = defaultProps();
-    props.plotTitleFont = props.axisTitleFont = props.axisLabelFont = props.mouseCoordFont =
-        LFFtFont{font(), QColor(0x00, 0xFF, 0x00)};
-    plots.clear();
-    markers = {};
-    AssignPlotProperties(other);
-    AssignPlotData(other);
-}

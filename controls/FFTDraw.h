@@ -52,15 +52,11 @@ class LFFt : public QWidget {
     explicit LFFt(QWidget* parent = nullptr);
     ~LFFt() override;
 
-    // Raises OnChange; the plot itself never calls it.
-    void Change();
-
     // Property setters; each stores the value and redraws as its property requires.
     void SetAxisColor(const QColor& c);
     void SetAxisStyle(TAxisStyle s);
     void SetYAxisFormat(TAxisFormat f);
     void SetXAxisFormat(TAxisFormat f);
-    void SetYLabelFormat(TStringFloatFormat f);
     void SetXLabelFormat(TStringFloatFormat f);
     void SetYLabelPrecision(int p);
     void SetXLabelPrecision(int p);
@@ -68,7 +64,6 @@ class LFFt : public QWidget {
     void SetXLabelDigits(int d);
     void SetShowXLabel(bool on);
     void SetShowYLabel(bool on);
-    void SetShowCoordinates(bool on);
     void SetYAutoScale(bool on);
     void SetXAutoScale(bool on);
     void SetYMax(double v);
@@ -88,14 +83,8 @@ class LFFt : public QWidget {
     void SetAutoRedraw(bool on);
     void SetShowXTitle(bool on);
     void SetShowYTitle(bool on);
-    void SetShowPlotTitle(bool on);
     void SetXTitle(const QString& t);
-    void SetYTitle(const QString& t);
     void SetPlotTitle(const QString& t);
-    void SetPlotTitleFont(const LFFtFont& f);
-    void SetAxisTitleFont(const LFFtFont& f);
-    void SetAxisLabelFont(const LFFtFont& f);
-    void SetMouseCoordFont(const LFFtFont& f);
     void SetMouseControl(bool on);
     void SetFFTNuimber(TFFTNumber n) { props.fftNumber = n; }
     void SetSampleRate(TSampleRate r) { props.sampleRate = r; }
@@ -106,53 +95,29 @@ class LFFt : public QWidget {
     // Property getters.
     bool AutoRedraw() const { return props.autoRedraw; }
     QColor AxisColor() const { return props.axisColor; }
-    TAxisStyle AxisStyle() const { return props.axisStyle; }
-    TAxisFormat XAxisFormat() const { return props.xFormat; }
-    TAxisFormat YAxisFormat() const { return props.yFormat; }
-    TStringFloatFormat XLabelFormat() const { return props.xLabelFormat; }
-    TStringFloatFormat YLabelFormat() const { return props.yLabelFormat; }
-    int XLabelPrecision() const { return props.xLabelPrecision; }
-    int YLabelPrecision() const { return props.yLabelPrecision; }
-    int XLabelDigits() const { return props.xLabelDigits; }
-    int YLabelDigits() const { return props.yLabelDigits; }
     bool ShowXLabel() const { return props.showXLabel; }
     bool ShowYLabel() const { return props.showYLabel; }
-    bool ShowCoordinates() const { return props.showCoordinates; }
-    bool MouseControl() const { return props.mouseControl; }
     bool XAutoScale() const { return props.xAutoScale; }
-    bool YAutoScale() const { return props.yAutoScale; }
     double XMax() const { return props.xMax; }
     double XMin() const { return props.xMin; }
     double YMax() const { return props.yMax; }
     double YMin() const { return props.yMin; }
     double LogXMin() const { return logXMin; }
     double LogXMax() const { return logXMax; }
-    double LogYMin() const { return logYMin; }
-    double LogYMax() const { return logYMax; }
     int PointSize() const { return props.pointSize; }
-    bool ShowHorzGrid() const { return props.showHorzGrid; }
-    bool ShowVertGrid() const { return props.showVertGrid; }
-    bool ShowHorzTicks() const { return props.showHorzTicks; }
-    bool ShowVertTicks() const { return props.showVertTicks; }
     int HorzTickLength() const { return props.horzTickLength; }
     int VertTickLength() const { return props.vertTickLength; }
     int NumHorzGrid() const { return props.numHorzGrid; }
     int NumVertGrid() const { return props.numVertGrid; }
     QColor GridColor() const { return props.gridColor; }
     bool ShowXTitle() const { return props.showXTitle; }
-    bool ShowYTitle() const { return props.showYTitle; }
     bool ShowPlotTitle() const { return props.showPlotTitle; }
     QString XTitle() const { return props.xTitle; }
     QString YTitle() const { return props.yTitle; }
     QString PlotTitle() const { return props.plotTitle; }
-    LFFtFont PlotTitleFont() const { return props.plotTitleFont; }
-    LFFtFont AxisTitleFont() const { return props.axisTitleFont; }
     LFFtFont AxisLabelFont() const { return props.axisLabelFont; }
-    LFFtFont MouseCoordFont() const { return props.mouseCoordFont; }
-    TFFTNumber FFTNuimber() const { return props.fftNumber; }
     TSampleRate SampleRate() const { return props.sampleRate; }
     QColor BackgroundColor() const { return props.background; }
-    QColor LabelColor() const { return props.labelColor; }
     int FwaveType() const { return props.fwaveType; }
     // (ordinal + 1) * 256 bins and 24000 * (ordinal + 1) Hz.
     double binScale() const;
@@ -164,31 +129,20 @@ class LFFt : public QWidget {
                  int style);
     // x = 0, 1, ..., count - 1.
     bool FFTDraw(const double* y, int count, int id, const QColor& color, int style);
-    // x evenly from xStart to xEnd.
-    bool FFTDraw(const double* y, int count, double xStart, double xEnd, int id,
-                 const QColor& color, int style);
     bool RemovePlot(int id);
-    bool SetPlotColor(const QColor& color, int id);
-    bool SetPlotStyle(int style, int id);
     bool GetPlotColor(int id, QColor& color) const;
-    bool GetPlotStyle(int id, int& style) const;
     bool GetPlotNumPoints(int id, int& count) const;
-    bool GetPlotX(std::vector<double>& dest, int id) const;
     bool GetPlotY(std::vector<double>& dest, int id) const;
     // Ids of the plots, newest first.
     std::vector<int> PlotIds() const;
 
-    void ClearPlot();
     void Redraw();
 
     // Markers.
     void DrawBlock(double y, double x, const QColor& fill, const QColor& outline,
                    const QColor& text, int slot, int shape);
     QPoint GetBlockPos(int slot) const;
-    void SetFBlockType(int shape, int slot);
-    int FBlockType(int slot) const;
     bool BlockHidden(int slot) const;
-    void SetBlockHidden(int slot, bool hidden);
     void drawTextA(int size, double x, double y, const QColor& color, const QString& text,
                    int slot);
 
@@ -196,31 +150,16 @@ class LFFt : public QWidget {
     int GetPlotHeight() const { return plotPage.image.height(); }
     double ScreenX(double x) const;
     double ScreenY(double y) const;
-    double FFTScreenX(double x) const { return ScreenX(x); }
-    double FFTScreenY(double y) const { return ScreenY(y); }
-
-    // Copy another plot's properties and/or plots.
-    void AssignPlot(const LFFt& other);
-    void AssignPlotData(const LFFt& other);
-    void AppendPlotData(const LFFt& other);
-    void AssignPlotProperties(const LFFt& other);
 
     // Page rectangles on the control (for the layout and hit-testing).
     QRect PlotRect() const { return plotPage.rect; }
     QRect XLabelRect() const { return xLabelPage.rect; }
-    QRect YLabelRect() const { return yLabelPage.rect; }
-    QRect XTitleRect() const { return xTitlePage.rect; }
-    QRect YTitleRect() const { return yTitlePage.rect; }
-    QRect PlotTitleRect() const { return plotTitlePage.rect; }
     // The x label texts whose centre lies on the plot's width, left to right.
     QStringList VisibleXLabels() const;
     // Texts of the labels and of the widest-label measure.
     static QString FormatLabel(double value, TStringFloatFormat format, int precision, int digits);
 
     QSize sizeHint() const override { return {300, 250}; }
-
-  signals:
-    void OnChange();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -233,7 +172,7 @@ class LFFt : public QWidget {
         TAxisFormat xFormat = TAxisFormat::Linear;
         TAxisFormat yFormat = TAxisFormat::Linear;
         bool showXLabel = true, showYLabel = true;
-        bool showCoordinates = false, mouseControl = false;
+        bool mouseControl = false;
         bool yAutoScale = true, xAutoScale = true;
         double yMax = 15, yMin = -15, xMax = 1000, xMin = 0;
         int xLabelPrecision = 4, yLabelPrecision = 4, xLabelDigits = 4, yLabelDigits = 4;
@@ -247,7 +186,7 @@ class LFFt : public QWidget {
         bool showXTitle = true, showYTitle = true, showPlotTitle = true;
         QString xTitle = QStringLiteral("xx"), yTitle = QStringLiteral("ff"),
                 plotTitle = QStringLiteral("dd");
-        LFFtFont plotTitleFont, axisTitleFont, axisLabelFont, mouseCoordFont;
+        LFFtFont plotTitleFont, axisTitleFont, axisLabelFont;
         TFFTNumber fftNumber = TFFTNumber::n1024;
         TSampleRate sampleRate = TSampleRate::n48000;
         QColor background{Qt::black};
@@ -261,7 +200,6 @@ class LFFt : public QWidget {
         bool hidden = false;
     };
 
-    static Props defaultProps();
     TPlotListMember* find(int id);
     const TPlotListMember* find(int id) const;
     bool addOrReplace(std::vector<double> x, std::vector<double> y, int id, const QColor& color,

@@ -4,7 +4,6 @@
 #include "Feq.h"
 
 #include <QImage>
-#include <QSignalSpy>
 #include <QTest>
 #include <cmath>
 #include <limits>
@@ -26,8 +25,6 @@ class TestFFTDraw : public QObject {
     void autoScaleSkipsNonFinitePoints();
     void addOrReplaceKeepsFirstColour();
     void absentPlotIdsChangeNothing();
-    void evenlySpacedX_data();
-    void evenlySpacedX();
     void getBlockPos_data();
     void getBlockPos();
     void markerSlotsOutOfRangeAreIgnored();
@@ -39,8 +36,6 @@ class TestFFTDraw : public QObject {
     void clampedSetters();
     void formatLabel_data();
     void formatLabel();
-    void assignOperations();
-    void changeRaisesOnChange();
     void mouseReachesOwner();
     void renderedChannel();
     void plotStyles_data();
@@ -196,20 +191,15 @@ void TestFFTDraw::addOrReplaceKeepsFirstColour() {
     QCOMPARE(plot.FFTDraw(a, 3, 8, Qt::green, Points), false);
     QCOMPARE(plot.FFTDraw(b, 2, 7, Qt::blue, OpenPoints), true);
     QColor c;
-    int style = -1, n = 0;
+    int n = 0;
     QVERIFY(plot.GetPlotColor(7, c));
     QCOMPARE(c, QColor(Qt::red));
-    QVERIFY(plot.GetPlotStyle(7, style));
-    QCOMPARE(style, int(Line));
     QVERIFY(plot.GetPlotNumPoints(7, n));
     QCOMPARE(n, 2);
     std::vector<double> ys;
     QVERIFY(plot.GetPlotY(ys, 7));
     QCOMPARE(ys, (std::vector<double>{4, 5}));
     QCOMPARE(plot.PlotIds(), (std::vector<int>{8, 7}));
-    QVERIFY(plot.SetPlotColor(Qt::blue, 7));
-    QVERIFY(plot.GetPlotColor(7, c));
-    QCOMPARE(c, QColor(Qt::blue));
 }
 
 void TestFFTDraw::absentPlotIdsChangeNothing() {
@@ -220,36 +210,13 @@ void TestFFTDraw::absentPlotIdsChangeNothing() {
     int v = -5;
     std::vector<double> d{9};
     QVERIFY(!plot.RemovePlot(2));
-    QVERIFY(!plot.SetPlotColor(Qt::blue, 2));
-    QVERIFY(!plot.SetPlotStyle(Points, 2));
     QVERIFY(!plot.GetPlotColor(2, c));
-    QVERIFY(!plot.GetPlotStyle(2, v));
     QVERIFY(!plot.GetPlotNumPoints(2, v));
-    QVERIFY(!plot.GetPlotX(d, 2));
     QVERIFY(!plot.GetPlotY(d, 2));
     QCOMPARE(c, QColor(Qt::white));
     QCOMPARE(v, -5);
     QCOMPARE(d, std::vector<double>{9});
     QCOMPARE(plot.PlotIds(), std::vector<int>{1});
-}
-
-void TestFFTDraw::evenlySpacedX_data() {
-    QTest::addColumn<int>("count");
-    QTest::addColumn<std::vector<double>>("xs");
-    QTest::newRow("five points 10..20") << 5 << std::vector<double>{10, 12.5, 15, 17.5, 20};
-    QTest::newRow("one point sits at the start") << 1 << std::vector<double>{10};
-    QTest::newRow("no points") << 0 << std::vector<double>{};
-}
-
-void TestFFTDraw::evenlySpacedX() {
-    QFETCH(int, count);
-    QFETCH(std::vector<double>, xs);
-    LFFt plot;
-    const double y[] = {1, 2, 3, 4, 5};
-    plot.FFTDraw(y, count, 10.0, 20.0, 3, Qt::red, Line);
-    std::vector<double> got;
-    QVERIFY(plot.GetPlotX(got, 3));
-    QCOMPARE(got, xs);
 }
 
 void TestFFTDraw::getBlockPos_data() {
@@ -267,9 +234,6 @@ void TestFFTDraw::getBlockPos() {
     LFFt plot;
     plot.DrawBlock(y, x, Qt::red, Qt::black, Qt::white, 9, 0);
     QCOMPARE(plot.GetBlockPos(9), pos);
-    QCOMPARE(plot.FBlockType(9), 0);
-    plot.SetFBlockType(3, 9);
-    QCOMPARE(plot.FBlockType(9), 3);
     QCOMPARE(plot.GetBlockPos(8), QPoint(0, 0));
 }
 
@@ -408,58 +372,6 @@ void TestFFTDraw::formatLabel() {
     QFETCH(int, digits);
     QFETCH(QString, text);
     QCOMPARE(LFFt::FormatLabel(value, format, precision, digits), text);
-}
-
-void TestFFTDraw::assignOperations() {
-    LFFt a, b;
-    a.SetXAutoScale(false);
-    a.SetXMin(278);
-    a.SetXMax(1024);
-    a.SetFwaveType(2);
-    const double y1[] = {1, 2}, y2[] = {5, 6, 7};
-    a.FFTDraw(y1, 2, 1, Qt::red, Line);
-    a.FFTDraw(y2, 3, 2, Qt::green, Line);
-    b.FFTDraw(y1, 2, 2, Qt::blue, Points);
-    b.FFTDraw(y1, 2, 9, Qt::yellow, Line);
-
-    LFFt props;
-    props.SetFwaveType(1);
-    props.DrawBlock(0, 0, Qt::red, Qt::black, Qt::white, 4, 0);
-    props.AssignPlotProperties(a);
-    QCOMPARE(props.XMin(), 278.0);
-    QCOMPARE(props.XAutoScale(), false);
-    QCOMPARE(props.FwaveType(), 0);
-    QCOMPARE(props.FBlockType(4), 2);
-    QVERIFY(props.PlotIds().empty());
-
-    LFFt appended;
-    appended.AssignPlotData(b);
-    appended.AppendPlotData(a);
-    // Plot 2 was replaced (keeping blue), plot 1 was added at the head.
-    QCOMPARE(appended.PlotIds(), (std::vector<int>{1, 9, 2}));
-    QColor c;
-    QVERIFY(appended.GetPlotColor(2, c));
-    QCOMPARE(c, QColor(Qt::blue));
-    int n = 0;
-    QVERIFY(appended.GetPlotNumPoints(2, n));
-    QCOMPARE(n, 3);
-
-    LFFt whole;
-    whole.FFTDraw(y1, 2, 5, Qt::red, Line);
-    whole.AssignPlot(a);
-    QCOMPARE(whole.PlotIds(), (std::vector<int>{2, 1}));
-    QCOMPARE(whole.XMax(), 1024.0);
-}
-
-void TestFFTDraw::changeRaisesOnChange() {
-    LFFt plot;
-    QSignalSpy spy(&plot, &LFFt::OnChange);
-    plot.Change();
-    QCOMPARE(spy.count(), 1);
-    const double y[] = {1, 2};
-    plot.FFTDraw(y, 2, 1, Qt::red, Line);
-    plot.SetXMax(20);
-    QCOMPARE(spy.count(), 1);
 }
 
 namespace {
