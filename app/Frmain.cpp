@@ -33,6 +33,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #ifdef Q_OS_WIN
 #include <windows.h>
 #endif
@@ -269,6 +271,24 @@ void TFrmain::buildToolBar() {
     connect(bnOption, &QToolButton::clicked, this, &TFrmain::showAbout);
 }
 
+// A fixed panel's width: its nominal width, or more where this system's font needs it to show
+// each of the texts the panel takes whole.
+int TFrmain::panelWidth(QLabel* label, int panel) {
+    QStringList texts;
+    if (panel == 0) texts << offlineNotice();
+    if (panel == 3)
+        texts << QStringLiteral("OnLine") << QStringLiteral("OffLine")
+              << QStringLiteral("Waiting.....");
+    int width = panelWidths[panel];
+    const QMargins m = label->contentsMargins();
+    // Frame, margins, and the indent a framed label keeps from its edge.
+    const int around = 2 * label->frameWidth() + m.left() + m.right() + 2 * label->margin() +
+                       label->fontMetrics().averageCharWidth();
+    for (const QString& text : texts)
+        width = std::max(width, label->fontMetrics().horizontalAdvance(text) + around);
+    return width;
+}
+
 void TFrmain::buildStatusBar() {
     QStatusBar* stBar = statusBar();
     stBar->setObjectName(QStringLiteral("stBar"));
@@ -284,7 +304,7 @@ void TFrmain::buildStatusBar() {
         label->setAccessibleDescription(QString::fromLatin1(roles[i]));
         label->setFrameShape(QFrame::StyledPanel);
         if (i < 4) {
-            label->setFixedWidth(panelWidths[i]);
+            label->setFixedWidth(panelWidth(label, i));
             stBar->addWidget(label);
         } else {
             label->setMinimumWidth(1);

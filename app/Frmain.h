@@ -124,6 +124,7 @@ class TFrmain : public QMainWindow, public RemoteLink {
     void buildMenus();
     void buildToolBar();
     void buildStatusBar();
+    static int panelWidth(QLabel* label, int panel);
     void buildStartNote(QWidget* workspace);
     void createWindows();
     void wireSession();

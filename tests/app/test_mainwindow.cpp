@@ -7,6 +7,7 @@
 #include "Frmain.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -215,6 +216,32 @@ class TestMainWindow : public QObject {
         QCOMPARE(w->QZM418Device->onlinePicture(), state == 1);
         QCOMPARE(w->fmXover418Form->firstFillPending, state == 0);
         if (state == 0) QVERIFY(!w->panelText(0).isEmpty());
+    }
+
+    void statusPanelsShowTheirTextsWhole_data() {
+        QTest::addColumn<int>("panel");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("notice") << 0 << "QZ418i remote control";
+        QTest::newRow("on line") << 3 << "OnLine";
+        QTest::newRow("off line") << 3 << "OffLine";
+        QTest::newRow("connecting") << 3 << "Waiting.....";
+    }
+    void statusPanelsShowTheirTextsWhole() {
+        QFETCH(int, panel);
+        QFETCH(QString, text);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        auto* label = w->findChild<QLabel*>(QStringLiteral("stBarPanel%1").arg(panel));
+        QVERIFY(label);
+        label->setText(text);
+        // Inside the frame a label keeps half an "x" from its edge; the rest takes the whole
+        // line in this font.
+        const int indent = label->fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2;
+        QVERIFY2(label->contentsRect().width() - indent >=
+                     label->fontMetrics().horizontalAdvance(text),
+                 qPrintable(QStringLiteral("%1 px for %2 px")
+                                .arg(label->contentsRect().width())
+                                .arg(label->fontMetrics().horizontalAdvance(text))));
     }
 
     void viewMenuToggles_data() {
