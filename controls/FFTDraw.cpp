@@ -1,6 +1,9 @@
 #include "FFTDraw.h"
 
+#include "PlotMarkerAccessible.h"
+
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QPainter>
 #include <QVarLengthArray>
@@ -61,6 +64,7 @@ LFFt::LFFt(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setAccessibleName(QStringLiteral("Frequency response plot"));
+    InstallPlotAccessibility();
     resize(300, 250);
 }
 
@@ -861,6 +865,7 @@ void LFFt::DrawBlock(double y, double x, const QColor& fill, const QColor& outli
     m.shape = shape;
     m.hidden = false;
     copyToScreen();
+    if (slot == focusedBlock && hasFocus()) NotifyPlotMarker(this, slot, QAccessible::ValueChanged);
 }
 
 QPoint LFFt::GetBlockPos(int slot) const {
@@ -944,6 +949,130 @@ void LFFt::drawMarkers(QPainter& p) const {
         if (!markers[static_cast<std::size_t>(slot)].hidden) drawMarker(p, slot);
 }
 
+// --- keyboard and assistive technology -------------------------------------------------------
+
+void LFFt::SetBlockName(int slot, const QString& name, QChar key) {
+    if (slot < 0 || slot >= MarkerSlots) return;
+    Marker& m = markers[static_cast<std::size_t>(slot)];
+    m.name = name;
+    m.key = key.toUpper();
+}
+
+QString LFFt::BlockName(int slot) const {
+    if (slot < 0 || slot >= MarkerSlots) return {};
+    return markers[static_cast<std::size_t>(slot)].name;
+}
+
+bool LFFt::BlockReachable(int slot) const {
+    return !BlockName(slot).isEmpty() && !BlockHidden(slot);
+}
+
+std::vector<int> LFFt::ReachableBlocks() const {
+    std::vector<int> reachable;
+    for (int slot = 0; slot < MarkerSlots; ++slot)
+        if (BlockReachable(slot)) reachable.push_back(slot);
+    return reachable;
+}
+
+void LFFt::SetBlockValueText(std::function<QString(int)> text) {
+    blockValueText = std::move(text);
+}
+
+QString LFFt::BlockValueText(int slot) const {
+    return blockValueText && BlockReachable(slot) ? blockValueText(slot) : QString();
+}
+
+void LFFt::SetFocusedBlock(int slot) {
+    if (slot < 0 || slot >= MarkerSlots || slot == focusedBlock) return;
+    focusedBlock = slot;
+    blockFocusMoved();
+}
+
+void LFFt::blockFocusMoved() {
+    update();
+    if (hasFocus() && BlockReachable(focusedBlock))
+        NotifyPlotMarker(this, focusedBlock, QAccessible::Focus);
+}
+
+void LFFt::StepBlock(int slot, int across, int up) {
+    if (BlockReachable(slot) && (across != 0 || up != 0)) emit StepBlockRequested(slot, across, up);
+}
+
+// Arrows move the chosen marker one step, with Shift ten steps across or three up or down;
+// Page Up / Page Down move it three steps up or down. A marker's key chooses it.
+void LFFt::keyPressEvent(QKeyEvent* event) {
+    const bool more = event->modifiers() & Qt::ShiftModifier;
+    const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    int across = 0, up = 0;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        across = more ? -10 : -1;
+        break;
+    case Qt::Key_Right:
+        across = more ? 10 : 1;
+        break;
+    case Qt::Key_Up:
+        up = more ? 3 : 1;
+        break;
+    case Qt::Key_Down:
+        up = more ? -3 : -1;
+        break;
+    case Qt::Key_PageUp:
+        up = 3;
+        break;
+    case Qt::Key_PageDown:
+        up = -3;
+        break;
+    default:
+        break;
+    }
+    if (plain && (across != 0 || up != 0) && BlockReachable(focusedBlock)) {
+        StepBlock(focusedBlock, across, up);
+        return;
+    }
+    const QString text = event->text().toUpper();
+    if (plain && text.size() == 1 && !text.at(0).isSpace())
+        for (int slot : ReachableBlocks())
+            if (markers[static_cast<std::size_t>(slot)].key == text.at(0)) {
+                SetFocusedBlock(slot);
+                return;
+            }
+    QWidget::keyPressEvent(event);
+}
+
+void LFFt::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    // The focus lands on the marker chosen last, or the first one.
+    const std::vector<int> reachable = ReachableBlocks();
+    if (!BlockReachable(focusedBlock) && !reachable.empty()) focusedBlock = reachable.front();
+    blockFocusMoved();
+}
+
+void LFFt::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
+}
+
+// The chosen marker in a white ring, and its name and value in the plot's top-left corner.
+void LFFt::drawFocusedMarker(QPainter& p) const {
+    if (!hasFocus() || !BlockReachable(focusedBlock)) return;
+    const Marker& m = markers[static_cast<std::size_t>(focusedBlock)];
+    const int px = toPixel(ScreenX(m.x));
+    const int py = toPixel(ScreenY(m.y));
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(Qt::white, 2));
+    p.drawRect(px - 8, py - 8, 15, 15);
+    p.setPen(QPen(m.fill, 1, Qt::DotLine));
+    p.drawRect(px - 11, py - 11, 21, 21);
+    QString caption = m.name;
+    const QString value = BlockValueText(focusedBlock);
+    if (!value.isEmpty()) caption += QStringLiteral(": ") + value;
+    p.setFont(font());
+    p.setPen(Qt::white);
+    const QFontMetrics fm(font());
+    p.drawText(6, 4 + fm.ascent(), caption);
+}
+
 void LFFt::paintEvent(QPaintEvent*) {
     if (size() != lastSize) ResizePaintPage();
     if (pagesStale) Redraw();
@@ -957,6 +1086,7 @@ void LFFt::paintEvent(QPaintEvent*) {
     p.setClipRect(plotPage.rect);
     p.translate(plotPage.rect.topLeft());
     drawMarkers(p);
+    drawFocusedMarker(p);
     p.restore();
 }
 

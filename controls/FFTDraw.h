@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 enum class TAxisStyle { Box, Centered, CenteredBox, LB, None };
@@ -146,6 +147,24 @@ class LFFt : public QWidget {
     void drawTextA(int size, double x, double y, const QColor& color, const QString& text,
                    int slot);
 
+    // Markers the keyboard and assistive technology reach: a named marker that is shown. While
+    // the plot has the focus, `key` (a digit or a letter) chooses the marker, the arrows ask to
+    // move the chosen one (StepBlockRequested), and the chosen marker is drawn in a ring with
+    // its name and value in the plot's corner.
+    void SetBlockName(int slot, const QString& name, QChar key = QChar());
+    QString BlockName(int slot) const;
+    bool BlockReachable(int slot) const;
+    // Slots of the reachable markers, lowest first.
+    std::vector<int> ReachableBlocks() const;
+    // The words a marker's value is read in ("1.02 kHz, +3.0 dB"); the owner knows them.
+    void SetBlockValueText(std::function<QString(int slot)> text);
+    QString BlockValueText(int slot) const;
+    void SetFocusedBlock(int slot);
+    int FocusedBlock() const { return focusedBlock; }
+    // Asks the owner to move marker `slot` by `across` steps to the right (negative: left)
+    // and `up` steps upwards, as the arrow keys do; the owner decides what a step is.
+    void StepBlock(int slot, int across, int up);
+
     int GetPlotWidth() const { return plotPage.image.width(); }
     int GetPlotHeight() const { return plotPage.image.height(); }
     double ScreenX(double x) const;
@@ -161,8 +180,14 @@ class LFFt : public QWidget {
 
     QSize sizeHint() const override { return {300, 250}; }
 
+  signals:
+    void StepBlockRequested(int slot, int across, int up);
+
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
   private:
     struct Props {
@@ -198,6 +223,8 @@ class LFFt : public QWidget {
         double x = 0, y = 0;
         QColor fill{Qt::black}, pen{Qt::black}, text{Qt::black};
         bool hidden = false;
+        QString name; // for the keyboard and assistive technology; empty: not reachable
+        QChar key;
     };
 
     TPlotListMember* find(int id);
@@ -226,6 +253,8 @@ class LFFt : public QWidget {
     void drawTitles();
     void drawMarkers(class QPainter& p) const;
     void drawMarker(class QPainter& p, int slot) const;
+    void drawFocusedMarker(class QPainter& p) const;
+    void blockFocusMoved();
     void copyToScreen();
     void whenRedrawing(void (LFFt::*draw)());
     std::vector<double> horzGridValues() const;
@@ -238,5 +267,7 @@ class LFFt : public QWidget {
     TPaintPage plotPage, xLabelPage, yLabelPage, xTitlePage, yTitlePage, cornerPage, rightStripPage,
         plotTitlePage;
     QSize lastSize{-1, -1};
+    int focusedBlock = -1;
+    std::function<QString(int)> blockValueText;
     bool pagesStale = true;
 };

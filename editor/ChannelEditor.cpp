@@ -122,6 +122,7 @@ void ChannelEditor::buildPage() {
     lfft->setMinimumSize(300, 150);
     ConfigureChannelPlot(*lfft);
     lfft->installEventFilter(this);
+    nameMarkers(*lfft);
     plotWidget = lfft;
     plotObject = lfft;
     column->addWidget(lfft, 1);
@@ -174,6 +175,36 @@ void ChannelEditor::buildPage() {
     groups->addWidget(buildCrossoverGroup(area, false));
     row->addLayout(groups);
     column->addLayout(row);
+}
+
+// The markers as the keyboard and assistive technology reach them: Tab stops at the plot,
+// a band's number (H, L: the crossovers) chooses a marker and the arrows move it as a drag
+// does.
+void ChannelEditor::nameMarkers(LFFt& lfft) {
+    lfft.setFocusPolicy(Qt::StrongFocus);
+    for (int k = 0; k < bandCount(); ++k)
+        lfft.SetBlockName(bandSlot(k), channelName() + QStringLiteral(" band %1 marker").arg(k + 1),
+                          QChar(u'1' + k));
+    if (isOutput()) {
+        lfft.SetBlockName(0, channelName() + QStringLiteral(" high-pass marker"), QChar(u'H'));
+        lfft.SetBlockName(6, channelName() + QStringLiteral(" low-pass marker"), QChar(u'L'));
+    }
+    lfft.SetFocusedBlock(bandSlot(0));
+    lfft.SetBlockValueText([this](int slot) { return MarkerValueText(slot); });
+    connect(&lfft, &LFFt::StepBlockRequested, this,
+            [this](int slot, int across, int up) { StepMarker(slot, across, up); });
+}
+
+QString ChannelEditor::MarkerValueText(int slot) const {
+    if (!channelCurves.HasSection(slot)) return {};
+    const FEQParams& s = channelCurves.Section(slot).params();
+    const QString hz = s.freq >= 1000.0
+                           ? QString::number(s.freq / 1000.0, 'f', 2) + QStringLiteral(" kHz")
+                           : QString::number(s.freq, 'f', 1) + QStringLiteral(" Hz");
+    if (isOutput() && (slot == 0 || slot == 6)) return hz;
+    const QString sign = s.gain > 0 ? QStringLiteral("+") : QString();
+    return hz + QStringLiteral(", ") + sign + QString::number(s.gain, 'f', 1) +
+           QStringLiteral(" dB");
 }
 
 QWidget* ChannelEditor::buildCrossoverGroup(QWidget* parent, bool highPass) {
@@ -575,20 +606,50 @@ void ChannelEditor::LFFt1MouseMove(QPoint pos) {
     }
     if (!channelCurves.HasSection(slot)) return;
     const double oldGain = channelCurves.Section(slot).params().gain;
-    const int gain = -std::clamp(plotV(pos, oldGain), -DragGainLimit, DragGainLimit);
-    double hz = std::pow(10.0, std::log10(FEQ::Nyquist) * plotU(pos) / FEQ::Points);
+    const int gain = -plotV(pos, oldGain);
+    DragMarker(slot, std::pow(10.0, std::log10(FEQ::Nyquist) * plotU(pos) / FEQ::Points), gain);
+}
+
+void ChannelEditor::DragMarker(int slot, double hz, double gainDb) {
+    if (!channelCurves.HasSection(slot)) return;
     hz = TfmXover418Form::SnapXoverFreq(std::clamp(hz, DragMinHz, DragMaxHz));
+    gainDb = std::clamp(gainDb, double(-DragGainLimit), double(DragGainLimit));
     if (isOutput() && (slot == 0 || slot == 6))
         dragCrossover(slot == 0, hz);
     else
-        dragBand(slot, hz, gain);
+        dragBand(slot, hz, gainDb);
+}
+
+// A key step is a drag of the marker by whole steps: across in steps of the frequency table
+// (1/30 octave), up to the next whole dB in that direction and on by whole dB. A crossover
+// marker moves across only. Only the drag sends while it lasts, as for the pointer.
+void ChannelEditor::StepMarker(int slot, int across, int up) {
+    if (form.firstFillPending || form.grabbedBand >= 0 || slot < 0 || slot >= slotCount()) return;
+    const bool crossover = isOutput() && (slot == 0 || slot == 6);
+    int step = frequencyStep(channelCurves.Section(slot).params().freq);
+    if (crossover) {
+        Crossover x;
+        if (!findCrossover(slot == 0, x)) return;
+        step = x.stepper->Position() + 170;
+    }
+    const int toStep = std::clamp(step + across, 0, 300);
+    const double gain = channelCurves.Section(slot).params().gain;
+    double toGain = gain;
+    if (up > 0) toGain = std::floor(gain) + up;
+    if (up < 0) toGain = std::ceil(gain) + up;
+    toGain = std::clamp(toGain, double(-DragGainLimit), double(DragGainLimit));
+    if (toStep == step && (crossover || toGain == gain)) return; // at the end of its range
+    const bool suppressed = form.suppressSend;
+    form.suppressSend = true;
+    DragMarker(slot, PeqFreqTable[size_t(toStep)], crossover ? 0.0 : toGain);
+    form.suppressSend = suppressed;
 }
 
 bool ChannelEditor::dragMaySend() const {
     return form.link() != nullptr && form.link()->unit() > 0 && !form.firstFillPending;
 }
 
-void ChannelEditor::dragBand(int slot, double hz, int gainDb) {
+void ChannelEditor::dragBand(int slot, double hz, double gainDb) {
     LMyPeq* peq = equaliser();
     if (peq == nullptr) return;
     const int k = isOutput() ? slot - 1 : slot;

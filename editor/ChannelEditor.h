@@ -90,6 +90,14 @@ class ChannelEditor : public QObject {
 
     // The slot whose marker lies under pos, from the highest slot down; -1 for none.
     int MarkerAt(QPoint pos) const;
+    // Moves a grabbed marker as the pointer does while dragging it: to hz (within 19.7 Hz to
+    // 20.16 kHz, snapped to a step) and gainDb (within +-12 dB; a crossover keeps 0 dB and
+    // stops at the other crossover), redrawn and sent as the drag sends.
+    void DragMarker(int slot, double hz, double gainDb);
+    // The arrow keys on a focused marker: across frequency steps and up whole dB, as a drag.
+    void StepMarker(int slot, int across, int up);
+    // A marker's value in words: "1.02 kHz, +3.0 dB"; a crossover's frequency alone.
+    QString MarkerValueText(int slot) const;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -111,7 +119,8 @@ class ChannelEditor : public QObject {
     bool findCrossover(bool highPass, Crossover& out) const;
     bool stepperChanging(bool highPass, int newPosition);
     void slopeSelected(bool highPass);
-    void dragBand(int slot, double hz, int gainDb);
+    void nameMarkers(LFFt& lfft);
+    void dragBand(int slot, double hz, double gainDb);
     void dragCrossover(bool highPass, double hz);
     bool dragMaySend() const;
     PeqBand bandForUnit(int band, double hz, double gainDb) const;

@@ -2,13 +2,16 @@
 // control drives it, against the unit emulator: the test walks the accessible tree from the
 // application down, finds each control by the name it is read by and calls its actions (press
 // a page tab, press a switch, press a preset cell, type a name, step a stepper). Each change
-// reaches the emulator, and each switch reads its new state afterwards.
+// reaches the emulator, and each switch reads its new state afterwards. A marker of a response
+// plot moves with the keys and with its actions, and the unit takes each step.
 #include "EmulatorRun.h"
 #include "EmulatorState.h"
+#include "FFTDraw.h"
 #include "FQZm418.h"
 #include "FXoverM418.h"
 #include "FakeClock.h"
 #include "Frmain.h"
+#include "PlotMarkerAccessible.h"
 #include "PresetTransfers.h"
 #include "SimProcess.h"
 #include "UnitCore.h"
@@ -246,6 +249,46 @@ class TestAccessE2E : public QObject {
         QCOMPARE(int(after.GetLimiter(2).threshold), threshold);
         QCOMPARE(int(after.GetLimiter(2).attack), 10);
         QCOMPARE(after.GetLimiter(2).release, 200);
+    }
+
+    void markerMovesByKeysAndByItsActions() {
+        // The unit starts with Output 5's band 3 at 1 kHz (step 170), +2 dB, Q index 35.
+        LXover live;
+        live.SetPeq(1, 4, 2, PeqBand{170, 28, 35, 0, 0});
+        UnitCore seeded;
+        seeded.live() = live;
+        {
+            QFile f(statePath());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.write(seeded.saveState()) > 0);
+        }
+        startAndConnect();
+        QVERIFY(act(QStringLiteral("Out 5"), QAccessible::PageTab,
+                    QAccessibleActionInterface::pressAction()));
+        auto* plot = w->fmXover418Form->findChild<LFFt*>(QStringLiteral("LFFt7"));
+        QVERIFY(plot);
+        plot->setFocus(Qt::TabFocusReason);
+        // Band 3 chosen by its number; one step up in frequency, one dB up.
+        QTest::keyClicks(plot, QStringLiteral("3"));
+        QTest::keyClick(plot, Qt::Key_Right);
+        QTest::keyClick(plot, Qt::Key_Up);
+        const QString name = QStringLiteral("Output 5 band 3 marker");
+        QAccessibleInterface* marker = findAccessible(application(), name, QAccessible::Slider);
+        QVERIFY(marker);
+        QCOMPARE(plot->FocusedBlock(), 3);
+        QCOMPARE(marker->text(QAccessible::Value), QStringLiteral("1.03 kHz, +3.0 dB"));
+        // Then through its actions alone: one step higher, one dB down.
+        QVERIFY(act(name, QAccessible::Slider, HigherFrequencyAction()));
+        QVERIFY(act(name, QAccessible::Slider, QAccessibleActionInterface::decreaseAction()));
+        const QList<QByteArray> steps{
+            bytes({6, 2, 28, 0, 171, 35, 0, 0}), bytes({6, 2, 30, 0, 171, 35, 0, 0}),
+            bytes({6, 2, 30, 0, 172, 35, 0, 0}), bytes({6, 2, 28, 0, 172, 35, 0, 0})};
+        QVERIFY(waitFor([&] { return payloads(*sim, 0x08).size() >= steps.size(); }));
+        QCOMPARE(payloads(*sim, 0x08), steps);
+        LXover after;
+        QString why;
+        QVERIFY2(savedLiveState(*sim, statePath(), after, why), qPrintable(why));
+        QCOMPARE(after.GetPeq(1, 4, 2), (PeqBand{172, 28, 35, 0, 0}));
     }
 };
 

@@ -8,8 +8,10 @@
 #include "Feq.h"
 #include "PEQControl.h"
 #include "PeqSteps.h"
+#include "PlotMarkerAccessible.h"
 #include "UpDown.h"
 
+#include <QAccessible>
 #include <QLineEdit>
 
 #include <cmath>
@@ -86,6 +88,39 @@ bool eachPacedAndBracketed(const std::vector<RecordingLink::Event>& events) {
     return bracketed(events);
 }
 
+// Whether two recordings hold the same calls: the same frames by the same paths with the
+// same pauses, and the gates switched alike around them.
+bool sameEvents(const std::vector<RecordingLink::Event>& a,
+                const std::vector<RecordingLink::Event>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].kind != b[i].kind || a[i].deviceId != b[i].deviceId || a[i].code != b[i].code ||
+            a[i].payload != b[i].payload || a[i].pauseMs != b[i].pauseMs ||
+            a[i].useSleep != b[i].useSleep)
+            return false;
+    return true;
+}
+
+// A channel page on show whose plot has the keyboard focus, band k of its equaliser set to
+// the frequency step and gain through the equaliser control, Output 1's crossovers at the
+// high-pass step 110 (250 Hz, slope 3) and the low-pass step 300 (slope 8).
+struct KeyFixture : DragFixture {
+    KeyFixture(int channel, int band, int step, double gain) : DragFixture(channel) {
+        if (channel >= 2) {
+            const int n = channel - 1;
+            model.xover[size_t(n - 1)] = XoverParams{110, 300, 3, 8};
+            editor.ApplyXoverFreq(get<LUpDown>("OutUDHP", n), get<QLineEdit>("edHpOut", n), 0,
+                                  110 - 170, PeqFreqTable[110]);
+            editor.ApplyXoverFreq(get<LUpDown>("OutUDLP", n), get<QLineEdit>("edLpOut", n), 1,
+                                  300 - 170, PeqFreqTable[300]);
+        }
+        editor.channels[size_t(channel)]->RedrawChannel();
+        get<LMyPeq>("LMyPeq", channel + 1)->SetGainFreq(band, PeqFreqTable[size_t(step)], gain);
+        plot->setFocus(Qt::TabFocusReason);
+        link.clear();
+    }
+};
+
 } // namespace
 
 class TestDrag : public QObject {
@@ -101,6 +136,15 @@ class TestDrag : public QObject {
     void offlineDragRedrawsOnly();
     void highestSlotWinsAndCursorsTell();
     void nothingMovesBeforeTheFirstFill();
+    void keysSendWhatTheEquivalentDragSends_data();
+    void keysSendWhatTheEquivalentDragSends();
+    void keysStopAtTheEndsAndCrossoversMoveAcrossOnly_data();
+    void keysStopAtTheEndsAndCrossoversMoveAcrossOnly();
+    void halfDecibelBandStepsToWholeDecibels();
+    void markersAreChosenByTheirKeysAndReadByName();
+    void assistiveTechnologyMovesTheMarkerAsTheKeysDo();
+    void focusedMarkerIsDrawnInARing();
+    void keysMoveNothingBeforeTheFirstFill();
 };
 
 void TestDrag::inputMarkerToTheEdges_data() {
@@ -317,6 +361,241 @@ void TestDrag::nothingMovesBeforeTheFirstFill() {
     QCOMPARE(f.slot(3).gain, 0.0);
     QVERIFY(f.link.events.empty());
     release(f.plot, QPoint(f.px.xOfHz(2010.0), f.px.top()));
+}
+
+void TestDrag::keysSendWhatTheEquivalentDragSends_data() {
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<QString>("choose"); // the key that chooses the marker ("" for the first)
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("step"); // the frequency step the marker reaches
+    QTest::addColumn<int>("gain"); // and its gain in dB
+    // Band 3 of Input A (slot 2) or of Output 2 (slot 3) starts at step 170 (1 kHz), +2 dB.
+    // One step across is 1/30 octave, ten with Shift; one dB up or down, three with Shift or
+    // Page Up / Down.
+    QTest::newRow("Input A band 3, Right") << 0 << "3" << 2 << int(Qt::Key_Right) << 0 << 171 << 2;
+    QTest::newRow("Input A band 3, Left") << 0 << "3" << 2 << int(Qt::Key_Left) << 0 << 169 << 2;
+    QTest::newRow("Input A band 3, Shift+Right")
+        << 0 << "3" << 2 << int(Qt::Key_Right) << int(Qt::ShiftModifier) << 180 << 2;
+    QTest::newRow("Input A band 3, Shift+Left")
+        << 0 << "3" << 2 << int(Qt::Key_Left) << int(Qt::ShiftModifier) << 160 << 2;
+    QTest::newRow("Input A band 3, Up") << 0 << "3" << 2 << int(Qt::Key_Up) << 0 << 170 << 3;
+    QTest::newRow("Input A band 3, Down") << 0 << "3" << 2 << int(Qt::Key_Down) << 0 << 170 << 1;
+    QTest::newRow("Input A band 3, Shift+Down")
+        << 0 << "3" << 2 << int(Qt::Key_Down) << int(Qt::ShiftModifier) << 170 << -1;
+    QTest::newRow("Input A band 3, Page Up")
+        << 0 << "3" << 2 << int(Qt::Key_PageUp) << 0 << 170 << 5;
+    QTest::newRow("Output 2 band 3, Page Down")
+        << 3 << "3" << 3 << int(Qt::Key_PageDown) << 0 << 170 << -1;
+    QTest::newRow("Output 2 band 3, Right") << 3 << "3" << 3 << int(Qt::Key_Right) << 0 << 171 << 2;
+    // Output 1's high-pass at step 110 moves across; its low-pass at 300 back from the top.
+    QTest::newRow("Output 1 high-pass, Right")
+        << 2 << "h" << 0 << int(Qt::Key_Right) << 0 << 111 << 0;
+    QTest::newRow("Output 1 low-pass, Shift+Left")
+        << 2 << "l" << 6 << int(Qt::Key_Left) << int(Qt::ShiftModifier) << 290 << 0;
+}
+
+// One key on a focused marker sends exactly the frames, pauses and gates of a drag of the
+// same marker to the same frequency and gain, and leaves the editor and the model alike.
+void TestDrag::keysSendWhatTheEquivalentDragSends() {
+    QFETCH(int, channel);
+    QFETCH(QString, choose);
+    QFETCH(int, slot);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, step);
+    QFETCH(int, gain);
+    const int band = 2; // band 3 on either side
+    KeyFixture byKeys(channel, band, 170, 2.0);
+    KeyFixture byDrag(channel, band, 170, 2.0);
+
+    QTest::keyClicks(byKeys.plot, choose);
+    QCOMPARE(byKeys.plot->FocusedBlock(), slot);
+    QVERIFY(byKeys.link.events.empty()); // choosing sends nothing
+    QTest::keyClick(byKeys.plot, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+    const QPoint from = byDrag.px.marker(slot, byDrag.slot(slot).gain);
+    // A quarter step above the step's frequency, so the pixel's rounding cannot take the
+    // pointer nearer to a neighbouring step.
+    const double quarterStepUp = std::pow(2.0, 1.0 / 120.0);
+    const QPoint to(byDrag.px.xOfHz(PeqFreqTable[size_t(step)] * quarterStepUp),
+                    byDrag.px.yOfDb(gain));
+    press(byDrag.plot, from);
+    QCOMPARE(byDrag.editor.grabbedBand, slot);
+    moveTo(byDrag.plot, to);
+    release(byDrag.plot, to);
+
+    QCOMPARE(byKeys.sends().size(), size_t(1));
+    QVERIFY(sameEvents(byKeys.link.events, byDrag.link.events));
+    QVERIFY(eachPacedAndBracketed(byKeys.link.events));
+    const auto keySends = byKeys.sends();
+    const RecordingLink::Event& sent = keySends[0];
+    if (slot == 0 || (channel >= 2 && slot == 6)) {
+        QCOMPARE(sent.code, slot == 0 ? HighPass : LowPass);
+        QCOMPARE(sent.payload,
+                 (Bytes{0, uint8_t(step >> 8), uint8_t(step & 0xFF), uint8_t(slot == 0 ? 3 : 8)}));
+    } else {
+        QCOMPARE(sent.code, ChgPeq);
+        QCOMPARE(sent.payload, (Bytes{uint8_t(channel), uint8_t(band), uint8_t(2 * gain + 24),
+                                      uint8_t(step >> 8), uint8_t(step & 0xFF), 35, 0, 0}));
+    }
+    QCOMPARE(byKeys.slot(slot).freq, PeqFreqTable[size_t(step)]);
+    QCOMPARE(byKeys.slot(slot).gain, double(gain));
+    QCOMPARE(byKeys.slot(slot).freq, byDrag.slot(slot).freq);
+    QVERIFY(byKeys.model.inPeq == byDrag.model.inPeq);
+    QVERIFY(byKeys.model.outPeq == byDrag.model.outPeq);
+    QVERIFY(byKeys.model.xover == byDrag.model.xover);
+    QCOMPARE(byKeys.plot->GetBlockPos(slot), byDrag.plot->GetBlockPos(slot));
+    // The key leaves the send rule as it found it.
+    QVERIFY(!byKeys.editor.suppressSend);
+    QCOMPARE(byKeys.editor.grabbedBand, -1);
+}
+
+void TestDrag::keysStopAtTheEndsAndCrossoversMoveAcrossOnly_data() {
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<QString>("choose");
+    QTest::addColumn<int>("step"); // where band 1 starts
+    QTest::addColumn<double>("gain");
+    QTest::addColumn<int>("key");
+    QTest::newRow("Left at 19.7 Hz") << 0 << "1" << 0 << 0.0 << int(Qt::Key_Left);
+    QTest::newRow("Right at 20.16 kHz") << 1 << "1" << 300 << 0.0 << int(Qt::Key_Right);
+    QTest::newRow("Up at +12 dB") << 0 << "1" << 170 << 12.0 << int(Qt::Key_PageUp);
+    QTest::newRow("Down at -12 dB") << 4 << "1" << 170 << -12.0 << int(Qt::Key_Down);
+    QTest::newRow("high-pass Up") << 2 << "h" << 170 << 0.0 << int(Qt::Key_Up);
+    QTest::newRow("low-pass Right at the top") << 2 << "l" << 170 << 0.0 << int(Qt::Key_Right);
+    QTest::newRow("a key without a marker") << 0 << "1" << 170 << 0.0 << int(Qt::Key_X);
+}
+
+void TestDrag::keysStopAtTheEndsAndCrossoversMoveAcrossOnly() {
+    QFETCH(int, channel);
+    QFETCH(QString, choose);
+    QFETCH(int, step);
+    QFETCH(double, gain);
+    QFETCH(int, key);
+    KeyFixture f(channel, 0, step, gain);
+    QTest::keyClicks(f.plot, choose);
+    const int slot = f.plot->FocusedBlock();
+    const FEQParams before = f.slot(slot);
+    QTest::keyClick(f.plot, Qt::Key(key));
+    QVERIFY(f.link.events.empty());
+    QCOMPARE(f.slot(slot).freq, before.freq);
+    QCOMPARE(f.slot(slot).gain, before.gain);
+    QCOMPARE(f.plot->FocusedBlock(), slot);
+}
+
+// A band at +2.5 dB (set in the equaliser control) goes to the next whole dB in the
+// direction of the key; across, it keeps its half dB.
+void TestDrag::halfDecibelBandStepsToWholeDecibels() {
+    KeyFixture f(0, 0, 170, 2.5);
+    QTest::keyClick(f.plot, Qt::Key_Right);
+    QTest::keyClick(f.plot, Qt::Key_Up);
+    KeyFixture g(0, 0, 170, 2.5);
+    QTest::keyClick(g.plot, Qt::Key_Down);
+    const auto keys = f.sends();
+    QCOMPARE(keys.size(), size_t(2));
+    QCOMPARE(keys[0].payload, (Bytes{0, 0, 29, 0, 171, 35, 0, 0})); // +2.5 dB, one step up
+    QCOMPARE(keys[1].payload, (Bytes{0, 0, 30, 0, 171, 35, 0, 0})); // +3 dB
+    QCOMPARE(g.sends().size(), size_t(1));
+    QCOMPARE(g.sends()[0].payload, (Bytes{0, 0, 28, 0, 170, 35, 0, 0})); // +2 dB
+}
+
+// The plot is one Tab stop; the focus lands on band 1, a band's number or H / L chooses
+// another marker, a key for no marker chooses none. The focused marker is read by its name
+// and value.
+void TestDrag::markersAreChosenByTheirKeysAndReadByName() {
+    KeyFixture f(2, 2, 170, 3.0); // Output 1, band 3 at 1 kHz +3 dB
+    QVERIFY(f.plot->focusPolicy() & Qt::TabFocus);
+    QCOMPARE(f.plot->FocusedBlock(), 1);
+    QAccessibleInterface* plot = QAccessible::queryAccessibleInterface(f.plot);
+    QVERIFY(plot);
+    const struct {
+        const char* keys;
+        int slot;
+        const char* name;
+        const char* value;
+    } steps[] = {
+        {"3", 3, "Output 1 band 3 marker", "1.00 kHz, +3.0 dB"},
+        {"h", 0, "Output 1 high-pass marker", "250.0 Hz"},
+        {"L", 6, "Output 1 low-pass marker", "20.16 kHz"},
+        {"1", 1, "Output 1 band 1 marker", "103.9 Hz, 0.0 dB"},
+        {"6", 1, "Output 1 band 1 marker", "103.9 Hz, 0.0 dB"}, // an output has five bands
+    };
+    for (const auto& step : steps) {
+        QTest::keyClicks(f.plot, QString::fromLatin1(step.keys));
+        QCOMPARE(f.plot->FocusedBlock(), step.slot);
+        QAccessibleInterface* marker = plot->focusChild();
+        QVERIFY(marker);
+        QCOMPARE(marker->role(), QAccessible::Slider);
+        QVERIFY(marker->state().focused);
+        QCOMPARE(marker->text(QAccessible::Name), QString::fromLatin1(step.name));
+        QCOMPARE(marker->text(QAccessible::Value), QString::fromLatin1(step.value));
+        QCOMPARE(marker->parent(), plot);
+        QCOMPARE(plot->child(plot->indexOfChild(marker)), marker);
+    }
+    // Every marker of the plot is a child: two crossovers and five bands.
+    QStringList names;
+    for (int i = 0; i < plot->childCount(); ++i)
+        if (plot->child(i)->role() == QAccessible::Slider)
+            names << plot->child(i)->text(QAccessible::Name);
+    QCOMPARE(names.size(), 7);
+    QVERIFY(f.link.events.empty());
+}
+
+// The plot's own actions move its focused marker, a marker's actions that marker: each as
+// its key does.
+void TestDrag::assistiveTechnologyMovesTheMarkerAsTheKeysDo() {
+    KeyFixture byAction(0, 4, 170, 0.0);
+    KeyFixture byKeys(0, 4, 170, 0.0);
+    QTest::keyClicks(byAction.plot, QStringLiteral("5"));
+    QTest::keyClicks(byKeys.plot, QStringLiteral("5"));
+    QAccessibleInterface* plot = QAccessible::queryAccessibleInterface(byAction.plot);
+    QAccessibleActionInterface* onPlot = plot->actionInterface();
+    QVERIFY(onPlot);
+    onPlot->doAction(QAccessibleActionInterface::increaseAction());
+    QTest::keyClick(byKeys.plot, Qt::Key_Up);
+    QAccessibleActionInterface* onMarker = plot->focusChild()->actionInterface();
+    QVERIFY(onMarker);
+    QCOMPARE(onMarker->keyBindingsForAction(HigherFrequencyAction()), QStringList{"Right"});
+    onMarker->doAction(HigherFrequencyAction());
+    QTest::keyClick(byKeys.plot, Qt::Key_Right);
+    onMarker->doAction(QAccessibleActionInterface::decreaseAction());
+    QTest::keyClick(byKeys.plot, Qt::Key_Down);
+    onMarker->doAction(LowerFrequencyAction());
+    QTest::keyClick(byKeys.plot, Qt::Key_Left);
+    QCOMPARE(byAction.sends().size(), size_t(4));
+    QVERIFY(sameEvents(byAction.link.events, byKeys.link.events));
+    QCOMPARE(byAction.sends()[0].payload, (Bytes{0, 4, 26, 0, 170, 35, 0, 0}));
+    QCOMPARE(byAction.sends()[1].payload, (Bytes{0, 4, 26, 0, 171, 35, 0, 0}));
+    QCOMPARE(byAction.sends()[3].payload, (Bytes{0, 4, 24, 0, 170, 35, 0, 0}));
+}
+
+// The focused marker has a white ring around it; without the focus the ring is gone.
+void TestDrag::focusedMarkerIsDrawnInARing() {
+    KeyFixture f(0, 2, 170, 0.0);
+    f.editor.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.editor));
+    f.plot->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(f.plot, QStringLiteral("3"));
+    QVERIFY(f.plot->hasFocus());
+    const QPoint centre = f.px.marker(2, 0.0);
+    // Left of the marker, on the ring's left side (the marker itself spans 3 pixels each way).
+    const QPoint onRing = centre - QPoint(8, 0);
+    QCOMPARE(f.plot->grab().toImage().pixelColor(onRing), QColor(Qt::white));
+    f.get<LMyPeq>("LMyPeq", 1)->setFocus(Qt::TabFocusReason);
+    QVERIFY(!f.plot->hasFocus());
+    QVERIFY(f.plot->grab().toImage().pixelColor(onRing) != QColor(Qt::white));
+}
+
+void TestDrag::keysMoveNothingBeforeTheFirstFill() {
+    KeyFixture f(0, 2, 170, 0.0);
+    f.editor.firstFillPending = true;
+    QTest::keyClicks(f.plot, QStringLiteral("3"));
+    QTest::keyClick(f.plot, Qt::Key_Up);
+    QTest::keyClick(f.plot, Qt::Key_Right);
+    QVERIFY(f.link.events.empty());
+    QCOMPARE(f.slot(2).gain, 0.0);
+    QCOMPARE(f.slot(2).freq, 1000.0);
 }
 
 QTEST_MAIN(TestDrag)

@@ -93,10 +93,11 @@ class TestKeyboard : public QObject {
                                   << QStringList{"edthreshold1", "edRatio1", "edAttach1",
                                                  "edRelease1", "edthreshold2"}
                                   << QStringList{"edRatio6", "edAttach6", "edRelease6"};
-        // The plot's buttons, the equaliser row by row, the crossovers, then the gain strip at
-        // the right edge.
+        // The plot (its markers), the plot's buttons, the equaliser row by row, the crossovers,
+        // then the gain strip at the right edge.
         QTest::newRow("Out 1") << TfmXover418Form::channelPage(2)
-                               << QStringList{"btImportEq3",
+                               << QStringList{"LFFt3",
+                                              "btImportEq3",
                                               "btExportEq3",
                                               "btLoadMeasurement1",
                                               "btClearMeasurement1",
@@ -111,7 +112,7 @@ class TestKeyboard : public QObject {
                                               "edLpOut1",   "cbLPSlop1", "sLtrb3",
                                               "sedGain3",   "smute1",    "scbPola1"};
         QTest::newRow("InA") << TfmXover418Form::channelPage(0)
-                             << QStringList{"btImportEq1", "btExportEq1", "peqFreq1"}
+                             << QStringList{"LFFt1", "btImportEq1", "btExportEq1", "peqFreq1"}
                              << QStringList{"peqType8", "peqBypass8", "sLtrb1", "sedGain1"};
         QTest::newRow("Global") << TfmXover418Form::GlobalPage
                                 << QStringList{"ckInputEq", "ckOutputEq"}
