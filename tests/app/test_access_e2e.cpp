@@ -83,6 +83,14 @@ class TestAccessE2E : public QObject {
 
     QString statePath() const { return dir->filePath(QStringLiteral("unit.state")); }
 
+    // The emulator's state file with this live state.
+    bool seedUnit(const LXover& live) const {
+        UnitCore seeded;
+        seeded.live() = live;
+        QFile f(statePath());
+        return f.open(QIODevice::WriteOnly) && f.write(seeded.saveState()) > 0;
+    }
+
     void startAndConnect() {
         sim = std::make_unique<SimProcess>(QStringList{QStringLiteral("--state"), statePath()});
         QVERIFY2(sim->start(), qPrintable(sim->errorString()));
@@ -226,13 +234,7 @@ class TestAccessE2E : public QObject {
         // The unit starts with Output 3's threshold at step 150 (-15 dB).
         LXover live;
         live.SetLimiter(2, LimiterParams{4, 10, 200, 150}); // ratio, attack, release, threshold
-        UnitCore seeded;
-        seeded.live() = live;
-        {
-            QFile f(statePath());
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            QVERIFY(f.write(seeded.saveState()) > 0);
-        }
+        QVERIFY(seedUnit(live));
         startAndConnect();
         QVERIFY(act(QStringLiteral("Limiters"), QAccessible::PageTab,
                     QAccessibleActionInterface::pressAction()));
@@ -255,13 +257,7 @@ class TestAccessE2E : public QObject {
         // The unit starts with Output 5's band 3 at 1 kHz (step 170), +2 dB, Q index 35.
         LXover live;
         live.SetPeq(1, 4, 2, PeqBand{170, 28, 35, 0, 0});
-        UnitCore seeded;
-        seeded.live() = live;
-        {
-            QFile f(statePath());
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            QVERIFY(f.write(seeded.saveState()) > 0);
-        }
+        QVERIFY(seedUnit(live));
         startAndConnect();
         QVERIFY(act(QStringLiteral("Out 5"), QAccessible::PageTab,
                     QAccessibleActionInterface::pressAction()));
