@@ -18,7 +18,9 @@
 # "scripts/screenshot.sh first-start" takes the main window as the program first shows it, off
 # line with its note, as docs/screenshots/first-start.png; "scripts/screenshot.sh focus" takes
 # the editor's "Limiters" page reached with the keyboard (Ctrl+Tab) with the focus in Output
-# 3's threshold, as docs/screenshots/keyboard-focus.png.
+# 3's threshold, as docs/screenshots/keyboard-focus.png; "scripts/screenshot.sh marker-focus"
+# takes the "Out 1" page with band 3's marker on the plot chosen and moved with the keyboard,
+# as docs/screenshots/marker-focus.png.
 # Runs zendrio-scenes (the editor program, built from gallery/, which stages these scenes)
 # under a virtual X server (xvfb-run).
 set -euo pipefail
@@ -94,6 +96,11 @@ elif [ "$scene" = first-start ]; then
 elif [ "$scene" = focus ]; then
     out=docs/screenshots/keyboard-focus.png
     ZENDRIO_START_SCENE=focus ZENDRIO_START_SCENE_FILE="$PWD/$out" \
+        xvfb-run -a -s "-screen 0 1280x800x24" "$program" --connect "127.0.0.1:$port"
+    echo "saved $out"
+elif [ "$scene" = marker-focus ]; then
+    out=docs/screenshots/marker-focus.png
+    ZENDRIO_START_SCENE=marker-focus ZENDRIO_START_SCENE_FILE="$PWD/$out" \
         xvfb-run -a -s "-screen 0 1280x800x24" "$program" --connect "127.0.0.1:$port"
     echo "saved $out"
 elif [ "$scene" = strip ]; then

@@ -19,10 +19,10 @@ void saveAndEnd(TFrmain& main, const QPixmap& picture, const QString& path) {
 }
 
 // A key a person presses, delivered to the widget with the focus.
-void press(QWidget* target, Qt::Key key) {
-    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+void press(QWidget* target, Qt::Key key, const QString& text = QString()) {
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
     QCoreApplication::sendEvent(target, &down);
-    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
     QCoreApplication::sendEvent(target, &up);
 }
 
@@ -45,19 +45,39 @@ void showKeyboardFocus(TFrmain& main, const QString& path) {
                        [&main, editor, path] { saveAndEnd(main, editor->grab(), path); });
 }
 
-void focusScene(TFrmain& main, const QString& path) {
+// The editor at Output 1's page, the focus Tabbed into its plot, band 3's marker chosen with
+// its number and moved with Right (six steps) and Up (three dB); then the picture.
+void showMarkerFocus(TFrmain& main, const QString& path) {
+    TfmXover418Form* editor = main.fmXover418Form;
+    editor->selectPage(TfmXover418Form::channelPage(2));
+    QWidget* plot = editor->findChild<QWidget*>(QStringLiteral("LFFt3"));
+    if (plot == nullptr) {
+        QApplication::exit(2);
+        return;
+    }
+    plot->setFocus(Qt::TabFocusReason);
+    press(plot, Qt::Key_3, QStringLiteral("3"));
+    for (int i = 0; i < 6; ++i)
+        press(plot, Qt::Key_Right);
+    for (int i = 0; i < 3; ++i)
+        press(plot, Qt::Key_Up);
+    QTimer::singleShot(800, &main,
+                       [&main, editor, path] { saveAndEnd(main, editor->grab(), path); });
+}
+
+void focusScene(TFrmain& main, const QString& path, void (*show)(TFrmain&, const QString&)) {
     // Ends with exit code 2 unless the unit is reached within 15 s.
     auto* timeout = new QTimer(&main);
     timeout->setSingleShot(true);
     QObject::connect(timeout, &QTimer::timeout, &main, [] { QApplication::exit(2); });
     timeout->start(15000);
     QObject::connect(
-        &main, &TFrmain::onlineLookShown, timeout, [&main, timeout, path](bool online) {
+        &main, &TFrmain::onlineLookShown, timeout, [&main, timeout, path, show](bool online) {
             if (!online) return;
             timeout->deleteLater();
             main.fmXover418Form->show();
             main.fmXover418Form->activateWindow();
-            QTimer::singleShot(600, &main, [&main, path] { showKeyboardFocus(main, path); });
+            QTimer::singleShot(600, &main, [&main, path, show] { show(main, path); });
         });
 }
 
@@ -70,8 +90,10 @@ bool runStartScene(TFrmain& main) {
     if (scene == QLatin1String("first-start")) {
         QTimer::singleShot(1200, &main,
                            [&main, path] { saveAndEnd(main, main.screen()->grabWindow(0), path); });
+    } else if (scene == QLatin1String("marker-focus")) {
+        focusScene(main, path, showMarkerFocus);
     } else {
-        focusScene(main, path);
+        focusScene(main, path, showKeyboardFocus);
     }
     return true;
 }
