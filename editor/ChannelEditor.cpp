@@ -593,6 +593,7 @@ void ChannelEditor::LFFt1MouseDown(Qt::MouseButton button, QPoint pos) {
     if (slot < 0) return;
     form.grabbedBand = slot;
     p->setCursor(Qt::CrossCursor);
+    p->SetFocusedBlock(slot); // the keys go on with the marker the pointer took
 }
 
 void ChannelEditor::LFFt1MouseMove(QPoint pos) {

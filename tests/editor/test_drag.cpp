@@ -171,6 +171,7 @@ void TestDrag::inputMarkerToTheEdges() {
     if (where == "right") to.setX(f.px.right());
     press(f.plot, f.px.marker(2, 0.0));
     QCOMPARE(f.editor.grabbedBand, 2);
+    QCOMPARE(f.plot->FocusedBlock(), 2); // the keys would go on with it
     QVERIFY(f.editor.suppressSend);
     moveTo(f.plot, to);
     const auto sent = f.sends();
