@@ -6,6 +6,7 @@
 #include "FQZm418.h"
 #include "FSingleProcess.h"
 #include "FStoreName.h"
+#include "FXoverM418.h"
 #include "FakeClock.h"
 #include "Fchannelmodify.h"
 #include "FconRemote.h"
@@ -17,6 +18,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -89,26 +92,32 @@ class TestTabOrder : public QObject {
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<TFrmain> w;
 
-    // The window on show and active, its Tab stops walked both ways from the first expected.
-    void checkWindow(QWidget* window, const QStringList& expected) {
+    // The window on show and active, Tab and Shift+Tab from start each back to it, and every
+    // Tab stop of the window reached on the way.
+    void walkRound(QWidget* window, QWidget* start, Walk& forth, Walk& back) {
         window->show();
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window));
-        QVERIFY(!expected.isEmpty());
-        auto* start = window->findChild<QWidget*>(expected.first());
-        QVERIFY2(start, qPrintable(expected.first()));
-        const Walk forth = walkTab(window, start, false);
+        forth = walkTab(window, start, false);
         QVERIFY2(forth.closed, qPrintable(forth.names.join(QLatin1Char(' '))));
-        QCOMPARE(forth.names, expected);
-        // Nothing the walk missed.
         QStringList stops = tabStops(window);
         QStringList reached = forth.names;
         stops.sort();
         reached.sort();
         QCOMPARE(reached, stops);
-        // Backwards: the same round the other way.
-        const Walk back = walkTab(window, start, true);
+        back = walkTab(window, start, true);
         QVERIFY2(back.closed, qPrintable(back.names.join(QLatin1Char(' '))));
+    }
+
+    // The round in the expected order forwards, and the same round backwards.
+    void checkWindow(QWidget* window, const QStringList& expected) {
+        QVERIFY(!expected.isEmpty());
+        auto* start = window->findChild<QWidget*>(expected.first());
+        QVERIFY2(start, qPrintable(expected.first()));
+        Walk forth, back;
+        walkRound(window, start, forth, back);
+        if (QTest::currentTestFailed()) return;
+        QCOMPARE(forth.names, expected);
         QStringList reversed{expected.first()};
         for (auto it = expected.crbegin(); it != expected.crend() - 1; ++it)
             reversed << *it;
@@ -221,6 +230,25 @@ class TestTabOrder : public QObject {
         QVERIFY(under);
         checkWindow(under, expected);
         under->hide();
+    }
+
+    // The editor window, page by page: from the page tabs Tab goes through the page and the
+    // preset strip and back to the tabs, every control once (the order within each page is
+    // the editor's keyboard test's).
+    void editorTabGoesRoundEachPage_data() {
+        QTest::addColumn<int>("page");
+        for (int p = 0; p < TfmXover418Form::PageCount; ++p)
+            QTest::newRow(qPrintable(QStringLiteral("page %1").arg(p))) << p;
+    }
+    void editorTabGoesRoundEachPage() {
+        QFETCH(int, page);
+        TfmXover418Form* editor = w->fmXover418Form;
+        editor->selectPage(page);
+        Walk forth, back;
+        walkRound(editor, editor->pages()->tabBar(), forth, back);
+        if (QTest::currentTestFailed()) return;
+        QCOMPARE(back.names.size(), forth.names.size());
+        editor->hide();
     }
 };
 

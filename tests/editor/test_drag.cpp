@@ -102,7 +102,7 @@ bool sameEvents(const std::vector<RecordingLink::Event>& a,
 }
 
 // A channel page on show whose plot has the keyboard focus, band k of its equaliser set to
-// the frequency step and gain through the equaliser control, Output 1's crossovers at the
+// the frequency step and gain through the equaliser control, an output's crossovers at the
 // high-pass step 110 (250 Hz, slope 3) and the low-pass step 300 (slope 8).
 struct KeyFixture : DragFixture {
     KeyFixture(int channel, int band, int step, double gain) : DragFixture(channel) {
