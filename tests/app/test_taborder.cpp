@@ -4,15 +4,13 @@
 #include "EqImportDialog.h"
 #include "FNewUnit.h"
 #include "FQZm418.h"
-#include "FSingleProcess.h"
 #include "FStoreName.h"
 #include "FXoverM418.h"
 #include "FakeClock.h"
 #include "Fchannelmodify.h"
 #include "FconRemote.h"
-#include "Formupdown.h"
-#include "Fprocess.h"
 #include "Frmain.h"
+#include "TransferProgressWindow.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -197,9 +195,9 @@ class TestTabOrder : public QObject {
         if (window == QLatin1String("new unit")) under = w->NewUnit;
         if (window == QLatin1String("channel names"))
             own = std::make_unique<TChannelMod>(nullptr, nullptr);
-        if (window == QLatin1String("process")) own = std::make_unique<TfmProcess>();
-        if (window == QLatin1String("single process")) own = std::make_unique<TfmSingleProcess>();
-        if (window == QLatin1String("updown")) own = std::make_unique<Tformupdown>();
+        if (window == QLatin1String("process")) under = w->fmProcess;
+        if (window == QLatin1String("single process")) under = w->fmSingleProcess;
+        if (window == QLatin1String("updown")) under = w->formupdown;
         if (window.startsWith(QLatin1String("import"))) {
             // A text the channel takes whole, or one with filters for two channels.
             const bool channels = window.endsWith(QLatin1String("channels"));
