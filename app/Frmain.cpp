@@ -12,10 +12,10 @@
 #include "FconRemote.h"
 #include "SleepWatcher.h"
 #include "PresetStrip.h"
-#include "ReplyModelHooks.h"
-#include "TransferFlows.h"
 #include "TransferProgressWindow.h"
 #include "SettingsCompare.h"
+#include "TransferFlows.h"
+#include "UnitRemoteLink.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -78,7 +78,8 @@ QColor buttonFace() {
 
 } // namespace
 
-TFrmain::TFrmain(QWidget* parent, const QString& settingsDir) : QMainWindow(parent) {
+TFrmain::TFrmain(UnitOwner& owner, QWidget* parent, const QString& settingsDir)
+    : QMainWindow(parent), unit(owner), session(owner.session()) {
     setObjectName(QStringLiteral("Frmain"));
     // Creation step: session marks cleared, font, lock, OS pause rule, send buffer, caption.
     session.hasConnected = false;
@@ -147,7 +148,7 @@ TFrmain::~TFrmain() {
 }
 
 PresetTransfers& TFrmain::transfers() {
-    return flows->engine();
+    return unit.transfers();
 }
 
 QString TFrmain::mainCaption() {
@@ -375,7 +376,8 @@ void TFrmain::createWindows() {
     fmStroreName = new TfmStroreName(this);
     DevChMSGForm = new TDevChMSGForm(this);
     fmSingleProcess = new TransferProgressWindow(TransferProgressWindow::Purpose::SinglePreset);
-    Fremote = new TFremote(*this, *settings, this);
+    remote = std::make_unique<UnitRemoteLink>(session, [this] { LowerOverviewWindow(); });
+    Fremote = new TFremote(*remote, *settings, this);
     Fremote->clearConnectDialogShown();
 
     TQZM418Device::Hooks hooks;
@@ -393,11 +395,12 @@ void TFrmain::createWindows() {
     };
     hooks.addLog = [this](const QString& line) { AddLog(line); };
     QZM418Device->setHooks(std::move(hooks));
-    fmXover418Form->setModel(&QZM418Device->model());
+    QZM418Device->setModel(&unit.model());
+    fmXover418Form->setModel(&unit.model());
     QZM418Device->setEditor(fmXover418Form);
     fmXover418Form->setLink(&session);
     TfmXover418Form::Hooks editorHooks;
-    editorHooks.requestMeters = [this] { replies->RequestMeters(); };
+    editorHooks.requestMeters = [this] { unit.replies().RequestMeters(); };
     editorHooks.paintRouting = [this] { QZM418Device->PaintRouting(); };
     editorHooks.unitAddress = [this] { return session.linkAddress(); };
     // Only the main window's own menu, toolbar and work area take no input while the editor
@@ -461,35 +464,31 @@ void TFrmain::wireSession() {
     connect(&session, &DeviceSession::connectProgress, this, &TFrmain::showConnecting);
     connect(&session, &DeviceSession::offlineReason, this, &TFrmain::showOfflineReason);
 
-    // The replies fill the model the overview window owns; after FreeModel they are ignored.
-    // The unit's values are held to their ranges as they enter the model; each one moved, and
-    // a preset number that was not taken, leaves a log line.
-    ReplyHandler::ModelHooks modelHooks = ReplyModelHooks(
-        [this] { return QZM418Device->hasModel() ? &QZM418Device->model() : nullptr; },
-        [this](const QString& line) { session.log(line); });
-    ReplyHandler::ShellHooks shell;
-    shell.updateMeters = [this](const std::vector<uint8_t>& b) { fmXover418Form->UpdateMeters(b); };
-    shell.showDeviceOnline = [this](int unit) { ShowDeviceOnline(unit); };
-    shell.processPendingEvents = [] { QCoreApplication::processEvents(); };
-    shell.applyToEditor = [this] { QZM418Device->ApplyToEditor(); };
-    flows = new TransferFlows(*this);
+    // The replies fill the unit owner's model; the windows show what they bring.
+    connect(&unit, &UnitOwner::metersReceived, fmXover418Form, &TfmXover418Form::UpdateMeters);
+    connect(&unit, &UnitOwner::deviceOnline, this, &TFrmain::ShowDeviceOnline);
+    unit.processPendingEvents = [] { QCoreApplication::processEvents(); };
+    connect(&unit, &UnitOwner::stateLoaded, this, [this] { QZM418Device->ApplyToEditor(); });
+    TransferFlows::Windows windows;
+    windows.main = this;
+    windows.overview = QZM418Device;
+    windows.editor = fmXover418Form;
+    windows.recall = fmProcess;
+    windows.upDown = formupdown;
+    windows.singleFile = fmSingleProcess;
+    windows.showMessage = [this](const QString& text) {
+        if (showMessage) showMessage(text);
+    };
+    windows.storedMarks = [this] { return presetStored; };
+    flows = new TransferFlows(unit, std::move(windows), this);
     compare = new SettingsCompare(*this);
     connect(CompareFile, &QAction::triggered, compare, &SettingsCompare::CompareWithFile);
-    shell.recallBlock = [this](const LCmd& answer) {
-        if (QZM418Device->hasModel()) flows->engine().OnRecallBlock(answer.payload);
-    };
-    shell.uploadBlock = [this](const LCmd& answer) {
-        if (QZM418Device->hasModel()) flows->engine().OnUploadBlock(answer.payload);
-    };
     connect(Open, &QAction::triggered, flows, &TransferFlows::OpenSingleFile);
     connect(bnOpen, &QToolButton::clicked, flows, &TransferFlows::OpenSingleFile);
     connect(Save, &QAction::triggered, flows, &TransferFlows::SaveSingleFile);
     connect(bnSave, &QToolButton::clicked, flows, &TransferFlows::SaveSingleFile);
     connect(Upload1, &QAction::triggered, flows, &TransferFlows::Upload1Click);
     connect(Download1, &QAction::triggered, flows, &TransferFlows::Download1Click);
-    replies = std::make_unique<ReplyHandler>(session, std::move(modelHooks), std::move(shell));
-    session.setFrameHandler(
-        [this](const std::vector<uint8_t>& frame) { replies->OnRecComplete(frame); });
 }
 
 // --- log and status bar ----------------------------------------------------------------
@@ -755,7 +754,8 @@ void TFrmain::shutdown() {
     session.SuspendPolling();
     session.TimerPolling.stop();
     fmXover418Form->setModel(nullptr);
-    QZM418Device->FreeModel();
+    QZM418Device->setModel(nullptr);
+    unit.FreeModel();
 }
 
 void TFrmain::closeEvent(QCloseEvent* event) {

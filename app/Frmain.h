@@ -1,8 +1,7 @@
 #pragma once
 
 #include "DeviceSession.h"
-#include "RemoteLink.h"
-#include "ReplyHandler.h"
+#include "UnitOwner.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -32,17 +31,19 @@ class TransferProgressWindow;
 class TransferFlows;
 class SettingsCompare;
 class PresetTransfers;
+class UnitRemoteLink;
 
-// The main window: menu, toolbar, status bar and hidden log around the device session.
-// It creates every other window of the program once, in a fixed order, and keeps them
-// until the program ends.
-class TFrmain : public QMainWindow, public RemoteLink {
+// The main window: menu, toolbar, status bar and hidden log around the device session of
+// the unit's owner, which the program creates first and hands in. It creates every other
+// window of the program once, in a fixed order, and keeps them until the program ends.
+class TFrmain : public QMainWindow {
     Q_OBJECT
   public:
     static constexpr int LogLimit = 100;
 
     // settingsDir, when given, holds "config.ini" instead of the program's folder (tests).
-    explicit TFrmain(QWidget* parent = nullptr, const QString& settingsDir = QString());
+    explicit TFrmain(UnitOwner& unit, QWidget* parent = nullptr,
+                     const QString& settingsDir = QString());
     ~TFrmain() override;
 
     // The caption: model text, two spaces, version text.
@@ -63,15 +64,10 @@ class TFrmain : public QMainWindow, public RemoteLink {
     // Called when the operating system reports it resumed from sleep.
     void systemResumed();
 
-    // RemoteLink, for the connection dialog.
-    QTcpSocket& socket() override { return session.msock; }
-    void SuspendPolling() override { session.SuspendPolling(); }
-    void DisableReception() override { session.DisableReception(); }
-    void GoOffline() override { session.GoOffline(); }
-    void AddLog(const QString& line) override;
-    bool hasConnected() const override { return session.hasConnected; }
-    void LowerOverviewWindow() override;
-    void OpenLink(const QString& host, quint16 port) override { session.openLink(host, port); }
+    // A line in the hidden log.
+    void AddLog(const QString& line);
+    // Puts the device overview window behind the other windows when it is showing.
+    void LowerOverviewWindow();
 
     // What the operator sees, for tests.
     QStringList logLines() const;
@@ -92,8 +88,9 @@ class TFrmain : public QMainWindow, public RemoteLink {
     // Messages to the operator; tests replace it with a recorder.
     std::function<void(const QString&)> showMessage;
 
-    DeviceSession session;
-    std::unique_ptr<ReplyHandler> replies;
+    // The unit's owner and its device session.
+    UnitOwner& unit;
+    DeviceSession& session;
     std::array<bool, 60> presetStored{};
     // The File menu's preset commands and the progress windows of the transfers.
     TransferFlows* flows = nullptr;
@@ -140,6 +137,7 @@ class TFrmain : public QMainWindow, public RemoteLink {
     QAction* menuItem(QMenu* menu, const char* name, const QString& caption);
 
     std::unique_ptr<ConnectionSettings> settings;
+    std::unique_ptr<UnitRemoteLink> remote;
     bool firstShow = true;
     bool overviewPlaced = false;
     bool shutDown = false;

@@ -2,6 +2,7 @@
 
 #include "Frmain.h"
 #include "StartOptions.h"
+#include "UnitOwner.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -34,7 +35,9 @@ int RunProgram(int argc, char* argv[], const std::function<void(TFrmain&)>& befo
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Raverevu"));
     try {
-        TFrmain main;
+        // The unit's owner outlives every window that shows it.
+        UnitOwner unit;
+        TFrmain main(unit);
         // Fill the screen even where no window manager maximises the window.
         if (const QScreen* screen = main.screen()) main.setGeometry(screen->availableGeometry());
         main.showMaximized();

@@ -2,11 +2,10 @@
 
 #include "FQZm418.h"
 #include "FXoverM418.h"
-#include "Frmain.h"
-#include "LXoverTransferModel.h"
 #include "PresetChecks.h"
 #include "PresetFiles.h"
 #include "TransferProgressWindow.h"
+#include "UnitOwner.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -38,50 +37,45 @@ QString TransferFlows::replaceQuestion(const QString& path) {
         .arg(QFileInfo(path).fileName());
 }
 
-TransferFlows::TransferFlows(TFrmain& mainWindow)
-    : QObject(&mainWindow), main(mainWindow),
-      model(std::make_unique<LXoverTransferModel>(mainWindow.QZM418Device->model())),
-      transfers(std::make_unique<PresetTransfers>(mainWindow.session, *model)) {
+TransferFlows::TransferFlows(UnitOwner& owner, Windows w, QObject* parent)
+    : QObject(parent), unit(owner), transfers(owner.transfers()), windows(std::move(w)) {
     chooseOpenFile = [this](const QString& filter) {
-        return QFileDialog::getOpenFileName(&main, QString(), QString(), filter);
+        return QFileDialog::getOpenFileName(windows.main, QString(), QString(), filter);
     };
     chooseSaveFile = [this](const QString& filter) {
-        QFileDialog dialog(&main);
+        QFileDialog dialog(windows.main);
         configureSaveDialog(dialog, filter);
         if (dialog.exec() != QDialog::Accepted) return QString();
         return dialog.selectedFiles().value(0);
     };
     confirm = [this](const QString& question) {
-        return QMessageBox::information(&main, QApplication::applicationDisplayName(), question,
-                                        QMessageBox::Yes | QMessageBox::Cancel) ==
+        return QMessageBox::information(windows.main, QApplication::applicationDisplayName(),
+                                        question, QMessageBox::Yes | QMessageBox::Cancel) ==
                QMessageBox::Yes;
     };
-    transfers->processEvents = [] { QCoreApplication::processEvents(); };
-    model->log = [this](const QString& line) { main.session.log(line); };
 
-    connect(transfers.get(), &PresetTransfers::opened, this, &TransferFlows::opened);
-    connect(transfers.get(), &PresetTransfers::statusChanged, this, &TransferFlows::statusChanged);
-    connect(transfers.get(), &PresetTransfers::progressChanged, this,
-            &TransferFlows::progressChanged);
-    connect(transfers.get(), &PresetTransfers::finished, this, &TransferFlows::finished);
-    connect(transfers.get(), &PresetTransfers::recallBlockTaken, this,
-            [this] { main.fmXover418Form->setEnabled(false); });
+    connect(&transfers, &PresetTransfers::opened, this, &TransferFlows::opened);
+    connect(&transfers, &PresetTransfers::statusChanged, this, &TransferFlows::statusChanged);
+    connect(&transfers, &PresetTransfers::progressChanged, this, &TransferFlows::progressChanged);
+    connect(&transfers, &PresetTransfers::finished, this, &TransferFlows::finished);
+    connect(&transfers, &PresetTransfers::recallBlockTaken, this,
+            [this] { windows.editor->setEnabled(false); });
 
-    for (TransferProgressWindow* w : {main.fmProcess, main.formupdown, main.fmSingleProcess})
-        connect(w, &TransferProgressWindow::cancelRequested, this, [this] { transfers->Cancel(); });
+    for (TransferProgressWindow* w : {windows.recall, windows.upDown, windows.singleFile})
+        connect(w, &TransferProgressWindow::cancelRequested, this, [this] { transfers.Cancel(); });
 
     // What each window's closing gives back.
-    connect(main.fmProcess, &TransferProgressWindow::closed, this, [this] {
-        main.fmXover418Form->setEnabled(true);
-        main.fmXover418Form->raise();
+    connect(windows.recall, &TransferProgressWindow::closed, this, [this] {
+        windows.editor->setEnabled(true);
+        windows.editor->raise();
     });
-    connect(main.formupdown, &TransferProgressWindow::closed, this,
-            [this] { main.setEnabled(true); });
-    connect(main.fmSingleProcess, &TransferProgressWindow::closed, this, [this] {
-        main.fmXover418Form->setEnabled(true);
-        main.fmXover418Form->raise();
-        main.fmSingleProcess->setEnabled(true);
-        main.setEnabled(true);
+    connect(windows.upDown, &TransferProgressWindow::closed, this,
+            [this] { windows.main->setEnabled(true); });
+    connect(windows.singleFile, &TransferProgressWindow::closed, this, [this] {
+        windows.editor->setEnabled(true);
+        windows.editor->raise();
+        windows.singleFile->setEnabled(true);
+        windows.main->setEnabled(true);
     });
 }
 
@@ -90,12 +84,12 @@ TransferFlows::~TransferFlows() = default;
 TransferProgressWindow* TransferFlows::windowFor(Kind kind) const {
     switch (kind) {
     case Kind::Recall:
-        return main.fmProcess;
+        return windows.recall;
     case Kind::Upload:
     case Kind::Download:
-        return main.formupdown;
+        return windows.upDown;
     case Kind::SingleFile:
-        return main.fmSingleProcess;
+        return windows.singleFile;
     case Kind::None:
     case Kind::Store:
         break;
@@ -108,7 +102,7 @@ TransferProgressWindow* TransferFlows::windowFor(Kind kind) const {
 void TransferFlows::opened(Kind kind, const QString& status) {
     TransferProgressWindow* w = windowFor(kind);
     if (!w) return;
-    if (kind == Kind::Upload || kind == Kind::Download) main.setEnabled(false);
+    if (kind == Kind::Upload || kind == Kind::Download) windows.main->setEnabled(false);
     w->setStatusText(status);
     w->setProgress(0, 100);
     w->showInFront();
@@ -125,8 +119,8 @@ void TransferFlows::progressChanged(Kind kind, int value, int maximum) {
 
 void TransferFlows::finished(Kind kind, Outcome outcome, const QString& message) {
     if (outcome == Outcome::Refused) { // nothing was shown, sent or changed
-        main.setEnabled(true);
-        main.showMessage(message);
+        windows.main->setEnabled(true);
+        windows.showMessage(message);
         return;
     }
     if (outcome != Outcome::Done) {
@@ -139,13 +133,13 @@ void TransferFlows::finished(Kind kind, Outcome outcome, const QString& message)
         applyToEditor();
         w->setProgress(0, 100);
         w->closeQuietly();
-        main.fmXover418Form->setEnabled(true);
-        main.fmXover418Form->show();
-        main.fmXover418Form->raise();
+        windows.editor->setEnabled(true);
+        windows.editor->show();
+        windows.editor->raise();
         break;
     case Kind::Upload:
         w->closeQuietly();
-        main.setEnabled(true);
+        windows.main->setEnabled(true);
         w->setStatusText(QString());
         w->setCentred(false); // it keeps its place from now on
         SaveAllPresetsFile();
@@ -170,64 +164,64 @@ void TransferFlows::endedEarly(Kind kind, const QString& message) {
         w->setProgress(0, 100);
         w->closeQuietly();
     }
-    main.setEnabled(true);
-    main.fmXover418Form->setEnabled(true);
-    main.fmXover418Form->suppressSend = false;
+    windows.main->setEnabled(true);
+    windows.editor->setEnabled(true);
+    windows.editor->suppressSend = false;
     if (kind == Kind::SingleFile) applyFileToEditor();
-    if (!message.isEmpty()) main.showMessage(message);
+    if (!message.isEmpty()) windows.showMessage(message);
 }
 
 // --- the copies between model and editor ----------------------------------------------------
 
 void TransferFlows::collectFromEditor() {
-    main.QZM418Device->CollectFromEditor();
+    windows.overview->CollectFromEditor();
 }
 
 void TransferFlows::applyToEditor() {
-    main.QZM418Device->ApplyToEditor();
+    windows.overview->ApplyToEditor();
 }
 
 void TransferFlows::applyFileToEditor() {
-    main.QZM418Device->ApplyFileToEditor();
+    windows.overview->ApplyFileToEditor();
 }
 
 void TransferFlows::markStoredPresets() {
-    main.QZM418Device->MarkStoredPresets();
+    windows.overview->MarkStoredPresets();
 }
 
 // --- File menu ---------------------------------------------------------------------------
 
 bool TransferFlows::unitOnline() {
     // A unit number of 0 or below (none chosen, or gone off line) has nobody to answer.
-    if (main.session.currentUnit > 0) return true;
-    main.showMessage(notOnlineText());
+    if (unit.session().currentUnit > 0) return true;
+    windows.showMessage(notOnlineText());
     return false;
 }
 
 void TransferFlows::Upload1Click() {
     if (!unitOnline()) return;
     if (!confirm(uploadQuestion())) return;
-    if (transfers->running() != Kind::None) return; // one transfer at a time
+    if (transfers.running() != Kind::None) return; // one transfer at a time
     // The marks MarkStoredPresets keeps after every load say which presets to ask for.
-    transfers->StartUpload(main.presetStored);
+    transfers.StartUpload(windows.storedMarks());
 }
 
 void TransferFlows::Download1Click() {
     if (!unitOnline()) return;
     if (!confirm(downloadQuestion())) return;
-    if (transfers->running() != Kind::None) return;
-    main.session.SuspendPolling();
-    main.session.ResumePolling();
-    main.session.disarmWatchdog();
-    if (ReadAllPresetsFile()) transfers->Download();
+    if (transfers.running() != Kind::None) return;
+    unit.session().SuspendPolling();
+    unit.session().ResumePolling();
+    unit.session().disarmWatchdog();
+    if (ReadAllPresetsFile()) transfers.Download();
     markStoredPresets();
-    main.session.EnableReception();
-    main.fmXover418Form->firstFillPending = true;
+    unit.session().EnableReception();
+    windows.editor->firstFillPending = true;
 }
 
 void TransferFlows::reportSave(int outcome, const QString& path, const QString& error) {
     if (outcome != int(PresetFiles::SaveOutcome::Failed)) return;
-    main.showMessage(QStringLiteral("The file could not be written: ") + path +
+    windows.showMessage(QStringLiteral("The file could not be written: ") + path +
                      QStringLiteral(" (") + error + QStringLiteral(")"));
 }
 
@@ -243,7 +237,7 @@ void TransferFlows::SaveAllPresetsFile() {
     if (chosen.isEmpty()) return;
     const QString path = PresetFiles::AllPresetsFileName(chosen);
     if (path.isEmpty() || !mayReplace(chosen, path)) return;
-    const auto r = PresetFiles::SaveAllPresetsFile(path, main.QZM418Device->model());
+    const auto r = PresetFiles::SaveAllPresetsFile(path, windows.overview->model());
     reportSave(int(r.outcome), r.path, r.error);
 }
 
@@ -252,17 +246,17 @@ bool TransferFlows::ReadAllPresetsFile() {
     if (chosen.isEmpty()) return false;
     const PresetFiles::AllRead r = PresetFiles::ReadAllPresetsFile(chosen);
     if (!r.ok) {
-        main.showMessage(r.message);
+        windows.showMessage(r.message);
         return false;
     }
     // A marked preset holding values the unit cannot take refuses the whole file before it
     // reaches the model's slots (the download checks them once more before it sends).
     const PresetChecks::AllCheck check = PresetChecks::CheckAllPresets(r.images);
     if (!check.ok) {
-        main.showMessage(check.message);
+        windows.showMessage(check.message);
         return false;
     }
-    PresetFiles::TakeAllPresets(main.QZM418Device->model(), r.images);
+    PresetFiles::TakeAllPresets(windows.overview->model(), r.images);
     return true;
 }
 
@@ -272,22 +266,22 @@ void TransferFlows::SaveSingleFile() {
     const QString path = PresetFiles::SingleFileName(chosen);
     if (path.isEmpty() || !mayReplace(chosen, path)) return;
     collectFromEditor();
-    const auto r = PresetFiles::SaveSingleFile(path, main.QZM418Device->model());
+    const auto r = PresetFiles::SaveSingleFile(path, windows.overview->model());
     reportSave(int(r.outcome), r.path, r.error);
 }
 
 void TransferFlows::OpenSingleFile() {
-    if (transfers->running() != Kind::None) return;
+    if (transfers.running() != Kind::None) return;
     const QString chosen = chooseOpenFile(singleFilter);
     if (chosen.trimmed().isEmpty()) return;
-    main.QZM418Device->setEnabled(false);
+    windows.overview->setEnabled(false);
     const PresetFiles::SingleRead r = PresetFiles::ReadSingleFile(chosen);
     if (!r.ok) {
-        main.showMessage(r.message);
+        windows.showMessage(r.message);
     } else {
         // A file holding values the unit cannot take ends as Refused before anything is sent.
-        main.setEnabled(false);
-        transfers->SendSingleFile(r.image);
+        windows.main->setEnabled(false);
+        transfers.SendSingleFile(r.image);
     }
-    main.QZM418Device->setEnabled(true);
+    windows.overview->setEnabled(true);
 }

@@ -5,14 +5,16 @@
 #include <QObject>
 #include <QString>
 
+#include <array>
 #include <functional>
-#include <memory>
 #include <vector>
 
-class LXoverTransferModel;
 class QFileDialog;
-class TFrmain;
+class QWidget;
+class TQZM418Device;
+class TfmXover418Form;
 class TransferProgressWindow;
+class UnitOwner;
 
 // The File menu's preset commands and the windows around the preset transfers: upload all
 // into a .total file, download a .total file, save and open a .single file, and the three
@@ -22,10 +24,24 @@ class TransferProgressWindow;
 class TransferFlows : public QObject {
     Q_OBJECT
   public:
-    explicit TransferFlows(TFrmain& main);
+    // The windows the flows ask from, disable and show; none is owned.
+    struct Windows {
+        QWidget* main = nullptr; // disabled during an upload or download; dialogs' parent
+        TQZM418Device* overview = nullptr; // the copies between model and editor
+        TfmXover418Form* editor = nullptr;
+        TransferProgressWindow* recall = nullptr;   // TfmProcess
+        TransferProgressWindow* upDown = nullptr;   // Tformupdown
+        TransferProgressWindow* singleFile = nullptr; // TfmSingleProcess
+        // Messages to the operator.
+        std::function<void(const QString&)> showMessage;
+        // Which user presets the unit holds (what an upload asks for).
+        std::function<std::array<bool, PresetTransfers::UserPresets>()> storedMarks;
+    };
+
+    TransferFlows(UnitOwner& unit, Windows windows, QObject* parent = nullptr);
     ~TransferFlows() override;
 
-    PresetTransfers& engine() { return *transfers; }
+    PresetTransfers& engine() { return transfers; }
 
     // File menu "&Upload": every stored user preset into a .total file.
     void Upload1Click();
@@ -76,7 +92,7 @@ class TransferFlows : public QObject {
     void applyFileToEditor();
     void markStoredPresets();
 
-    TFrmain& main;
-    std::unique_ptr<LXoverTransferModel> model;
-    std::unique_ptr<PresetTransfers> transfers;
+    UnitOwner& unit;
+    PresetTransfers& transfers;
+    Windows windows;
 };

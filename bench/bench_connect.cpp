@@ -54,7 +54,8 @@ void BM_ConnectToOnlineLook(benchmark::State& state) {
     }
     FakeClock clock;
     QTemporaryDir dir;
-    TFrmain w(nullptr, dir.path());
+    UnitOwner unit;
+    TFrmain w(unit, nullptr, dir.path());
     w.session.setManualTicks(true);
     w.show();
     w.Fremote->show();

@@ -47,10 +47,12 @@ LXover fullModel(int seed) {
 
 void BM_ApplyToEditor(benchmark::State& state) {
     SilentLink link;
+    LXover model;
     TQZM418Device overview;
+    overview.setModel(&model);
     TfmXover418Form editor;
     editor.setLink(&link);
-    editor.setModel(&overview.model());
+    editor.setModel(&model);
     editor.setManualTicks(true);
     overview.setEditor(&editor);
     editor.show();

@@ -5,7 +5,6 @@
 #include "FilterText.h"
 #include "FilterTextResponse.h"
 #include "PresetFiles.h"
-#include "ReplyModelHooks.h"
 #include "ResponseCommand.h"
 #include "UnitWords.h"
 
@@ -45,14 +44,7 @@ QString presetNameText(const LXover& m) {
 CliTool::CliTool(QTextStream& out, QTextStream& err, bool errIsTerminal)
     : out(out), err(err), terminal(errIsTerminal) {
     session.setManualTicks(true); // no poll: each command is one short exchange
-    ReplyHandler::ShellHooks shell;
-    shell.showDeviceOnline = [this](int) { online = true; };
-    shell.recallBlock = [this](const LCmd& answer) { transfers.OnRecallBlock(answer.payload); };
-    shell.uploadBlock = [this](const LCmd& answer) { transfers.OnUploadBlock(answer.payload); };
-    replies = std::make_unique<ReplyHandler>(
-        session, ReplyModelHooks([this] { return &model; }, nullptr), std::move(shell));
-    session.setFrameHandler(
-        [this](const std::vector<uint8_t>& frame) { replies->OnRecComplete(frame); });
+    connect(&unit, &UnitOwner::deviceOnline, this, [this](int) { online = true; });
     connect(&session, &DeviceSession::offlineReason, this,
             [this](const QString& reason) { offlineReason = reason; });
     // The counts run over what holds data: the stored presets of a backup or restore, the
@@ -72,9 +64,6 @@ CliTool::CliTool(QTextStream& out, QTextStream& err, bool errIsTerminal)
             });
     // A recall cut short leaves the unit's current preset unknown to the tool.
     transfers.recallUnchangedText = QStringLiteral("the recall was not confirmed.");
-    // Between the frames of a restore or load the socket's own events are taken, so a unit
-    // that closed the link is seen before the next frame is counted as sent.
-    transfers.processEvents = [] { QCoreApplication::processEvents(); };
 }
 
 QString CliTool::usage() {
@@ -248,13 +237,13 @@ int CliTool::run(const QStringList& args) {
         const PresetFiles::AllRead r = PresetFiles::ReadAllPresetsFile(a.readPath);
         if (!r.ok) return fail(BadInput, fileRefusal(a.readPath, r.message, r.detail));
         PresetFiles::TakeAllPresets(model, r.images);
-        const QString refusal = transferModel.presetSlotsRefusal();
+        const QString refusal = unit.transferModel().presetSlotsRefusal();
         if (!refusal.isEmpty()) return fail(BadInput, a.readPath + QStringLiteral(": ") + refusal);
     }
     if (command == QLatin1String("load")) {
         const PresetFiles::SingleRead r = PresetFiles::ReadSingleFile(a.readPath);
         if (!r.ok) return fail(BadInput, fileRefusal(a.readPath, r.message, r.detail));
-        const QString refusal = transferModel.singleImageRefusal(r.image);
+        const QString refusal = unit.transferModel().singleImageRefusal(r.image);
         if (!refusal.isEmpty()) return fail(BadInput, a.readPath + QStringLiteral(": ") + refusal);
         singleImage = r.image;
     }

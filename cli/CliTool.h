@@ -1,11 +1,7 @@
 #pragma once
 
-#include "DeviceSession.h"
 #include "FilterText.h"
-#include "LXoverTransferModel.h"
-#include "Lxover.h"
-#include "PresetTransfers.h"
-#include "ReplyHandler.h"
+#include "UnitOwner.h"
 #include "UnitSettings.h"
 
 #include <QObject>
@@ -97,11 +93,11 @@ class CliTool : public QObject {
     QTextStream& out;
     QTextStream& err;
     bool terminal = false;
-    LXover model;
-    DeviceSession session;
-    LXoverTransferModel transferModel{model};
-    PresetTransfers transfers{session, transferModel};
-    std::unique_ptr<ReplyHandler> replies;
+    // The unit's owner, and what of it the commands use most.
+    UnitOwner unit;
+    LXover& model = unit.model();
+    DeviceSession& session = unit.session();
+    PresetTransfers& transfers = unit.transfers();
     std::vector<uint8_t> singleImage; // the checked image of the file to load
     QString filterText;               // the filter text to import
     QString fileChannel;              // its channel section to import ("" when it has one)

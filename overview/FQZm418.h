@@ -38,11 +38,11 @@ class TQZM418Device : public QWidget {
         hooks.confirm = std::move(confirm);
     }
 
-    // The one model of the unit, for every window. Valid until FreeModel.
+    // The model of the unit this window stands for (the unit's owner keeps it; not owned).
+    // Unset, and again when the program ends, the window draws no routes and copies nothing.
+    void setModel(LXover* model) { xover = model; }
     LXover& model() { return *xover; }
     bool hasModel() const { return xover != nullptr; }
-    // Destroys the model; the main window calls it once, when the program ends.
-    void FreeModel() { xover.reset(); }
 
     // Shows the online (true) or offline picture.
     void setOnlinePicture(bool online);
@@ -105,7 +105,7 @@ class TQZM418Device : public QWidget {
 
     TfmXover418Form* fmXover418Form = nullptr;
     TfmStroreName* fmStroreName = nullptr;
-    std::unique_ptr<LXover> xover = std::make_unique<LXover>();
+    LXover* xover = nullptr;
     QLabel* picture = nullptr;
     bool online = false;
     Hooks hooks;

@@ -79,6 +79,7 @@ class TestAccessE2E : public QObject {
     std::unique_ptr<FakeClock> clock;
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<SimProcess> sim;
+    std::unique_ptr<UnitOwner> unit;
     std::unique_ptr<TFrmain> w;
 
     QString statePath() const { return dir->filePath(QStringLiteral("unit.state")); }
@@ -94,7 +95,9 @@ class TestAccessE2E : public QObject {
     void startAndConnect() {
         sim = std::make_unique<SimProcess>(QStringList{QStringLiteral("--state"), statePath()});
         QVERIFY2(sim->start(), qPrintable(sim->errorString()));
-        w = std::make_unique<TFrmain>(nullptr, dir->path());
+        w.reset();
+        unit = std::make_unique<UnitOwner>();
+        w = std::make_unique<TFrmain>(*unit, nullptr, dir->path());
         w->session.setManualTicks(true);
         w->transfers().setManualTicks(true);
         w->showMessage = [](const QString& text) { QFAIL(qPrintable(text)); };
@@ -119,6 +122,7 @@ class TestAccessE2E : public QObject {
     }
     void cleanup() {
         w.reset();
+        unit.reset();
         sim.reset();
         dir.reset();
         clock.reset();

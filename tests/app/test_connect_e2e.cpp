@@ -55,6 +55,7 @@ class TestConnectE2E : public QObject {
     std::unique_ptr<FakeClock> clock;
     std::unique_ptr<SimProcess> sim;
     std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<UnitOwner> unit;
     std::unique_ptr<TFrmain> w;
     QStringList messages;
 
@@ -63,7 +64,9 @@ class TestConnectE2E : public QObject {
         sim = std::make_unique<SimProcess>(simArgs);
         QVERIFY2(sim->start(), qPrintable(sim->errorString()));
         dir = std::make_unique<QTemporaryDir>();
-        w = std::make_unique<TFrmain>(nullptr, dir->path());
+        w.reset();
+        unit = std::make_unique<UnitOwner>();
+        w = std::make_unique<TFrmain>(*unit, nullptr, dir->path());
         w->session.setManualTicks(true); // the test drives the poll
         w->showMessage = [this](const QString& text) { messages << text; };
         w->show();
@@ -76,6 +79,7 @@ class TestConnectE2E : public QObject {
   private slots:
     void cleanup() {
         w.reset();
+        unit.reset();
         sim.reset();
         dir.reset();
         clock.reset();
@@ -295,7 +299,9 @@ class TestConnectE2E : public QObject {
     void failedConnectionEmptiesThePortAndShowsWhy() {
         clock = std::make_unique<FakeClock>();
         dir = std::make_unique<QTemporaryDir>();
-        w = std::make_unique<TFrmain>(nullptr, dir->path());
+        w.reset();
+        unit = std::make_unique<UnitOwner>();
+        w = std::make_unique<TFrmain>(*unit, nullptr, dir->path());
         w->session.setManualTicks(true);
         w->show();
         quint16 closedPort = 0;

@@ -38,6 +38,7 @@ class TestEditorE2E : public QObject {
     std::unique_ptr<FakeClock> clock;
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<SimProcess> sim;
+    std::unique_ptr<UnitOwner> unit;
     std::unique_ptr<TFrmain> w;
 
     QString statePath() const { return dir->filePath(QStringLiteral("unit.state")); }
@@ -47,7 +48,9 @@ class TestEditorE2E : public QObject {
         dir = std::make_unique<QTemporaryDir>();
         sim = std::make_unique<SimProcess>(QStringList{QStringLiteral("--state"), statePath()});
         QVERIFY2(sim->start(), qPrintable(sim->errorString()));
-        w = std::make_unique<TFrmain>(nullptr, dir->path());
+        w.reset();
+        unit = std::make_unique<UnitOwner>();
+        w = std::make_unique<TFrmain>(*unit, nullptr, dir->path());
         w->session.setManualTicks(true); // no poll frames between the edits
         w->showMessage = [](const QString&) {};
         w->show();
@@ -84,6 +87,7 @@ class TestEditorE2E : public QObject {
   private slots:
     void cleanup() {
         w.reset();
+        unit.reset();
         sim.reset();
         dir.reset();
         clock.reset();

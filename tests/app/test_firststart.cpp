@@ -22,10 +22,13 @@ class TestFirstStart : public QObject {
 
     std::unique_ptr<FakeClock> clock;
     std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<UnitOwner> unit;
     std::unique_ptr<TFrmain> w;
 
     void makeWindow() {
-        w = std::make_unique<TFrmain>(nullptr, dir->path());
+        w.reset();
+        unit = std::make_unique<UnitOwner>();
+        w = std::make_unique<TFrmain>(*unit, nullptr, dir->path());
         w->session.setManualTicks(true);
         w->showMessage = [](const QString& text) { QFAIL(qPrintable(text)); };
         w->show();
@@ -38,6 +41,7 @@ class TestFirstStart : public QObject {
     }
     void cleanup() {
         w.reset();
+        unit.reset();
         dir.reset();
         clock.reset();
     }

@@ -23,6 +23,7 @@ class TestLinkFaultsE2E : public QObject {
   private:
     std::unique_ptr<FakeClock> clock;
     std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<UnitOwner> unit;
     std::unique_ptr<TFrmain> w;
 
     // Fills the connection dialog (already showing) with the emulator's address and port
@@ -41,13 +42,16 @@ class TestLinkFaultsE2E : public QObject {
     void init() {
         clock = std::make_unique<FakeClock>();
         dir = std::make_unique<QTemporaryDir>();
-        w = std::make_unique<TFrmain>(nullptr, dir->path());
+        w.reset();
+        unit = std::make_unique<UnitOwner>();
+        w = std::make_unique<TFrmain>(*unit, nullptr, dir->path());
         w->session.setManualTicks(true); // the test drives the poll and the connect watch
         w->showMessage = [](const QString& text) { QFAIL(qPrintable(text)); };
         w->show();
     }
     void cleanup() {
         w.reset();
+        unit.reset();
         dir.reset();
         clock.reset();
     }

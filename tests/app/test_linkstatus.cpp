@@ -34,6 +34,7 @@ class TestLinkStatus : public QObject {
     std::unique_ptr<FakeClock> clock;
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<Peer> peer;
+    std::unique_ptr<UnitOwner> unit;
     std::unique_ptr<TFrmain> w;
 
     QLabel* panel(int i) const { return w->findChild<QLabel*>(QStringLiteral("stBarPanel%1").arg(i)); }
@@ -80,13 +81,16 @@ class TestLinkStatus : public QObject {
         clock = std::make_unique<FakeClock>();
         dir = std::make_unique<QTemporaryDir>();
         peer = std::make_unique<Peer>();
-        w = std::make_unique<TFrmain>(nullptr, dir->path());
+        w.reset();
+        unit = std::make_unique<UnitOwner>();
+        w = std::make_unique<TFrmain>(*unit, nullptr, dir->path());
         w->session.setManualTicks(true);
         w->showMessage = [](const QString& text) { QFAIL(qPrintable(text)); };
         w->show();
     }
     void cleanup() {
         w.reset();
+        unit.reset();
         peer.reset();
         dir.reset();
         clock.reset();

@@ -25,6 +25,7 @@ class TestMainWindow : public QObject {
   private:
     std::unique_ptr<FakeClock> clock;
     std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<UnitOwner> unit;
     std::unique_ptr<TFrmain> w;
     QStringList messages;
 
@@ -35,12 +36,15 @@ class TestMainWindow : public QObject {
     void init() {
         clock = std::make_unique<FakeClock>();
         dir = std::make_unique<QTemporaryDir>();
-        w = std::make_unique<TFrmain>(nullptr, dir->path());
+        w.reset();
+        unit = std::make_unique<UnitOwner>();
+        w = std::make_unique<TFrmain>(*unit, nullptr, dir->path());
         messages.clear();
         w->showMessage = [this](const QString& text) { messages << text; };
     }
     void cleanup() {
         w.reset();
+        unit.reset();
         dir.reset();
         clock.reset();
     }

@@ -62,6 +62,7 @@ class TestMeasureE2E : public QObject {
     std::unique_ptr<FakeClock> clock;
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<SimProcess> sim;
+    std::unique_ptr<UnitOwner> unit;
     std::unique_ptr<TFrmain> w;
 
     QString writeMeasurement(const QString& name, double startDb, double dbPerOctave) {
@@ -80,6 +81,7 @@ class TestMeasureE2E : public QObject {
     }
     void cleanup() {
         w.reset();
+        unit.reset();
         sim.reset();
         dir.reset();
         clock.reset();
@@ -91,7 +93,9 @@ class TestMeasureE2E : public QObject {
         const QString statePath = dir->filePath(QStringLiteral("unit.state"));
         sim = std::make_unique<SimProcess>(QStringList{QStringLiteral("--state"), statePath});
         QVERIFY2(sim->start(), qPrintable(sim->errorString()));
-        w = std::make_unique<TFrmain>(nullptr, dir->path());
+        w.reset();
+        unit = std::make_unique<UnitOwner>();
+        w = std::make_unique<TFrmain>(*unit, nullptr, dir->path());
         w->session.setManualTicks(true);
         w->show();
         connectThroughDialog(*w, *sim);

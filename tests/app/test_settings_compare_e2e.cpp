@@ -26,6 +26,7 @@ class TestSettingsCompareE2E : public QObject {
     std::unique_ptr<FakeClock> clock;
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<SimProcess> sim;
+    std::unique_ptr<UnitOwner> unit;
     std::unique_ptr<TFrmain> w;
     QStringList messages;
     QString fileToOpen;
@@ -52,6 +53,7 @@ class TestSettingsCompareE2E : public QObject {
     }
     void cleanup() {
         w.reset();
+        unit.reset();
         sim.reset();
         dir.reset();
         clock.reset();
@@ -69,7 +71,9 @@ class TestSettingsCompareE2E : public QObject {
         state.close();
         sim = std::make_unique<SimProcess>(QStringList{QStringLiteral("--state"), statePath()});
         QVERIFY2(sim->start(), qPrintable(sim->errorString()));
-        w = std::make_unique<TFrmain>(nullptr, dir->path());
+        w.reset();
+        unit = std::make_unique<UnitOwner>();
+        w = std::make_unique<TFrmain>(*unit, nullptr, dir->path());
         w->session.setManualTicks(true);
         w->transfers().setManualTicks(true);
         w->showMessage = [this](const QString& text) { messages << text; };

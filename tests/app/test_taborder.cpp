@@ -88,6 +88,7 @@ class TestTabOrder : public QObject {
 
     std::unique_ptr<FakeClock> clock;
     std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<UnitOwner> unit;
     std::unique_ptr<TFrmain> w;
 
     // The window on show and active, Tab and Shift+Tab from start each back to it, and every
@@ -126,11 +127,14 @@ class TestTabOrder : public QObject {
     void init() {
         clock = std::make_unique<FakeClock>();
         dir = std::make_unique<QTemporaryDir>();
-        w = std::make_unique<TFrmain>(nullptr, dir->path());
+        w.reset();
+        unit = std::make_unique<UnitOwner>();
+        w = std::make_unique<TFrmain>(*unit, nullptr, dir->path());
         w->session.setManualTicks(true);
     }
     void cleanup() {
         w.reset();
+        unit.reset();
         dir.reset();
         clock.reset();
     }

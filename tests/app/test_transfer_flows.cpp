@@ -33,6 +33,7 @@ class TestTransferFlows : public QObject {
 
     std::unique_ptr<FakeClock> clock;
     std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<UnitOwner> unit;
     std::unique_ptr<TFrmain> w;
     std::unique_ptr<Peer> peer;
     QStringList messages;
@@ -88,7 +89,9 @@ class TestTransferFlows : public QObject {
     void init() {
         clock = std::make_unique<FakeClock>();
         dir = std::make_unique<QTemporaryDir>();
-        w = std::make_unique<TFrmain>(nullptr, dir->path());
+        w.reset();
+        unit = std::make_unique<UnitOwner>();
+        w = std::make_unique<TFrmain>(*unit, nullptr, dir->path());
         w->session.setManualTicks(true);
         w->transfers().setManualTicks(true);
         messages.clear();
@@ -106,6 +109,7 @@ class TestTransferFlows : public QObject {
     }
     void cleanup() {
         w.reset();
+        unit.reset();
         peer.reset();
         dir.reset();
         clock.reset();

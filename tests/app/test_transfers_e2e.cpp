@@ -28,6 +28,7 @@ class TestTransfersE2E : public QObject {
     std::unique_ptr<FakeClock> clock;
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<SimProcess> sim;
+    std::unique_ptr<UnitOwner> unit;
     std::unique_ptr<TFrmain> w;
     QStringList messages;
     QString fileToOpen;
@@ -46,7 +47,9 @@ class TestTransfersE2E : public QObject {
         sim = std::make_unique<SimProcess>(QStringList{QStringLiteral("--state"), statePath()} +
                                            extra);
         QVERIFY2(sim->start(), qPrintable(sim->errorString()));
-        w = std::make_unique<TFrmain>(nullptr, dir->path());
+        w.reset();
+        unit = std::make_unique<UnitOwner>();
+        w = std::make_unique<TFrmain>(*unit, nullptr, dir->path());
         w->session.setManualTicks(true);
         w->transfers().setManualTicks(true);
         w->showMessage = [this](const QString& text) { messages << text; };
@@ -97,6 +100,7 @@ class TestTransfersE2E : public QObject {
     }
     void cleanup() {
         w.reset();
+        unit.reset();
         sim.reset();
         dir.reset();
         clock.reset();

@@ -34,15 +34,16 @@ const QColor red(0xFF, 0x00, 0x00);
 struct CopyFixture {
     FakeClock clock;
     RecordingLink link;
+    LXover model;
     TQZM418Device overview;
     TfmXover418Form editor;
     TfmStroreName dialog;
     QList<int> storedMarks;
     QStringList log;
-    LXover& model = overview.model();
 
     CopyFixture() {
         Clock::setInstance(&clock);
+        overview.setModel(&model);
         editor.setLink(&link);
         editor.setModel(&model);
         editor.setManualTicks(true);

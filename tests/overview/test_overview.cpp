@@ -1,7 +1,8 @@
 // The device overview window: its blocks, the routing lines drawn in the colour of each
-// output's source, and the model it owns.
+// output's source from the model it is given.
 #include "FQZm418.h"
 #include "FXoverM418.h"
+#include "Lxover.h"
 
 #include <QLabel>
 #include <QtTest>
@@ -55,7 +56,9 @@ class TestOverview : public QObject {
     void routingLinesTakeTheSourceColour() {
         QFETCH(int, source);
         QFETCH(QColor, colour);
+        LXover model;
         TQZM418Device w;
+        w.setModel(&model);
         for (int o = 0; o < 6; ++o)
             w.model().SetMixSource(o, o == 2 ? (source + 1) % 4 : source);
         const QImage img = w.grab().toImage();
@@ -122,16 +125,17 @@ class TestOverview : public QObject {
         QCOMPARE(editor.metersRunning(), meters);
     }
 
-    void modelLivesUntilFreed() {
+    void drawsWithoutAModel() {
+        // The program takes the model away at its end; a repaint then draws no routes.
+        LXover model;
         TQZM418Device w;
-        QVERIFY(w.hasModel());
-        w.model().SetGain(3, 40);
-        w.close();
-        w.show();
-        QCOMPARE(w.model().GetGain(3), 40);
-        w.FreeModel();
+        w.setModel(&model);
+        model.SetMixSource(0, 1);
+        w.setModel(nullptr);
         QVERIFY(!w.hasModel());
-        w.grab(); // drawing without a model draws no routes and does not fail
+        const QImage img = w.grab().toImage();
+        const QPoint q = w.outputInlet(0) + (w.sourceTap(1) - w.outputInlet(0)) / 4;
+        QVERIFY(!colourNear(img, q, TQZM418Device::sourceColour(1)));
     }
 };
 
