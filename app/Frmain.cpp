@@ -83,7 +83,6 @@ TFrmain::TFrmain(UnitOwner& owner, QWidget* parent, const QString& settingsDir)
     setObjectName(QStringLiteral("Frmain"));
     // Creation step: session marks cleared, font, lock, OS pause rule, send buffer, caption.
     session.hasConnected = false;
-    presetStored.fill(false);
     session.isOnline = false;
     session.storingPreset = false;
     QFont arial(QStringLiteral("Arial"));
@@ -390,9 +389,6 @@ void TFrmain::createWindows() {
         config1->setEnabled(true);
         connectOther->setEnabled(true);
     };
-    hooks.setPresetStored = [this](int k) {
-        if (k >= 0 && k < int(presetStored.size())) presetStored[size_t(k)] = true;
-    };
     hooks.addLog = [this](const QString& line) { AddLog(line); };
     QZM418Device->setHooks(std::move(hooks));
     QZM418Device->setModel(&unit.model());
@@ -419,9 +415,6 @@ void TFrmain::createWindows() {
     stripHooks.collectFromEditor = [this] { QZM418Device->CollectFromEditor(); };
     stripHooks.writeCurrentPreset = [this](const QString& text) {
         QZM418Device->WriteCurrentPreset(text);
-    };
-    stripHooks.setPresetStored = [this](int k, bool on) {
-        if (k >= 0 && k < int(presetStored.size())) presetStored[size_t(k)] = on;
     };
     stripHooks.processPendingEvents = [] { QCoreApplication::processEvents(); };
     // Store and recall run in the preset transfers (made in wireSession).
@@ -479,7 +472,6 @@ void TFrmain::wireSession() {
     windows.showMessage = [this](const QString& text) {
         if (showMessage) showMessage(text);
     };
-    windows.storedMarks = [this] { return presetStored; };
     flows = new TransferFlows(unit, std::move(windows), this);
     compare = new SettingsCompare(*this);
     connect(CompareFile, &QAction::triggered, compare, &SettingsCompare::CompareWithFile);

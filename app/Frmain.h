@@ -91,7 +91,6 @@ class TFrmain : public QMainWindow {
     // The unit's owner and its device session.
     UnitOwner& unit;
     DeviceSession& session;
-    std::array<bool, 60> presetStored{};
     // The File menu's preset commands and the progress windows of the transfers.
     TransferFlows* flows = nullptr;
     // File menu "Compare with file…".

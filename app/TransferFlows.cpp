@@ -202,8 +202,8 @@ void TransferFlows::Upload1Click() {
     if (!unitOnline()) return;
     if (!confirm(uploadQuestion())) return;
     if (transfers.running() != Kind::None) return; // one transfer at a time
-    // The marks MarkStoredPresets keeps after every load say which presets to ask for.
-    transfers.StartUpload(windows.storedMarks());
+    // The model's stored marks say which presets to ask for.
+    transfers.StartUpload();
 }
 
 void TransferFlows::Download1Click() {

@@ -5,7 +5,6 @@
 #include <QObject>
 #include <QString>
 
-#include <array>
 #include <functional>
 #include <vector>
 
@@ -34,8 +33,6 @@ class TransferFlows : public QObject {
         TransferProgressWindow* singleFile = nullptr; // TfmSingleProcess
         // Messages to the operator.
         std::function<void(const QString&)> showMessage;
-        // Which user presets the unit holds (what an upload asks for).
-        std::function<std::array<bool, PresetTransfers::UserPresets>()> storedMarks;
     };
 
     TransferFlows(UnitOwner& unit, Windows windows, QObject* parent = nullptr);

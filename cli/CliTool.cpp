@@ -319,17 +319,14 @@ int CliTool::status(bool json) {
 }
 
 int CliTool::backup(const QString& path) {
-    std::array<bool, LXover::kUserPresets> marks{};
-    for (size_t k = 0; k < marks.size(); ++k)
-        marks[k] = model.presetFlags[k] != 0;
-    if (!transfers.StartUpload(marks)) return fail(UnitFailed, QStringLiteral("no unit to back up"));
+    if (!transfers.StartUpload()) return fail(UnitFailed, QStringLiteral("no unit to back up"));
+    const int stored = transfers.totalCount(); // the stored presets the upload asks for
     QString message;
     if (waitForTransfer(&message) != Outcome::Done) return fail(UnitFailed, message);
     if (!mayWrite(path)) return BadInput;
     const auto r = PresetFiles::SaveAllPresetsFile(path, model);
     if (r.outcome != PresetFiles::SaveOutcome::Written)
         return fail(BadInput, QStringLiteral("cannot write %1: %2").arg(r.path, r.error));
-    const auto stored = std::count(marks.begin(), marks.end(), true);
     out << "Backed up " << stored << " stored presets to " << r.path << '\n';
     out.flush();
     return Done;

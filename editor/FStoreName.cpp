@@ -98,15 +98,11 @@ void TfmStroreName::storeAs(int n, const QString& name) {
     model.SetPresetName(name);
     if (hooks.collectFromEditor) hooks.collectFromEditor();
     model.presetFlags[size_t(k)] = 1;
-    if (hooks.setPresetStored) hooks.setPresetStored(k, true);
     if (hooks.storePreset) {
         if (!hooks.storePreset(n)) {
             // The unit did not take the preset: its mark, cell and the preset line stay as
             // they were (a preset it held before is still there).
-            if (!wasStored) {
-                model.presetFlags[size_t(k)] = 0;
-                if (hooks.setPresetStored) hooks.setPresetStored(k, false);
-            }
+            if (!wasStored) model.presetFlags[size_t(k)] = 0;
             return;
         }
     } else {

@@ -148,11 +148,18 @@ void PresetStrip::buildCells(QWidget* host) {
 // What a cell holds, in words: a factory preset or a user preset with data is "stored", a
 // user preset without data "empty"; the preset the unit is on is also "current".
 QString PresetStrip::cellState(int n) const {
-    const bool stored = n < FactoryCells || cellColour(n) != buttonFace();
-    QString words = stored ? QStringLiteral("stored") : QStringLiteral("empty");
+    QString words = holdsPreset(n) ? QStringLiteral("stored") : QStringLiteral("empty");
     const LXover* model = form.model();
     if (model != nullptr && model->presetNumber == n) words += QStringLiteral(", current");
     return words;
+}
+
+bool PresetStrip::holdsPreset(int n) const {
+    if (n >= 0 && n < FactoryCells) return true;
+    const LXover* model = form.model();
+    const int k = n - FactoryCells;
+    return model != nullptr && k >= 0 && k < LXover::kUserPresets &&
+           model->presetFlags[size_t(k)] != 0;
 }
 
 QColor PresetStrip::buttonFace() {
@@ -288,7 +295,7 @@ void PresetStrip::recallOnline(int n) {
     UnitLink* link = form.link();
     form.soundTimer.stop();
     form.suppressSend = true;
-    const bool ask = cellColour(n) != buttonFace();
+    const bool ask = holdsPreset(n);
     if (hooks.requestRecall) {
         // A request the transfers refuse (another transfer owns the link) loads nothing, so
         // the editor must not be left waiting for it with sending suppressed.

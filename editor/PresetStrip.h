@@ -36,7 +36,6 @@ class PresetStrip : public QObject {
         std::function<void()> applyToEditor;     // the overview's model → editor copy
         std::function<void()> collectFromEditor; // the overview's editor → model copy
         std::function<void(const QString&)> writeCurrentPreset; // the overview caption
-        std::function<void(int, bool)> setPresetStored;         // the main window's presetStored[k]
         // The preset transfers: the store of user preset n (reception off and polling
         // suspended around it, the store mark set while the blocks go out), and the recall
         // request for preset n (or for preset 0 when ask is false; false when the request is
@@ -62,6 +61,9 @@ class PresetStrip : public QObject {
     static QColor buttonFace();
 
     QLabel* cell(int n) const;
+    // Preset n holds data: a factory preset always, a user preset when the model marks it
+    // stored (the cells' colours only show the marks).
+    bool holdsPreset(int n) const;
     // What cell n holds, as assistive technology reads it: "stored" or "empty", and
     // ", current" for the preset the unit is on.
     QString cellState(int n) const;

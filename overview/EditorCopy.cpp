@@ -10,6 +10,8 @@
 #include "PresetStrip.h"
 #include "SwitchPanel.h"
 
+#include <algorithm>
+
 namespace {
 // Channels as the editor's pages number them: inputs 0..1, outputs 2..7.
 constexpr int kFirstInput = 0, kLastInput = LXover::kInputs - 1;
@@ -41,18 +43,10 @@ void EditorCopy::collectCrossovers() {
         if (!form.channels[size_t(c)]->CollectCrossovers(xover)) return;
 }
 
-// A lime user cell is a stored preset; the count follows the marks.
+// The stored marks are the model's own (the cells only show them); the count follows them.
 void EditorCopy::collectStoredMarks() {
-    if (form.strip == nullptr) return;
-    int stored = 0;
-    for (int k = 0; k < LXover::kUserPresets; ++k) {
-        if (form.strip->cell(k + PresetStrip::FactoryCells) == nullptr) return;
-        const bool lime =
-            form.strip->cellColour(k + PresetStrip::FactoryCells) == PresetStrip::storedColour();
-        xover.presetFlags[size_t(k)] = lime ? 1 : 0;
-        stored += lime;
-    }
-    xover.storedCount = stored;
+    xover.storedCount = int(std::count_if(xover.presetFlags.begin(), xover.presetFlags.end(),
+                                          [](uint8_t flag) { return flag != 0; }));
 }
 
 // --- model → editor ------------------------------------------------------------------------

@@ -270,7 +270,6 @@ void TQZM418Device::MarkStoredPresets() {
         const int n = k + PresetStrip::FactoryCells;
         const QColor colour = strip.cellColour(n);
         if (xover->presetFlags[size_t(k)] != 0) {
-            if (hooks.setPresetStored) hooks.setPresetStored(k);
             if (colour == PresetStrip::buttonFace())
                 strip.setCellColour(n, PresetStrip::storedColour());
         } else if (!transferring && colour != PresetStrip::factoryColour()) {

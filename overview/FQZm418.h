@@ -26,7 +26,6 @@ class TQZM418Device : public QWidget {
         std::function<void()> afterClose;  // New button and "config" enabled again
         // Asks the operator a yes/no question; tests replace it.
         std::function<bool(const QString&)> confirm;
-        std::function<void(int)> setPresetStored;   // the main window's presetStored[k] set
         std::function<void(const QString&)> addLog; // a line in the main window's log
     };
 
@@ -58,8 +57,8 @@ class TQZM418Device : public QWidget {
     void ApplyToEditor();
     // The same after a file has been opened, with this window disabled during the copy.
     void ApplyFileToEditor();
-    // Colours the user preset cells from the model's stored marks (a transfer in progress
-    // only adds marks) and sets the main window's presetStored marks.
+    // Colours the user preset cells from the model's stored marks, the one place they are
+    // kept (while a transfer is in progress cells only turn lime).
     void MarkStoredPresets();
     // The name as far as it is made of letters, digits, "+", "*" and spaces: cut at the first
     // other character and then trimmed; empty when that is the first; unchanged (trailing

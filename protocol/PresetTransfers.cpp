@@ -228,13 +228,15 @@ void PresetTransfers::OnRecallBlock(const std::vector<uint8_t>& payload) {
 
 // --- upload all ----------------------------------------------------------------------------
 
-bool PresetTransfers::StartUpload(const std::array<bool, UserPresets>& presetStored) {
+bool PresetTransfers::StartUpload() {
     if (kind != Kind::None || link.unit() < 1) return false;
     link.SuspendPolling();
     link.DisableReception();
     link.disarmWatchdog();
     begin(Kind::Upload);
-    marks = presetStored;
+    // The presets this upload asks for: those the model marks stored as it starts.
+    for (int k = 0; k < UserPresets; ++k)
+        marks[std::size_t(k)] = model.isStored(k);
     emit opened(Kind::Upload, uploadText());
     link.EnableReception();
     model.clearPresetImages();

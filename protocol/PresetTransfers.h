@@ -86,9 +86,9 @@ class PresetTransfers : public QObject {
     // One 0x04 answer.
     void OnRecallBlock(const std::vector<uint8_t>& payload);
 
-    // Upload all: presetStored[k] tells that user preset k + 10 holds data. False (nothing
-    // done) while another transfer runs or no unit is current.
-    bool StartUpload(const std::array<bool, UserPresets>& presetStored);
+    // Upload all: asks for every user preset the model marks stored (TransferModel::isStored),
+    // then for 70..79. False (nothing done) while another transfer runs or no unit is current.
+    bool StartUpload();
     // One 0x20 answer. Ignored unless an upload runs: a late answer after a way out must not
     // restart the chain and end in a save of a partial upload.
     void OnUploadBlock(const std::vector<uint8_t>& payload);
@@ -175,5 +175,5 @@ class PresetTransfers : public QObject {
     bool lostOffline = false;  // ... because no unit was current
     int storeTarget = 0;       // the preset a store sends
     std::vector<int> presetsSent; // the presets a download sent whole
-    std::array<bool, UserPresets> marks{};
+    std::array<bool, UserPresets> marks{}; // the presets an upload asks for
 };

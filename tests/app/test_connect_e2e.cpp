@@ -155,7 +155,6 @@ class TestConnectE2E : public QObject {
         QCOMPARE(editor->strip->presetText(), QStringLiteral("U00 :Club Main   "));
         QVERIFY(!editor->suppressSend);
         QVERIFY(!w->session.presetTransferActive);
-        for (int k = 0; k < 60; ++k) QCOMPARE(w->presetStored[size_t(k)], unit.isStored(k + 10));
 
         // The settings file holds the address and port that worked.
         QSettings ini(dir->path() + QStringLiteral("/config.ini"), QSettings::IniFormat);

@@ -93,7 +93,7 @@ class TestStripE2E : public QObject {
         QCOMPARE(strip->cellColour(15), QColor(0x00, 0xFF, 0x00));
         QCOMPARE(w->QZM418Device->windowTitle(),
                  QStringLiteral("<1> Device1   Current Preset: U05 :Live"));
-        QVERIFY(w->presetStored[5]);
+        QVERIFY(w->unit.model().presetFlags[5] != 0);
         QVERIFY(messages.isEmpty());
 
         const LXover& model = w->QZM418Device->model();

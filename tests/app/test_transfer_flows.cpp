@@ -277,7 +277,6 @@ class TestTransferFlows : public QObject {
         QCOMPARE(messages, QStringList{QStringLiteral("The link closed after 0 of 10 blocks of "
                                                       "U05; the unit did not store it.")});
         QCOMPARE(strip->cellColour(15), PresetStrip::buttonFace());
-        QVERIFY(!w->presetStored[5]);
         QCOMPARE(int(w->QZM418Device->model().presetFlags[5]), 0);
         QCOMPARE(strip->presetText(), lineBefore);
         QVERIFY(!dialog->isVisible());

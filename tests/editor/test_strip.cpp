@@ -30,7 +30,6 @@ struct StripFixture {
     TfmStroreName dialog;
     QStringList messages;
     QStringList captions;
-    QList<int> storedMarks;
     int applies = 0;
     int collects = 0;
     PresetStrip& strip = *editor.strip;
@@ -47,9 +46,6 @@ struct StripFixture {
         h.applyToEditor = [this] { ++applies; };
         h.collectFromEditor = [this] { ++collects; };
         h.writeCurrentPreset = [this](const QString& text) { captions << text; };
-        h.setPresetStored = [this](int k, bool on) {
-            if (on) storedMarks << k;
-        };
         h.showMessage = [this](const QString& text) { messages << text; };
         strip.setHooks(h);
     }
@@ -199,7 +195,6 @@ class TestStrip : public QObject {
         QCOMPARE(QString::fromLatin1(f.model.GetPresetName()), QStringLiteral("Live        "));
         QCOMPARE(int(f.model.presetFlags[0]), 1);
         QCOMPARE(f.model.presetNumber, 10);
-        QCOMPARE(f.storedMarks, QList<int>{0});
         QVERIFY(!f.link.storingPreset);
         QCOMPARE(f.strip.cellColour(10), lime);
         QCOMPARE(f.strip.presetText(), QStringLiteral("U00 :Live"));
@@ -288,19 +283,23 @@ class TestStrip : public QObject {
     // holds nothing; the blocks that answer are loaded elsewhere.
     void recallAsksTheUnit_data() {
         QTest::addColumn<int>("cell");
-        QTest::addColumn<bool>("stored");
+        QTest::addColumn<bool>("stored"); // the model's mark
+        QTest::addColumn<bool>("lime");   // what the cell happens to show
         QTest::addColumn<int>("asked");
-        QTest::newRow("U07 without data") << 17 << false << 0;
-        QTest::newRow("U05 stored") << 15 << true << 15;
-        QTest::newRow("F02") << 2 << false << 2;
+        QTest::newRow("U07 without data") << 17 << false << false << 0;
+        QTest::newRow("U05 stored") << 15 << true << false << 15;
+        QTest::newRow("U08 lime, not marked") << 18 << false << true << 0;
+        QTest::newRow("F02") << 2 << false << false << 2;
     }
     void recallAsksTheUnit() {
         QFETCH(int, cell);
         QFETCH(bool, stored);
+        QFETCH(bool, lime);
         QFETCH(int, asked);
         StripFixture f(3);
         f.editor.show();
-        if (stored) f.strip.setCellColour(cell, lime);
+        if (stored) f.model.presetFlags[size_t(cell - 10)] = 1;
+        if (lime) f.strip.setCellColour(cell, ::lime);
         f.strip.bnRecallClick();
         f.link.clear();
         QTest::mouseClick(f.strip.cell(cell), Qt::LeftButton);

@@ -46,13 +46,6 @@ Bytes blockAnswer(int preset, int block, const Bytes& image) {
     return p;
 }
 
-std::array<bool, 60> marksFor(const QList<int>& presets) {
-    std::array<bool, 60> marks{};
-    for (int n : presets)
-        marks[size_t(n - 10)] = true;
-    return marks;
-}
-
 QList<int> range(int from, int to) {
     QList<int> out;
     for (int n = from; n <= to; ++n)
@@ -70,6 +63,15 @@ class TestTransfers : public QObject {
     std::unique_ptr<LXover> model;
     std::unique_ptr<LXoverTransferModel> adapter;
     std::unique_ptr<PresetTransfers> engine;
+
+    // Marks exactly the given user presets stored in the model, as the unit's preset list
+    // does at connection, and starts an upload of them.
+    bool startUpload(const QList<int>& stored) {
+        model->presetFlags.fill(0);
+        for (int n : stored)
+            model->presetFlags[size_t(n - 10)] = 1;
+        return engine->StartUpload();
+    }
 
     // Answers each upload request the way a unit holding the given presets does, until the
     // engine asks for nothing new or stopAfter presets were answered in full.
@@ -142,7 +144,7 @@ class TestTransfers : public QObject {
         link->unitNumber = 3;
         QSignalSpy progress(engine.get(), &PresetTransfers::progressChanged);
         QSignalSpy finished(engine.get(), &PresetTransfers::finished);
-        QVERIFY(engine->StartUpload(marksFor(marked)));
+        QVERIFY(startUpload(marked));
         QVERIFY(!link->watchdogArmed);
 
         // The first request goes to the current unit by the locked send, 10 ms pause.
@@ -191,7 +193,7 @@ class TestTransfers : public QObject {
         QFETCH(int, preset);
         QFETCH(int, next);
         QSignalSpy finished(engine.get(), &PresetTransfers::finished);
-        QVERIFY(engine->StartUpload(marksFor({12, 15})));
+        QVERIFY(startUpload({12, 15}));
         link->clear();
         engine->OnUploadBlock(blockAnswer(preset, 9, stateImage(preset, false)));
         if (next == 0) {
@@ -209,10 +211,10 @@ class TestTransfers : public QObject {
 
     void uploadIsRefusedWithoutUnit() {
         link->unitNumber = -1;
-        QVERIFY(!engine->StartUpload(marksFor({12})));
+        QVERIFY(!startUpload({12}));
         QVERIFY(link->events.empty());
         link->unitNumber = 0;
-        QVERIFY(!engine->StartUpload(marksFor({12})));
+        QVERIFY(!startUpload({12}));
         QVERIFY(link->events.empty());
     }
 
@@ -220,7 +222,7 @@ class TestTransfers : public QObject {
 
     void silentUnitEndsUploadAfterThreeSeconds() {
         QSignalSpy finished(engine.get(), &PresetTransfers::finished);
-        QVERIFY(engine->StartUpload(marksFor({12, 15, 20})));
+        QVERIFY(startUpload({12, 15, 20}));
         answerUpload({12, 15, 20}, 2); // 12 and 15 arrive, then nothing
         clock->advance(2999);
         engine->WatchTick();
@@ -245,7 +247,7 @@ class TestTransfers : public QObject {
 
     void answersKeepTheUploadAlive() {
         QSignalSpy finished(engine.get(), &PresetTransfers::finished);
-        QVERIFY(engine->StartUpload(marksFor({12})));
+        QVERIFY(startUpload({12}));
         // Answers 2.5 s apart: never 3 s of silence.
         for (int s = 0; s < 4; ++s) {
             clock->advance(2500);
@@ -258,7 +260,7 @@ class TestTransfers : public QObject {
 
     void cancelEndsUploadTheSameWay() {
         QSignalSpy finished(engine.get(), &PresetTransfers::finished);
-        QVERIFY(engine->StartUpload(marksFor({12, 15})));
+        QVERIFY(startUpload({12, 15}));
         answerUpload({12, 15}, 1);
         engine->Cancel();
         QCOMPARE(finished.size(), 1);
@@ -623,7 +625,7 @@ class TestTransfers : public QObject {
             QVERIFY(!engine->StorePreset(25));
             break;
         case K::Upload:
-            QVERIFY(engine->StartUpload(marksFor(storedBefore)));
+            QVERIFY(engine->StartUpload());
             answerUpload(storedBefore);
             break;
         case K::Recall: {
@@ -667,7 +669,7 @@ class TestTransfers : public QObject {
 
     void uploadEndsAtOnceWhenTheLinkClosesWhileWaiting() {
         QSignalSpy finished(engine.get(), &PresetTransfers::finished);
-        QVERIFY(engine->StartUpload(marksFor({12, 15})));
+        QVERIFY(startUpload({12, 15}));
         answerUpload({12, 15}, 1);
         link->closed = true; // the peer closed; no send failed yet
         clock->advance(250);

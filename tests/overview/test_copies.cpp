@@ -38,7 +38,6 @@ struct CopyFixture {
     TQZM418Device overview;
     TfmXover418Form editor;
     TfmStroreName dialog;
-    QList<int> storedMarks;
     QStringList log;
 
     CopyFixture() {
@@ -54,7 +53,6 @@ struct CopyFixture {
         overview.setStoreNameDialog(&dialog);
         TQZM418Device::Hooks h;
         h.unitNumber = [this] { return link.unitNumber; };
-        h.setPresetStored = [this](int k) { storedMarks << k; };
         h.addLog = [this](const QString& line) { log << line; };
         overview.setHooks(h);
     }
@@ -121,6 +119,7 @@ class TestCopies : public QObject {
     void collectThenApplyLeavesTheEditorAsItWas() {
         CopyFixture f;
         f.model = fill::model();
+        f.model.presetFlags[30] = 1; // U30: a lime cell among the stored marks
         f.editor.firstFillPending = false;
         f.overview.ApplyToEditor();
         // A bypassed band that still carries a gain, as the operator can leave one.
@@ -129,7 +128,7 @@ class TestCopies : public QObject {
         peq->SetGainValue(2, 4.5);
         peq->SetBypassValue(2, true);
         QCOMPARE(peq->GetGainValue(2), 4.5);
-        f.editor.strip->setCellColour(40, lime);
+        QCOMPARE(f.editor.strip->cellColour(40), lime);
         const QMap<QString, QString> before = snapshot(f.editor);
 
         f.overview.CollectFromEditor();
@@ -251,16 +250,18 @@ class TestCopies : public QObject {
         QCOMPARE(f.model.GetMute(5), 1);
     }
 
-    void limeCellsAreTheStoredPresets() {
+    // The stored marks are kept in the model alone: whatever colour a cell shows, a collect
+    // leaves them as they are, and the stored count becomes their number.
+    void collectKeepsTheModelsStoredMarks() {
         CopyFixture f;
         f.model.presetFlags[5] = 1;
         f.model.presetFlags[30] = 1;
         f.model.storedCount = 9;
-        f.editor.strip->setCellColour(10, lime); // U00
-        f.editor.strip->setCellColour(69, lime); // U59
+        f.editor.strip->setCellColour(10, lime); // U00 lime, not stored
+        f.editor.strip->setCellColour(40, PresetStrip::buttonFace()); // U30 stored, not lime
         f.overview.CollectFromEditor();
         for (int k = 0; k < 60; ++k)
-            QCOMPARE(int(f.model.presetFlags[size_t(k)]), (k == 0 || k == 59) ? 1 : 0);
+            QCOMPARE(int(f.model.presetFlags[size_t(k)]), (k == 5 || k == 30) ? 1 : 0);
         QCOMPARE(f.model.storedCount, 2);
     }
 
@@ -562,7 +563,6 @@ class TestCopies : public QObject {
         f.editor.strip->setCellColour(20, lime); // U10: no longer stored
         f.link.transfer = transfer;
         f.overview.MarkStoredPresets();
-        QCOMPARE(f.storedMarks, (QList<int>{2, 44}));
         QCOMPARE(f.editor.strip->cellColour(12), lime);
         QCOMPARE(f.editor.strip->cellColour(54), lime);
         QCOMPARE(f.editor.strip->cellColour(20), transfer ? lime : PresetStrip::buttonFace());
