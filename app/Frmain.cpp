@@ -417,15 +417,12 @@ void TFrmain::createWindows() {
         QZM418Device->WriteCurrentPreset(text);
     };
     stripHooks.processPendingEvents = [] { QCoreApplication::processEvents(); };
-    // Store and recall run in the preset transfers (made in wireSession).
-    stripHooks.storePreset = [this](int n) { return transfers().StorePreset(n); };
-    stripHooks.requestRecall = [this](int n, bool ask) {
-        return transfers().RequestRecall(n, ask);
-    };
     stripHooks.showMessage = [this](const QString& text) {
         if (showMessage) showMessage(text);
     };
     fmXover418Form->strip->setHooks(std::move(stripHooks));
+    // Store and recall go to the unit only through its owner's preset transfers.
+    fmXover418Form->strip->setTransfers(&unit.transfers());
     QZM418Device->setStoreNameDialog(fmStroreName);
 
     NewUnit->setWindowModality(Qt::WindowModal);

@@ -3,6 +3,7 @@
 #include "FXoverM418.h"
 #include "Lxover.h"
 #include "PresetStrip.h"
+#include "PresetTransfers.h"
 #include "UnitLink.h"
 #include "UnitWords.h"
 
@@ -88,39 +89,16 @@ void TfmStroreName::btnOKClick() {
 
 void TfmStroreName::storeAs(int n, const QString& name) {
     TfmXover418Form& form = *fmXover418Form;
-    LXover& model = *form.model();
     PresetStrip& strip = *form.strip;
     const PresetStrip::Hooks& hooks = strip.stripHooks();
-    UnitLink* link = form.link();
-    const int k = n - PresetStrip::FactoryCells;
 
-    const bool wasStored = model.presetFlags[size_t(k)] != 0;
-    model.SetPresetName(name);
+    form.model()->SetPresetName(name);
     if (hooks.collectFromEditor) hooks.collectFromEditor();
-    model.presetFlags[size_t(k)] = 1;
-    if (hooks.storePreset) {
-        if (!hooks.storePreset(n)) {
-            // The unit did not take the preset: its mark, cell and the preset line stay as
-            // they were (a preset it held before is still there).
-            if (!wasStored) model.presetFlags[size_t(k)] = 0;
-            return;
-        }
-    } else {
-        if (link != nullptr) {
-            link->DisableReception();
-            link->SuspendPolling();
-            link->setStoringPreset(true);
-        }
-        model.presetNumber = n;
-        model.StorePreset(n, link ? link->unit() : 0, [link](const LCmd& cmd, int pauseMs) {
-            link->SendCommand(cmd);
-            link->WaitMs(pauseMs);
-        });
-        if (link != nullptr) {
-            link->setStoringPreset(false);
-            link->EnableReception();
-        }
-    }
+    // The preset transfers send it and mark it stored. When the unit did not take it, they
+    // have told the operator how far it got, and its mark, cell and the preset line stay as
+    // they were (a preset the unit held before is still there).
+    PresetTransfers* transfers = strip.transfers();
+    if (transfers == nullptr || !transfers->StorePreset(n)) return;
     // The line keeps the name as typed, spaces and all.
     strip.setPresetText(UnitWords::PresetLine(n, edName->text()));
     strip.setCellColour(n, PresetStrip::storedColour());

@@ -6,6 +6,7 @@
 #include "Lcmd.h"
 #include "Lxover.h"
 #include "PresetCell.h"
+#include "PresetTransfers.h"
 #include "SwitchPanel.h"
 #include "UnitLink.h"
 #include "UnitWords.h"
@@ -289,29 +290,17 @@ void PresetStrip::recallOffline(int n) {
     if (n > 9) setCellColour(n, before);
 }
 
-// With a unit the request goes out; the unit's blocks are loaded by the reply handling, whose
-// last load ends the recall. A user cell without data asks for preset 0 instead.
+// With a unit the transfers ask it for the preset; the unit's blocks are loaded by the reply
+// handling, whose last load ends the recall. A user cell without data asks for preset 0.
 void PresetStrip::recallOnline(int n) {
-    UnitLink* link = form.link();
     form.soundTimer.stop();
     form.suppressSend = true;
-    const bool ask = holdsPreset(n);
-    if (hooks.requestRecall) {
-        // A request the transfers refuse (another transfer owns the link) loads nothing, so
-        // the editor must not be left waiting for it with sending suppressed.
-        if (!hooks.requestRecall(n, ask)) {
-            form.suppressSend = false;
-            form.pageControlChange();
-        }
-        return;
+    // A request the transfers refuse (another transfer owns the link) loads nothing, so the
+    // editor must not be left waiting for it with sending suppressed.
+    if (transfers_ == nullptr || !transfers_->RequestRecall(n, holdsPreset(n))) {
+        form.suppressSend = false;
+        form.pageControlChange();
     }
-    link->SuspendPolling();
-    link->DisableReception();
-    link->EnableReception();
-    const CM_MCS_CMD request(uint8_t(link->unit()), McsCode::RecallBlock,
-                             {uint8_t(ask ? n : 0), 0});
-    link->SendCommandLocked(request, 0);
-    if (LXover* model = form.model()) model->presetNumber = n;
 }
 
 // --- bypass ----------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 class QLabel;
 class QLineEdit;
 class QScrollArea;
+class PresetTransfers;
 class QWidget;
 class SwitchPanel;
 class TfmStroreName;
@@ -36,14 +37,6 @@ class PresetStrip : public QObject {
         std::function<void()> applyToEditor;     // the overview's model → editor copy
         std::function<void()> collectFromEditor; // the overview's editor → model copy
         std::function<void(const QString&)> writeCurrentPreset; // the overview caption
-        // The preset transfers: the store of user preset n (reception off and polling
-        // suspended around it, the store mark set while the blocks go out), and the recall
-        // request for preset n (or for preset 0 when ask is false; false when the request is
-        // refused). The store answers false when the preset did not reach the unit (the
-        // transfers have told the operator how far it got). Unset: the strip does the same
-        // over the editor's link itself.
-        std::function<bool(int)> storePreset;
-        std::function<bool(int, bool)> requestRecall;
         std::function<void()> processPendingEvents;      // pending window messages handled
         std::function<void(const QString&)> showMessage; // information box; tests record it
     };
@@ -53,6 +46,11 @@ class PresetStrip : public QObject {
     void setHooks(Hooks h);
     const Hooks& stripHooks() const { return hooks; }
     void setStoreDialog(TfmStroreName* dialog) { storeDialog = dialog; }
+    // The preset transfers that recall and store presets on the unit (not owned): a recall
+    // asks them for the preset, the name dialog stores through them. Unset, nothing is
+    // recalled from or stored on a unit.
+    void setTransfers(PresetTransfers* engine) { transfers_ = engine; }
+    PresetTransfers* transfers() const { return transfers_; }
     TfmStroreName* storeNameDialog() const { return storeDialog; }
 
     // Cell colours: factory cells red, stored user presets lime, the rest button face.
@@ -115,6 +113,7 @@ class PresetStrip : public QObject {
     QWidget* panel;
     Hooks hooks;
     TfmStroreName* storeDialog = nullptr;
+    PresetTransfers* transfers_ = nullptr;
     QLineEdit* edPreset = nullptr;
     QScrollArea* PageScroller1 = nullptr;
     std::array<QLabel*, CellCount> cells{};

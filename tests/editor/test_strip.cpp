@@ -5,8 +5,10 @@
 #include "FStoreName.h"
 #include "FXoverM418.h"
 #include "Lcmd.h"
+#include "LXoverTransferModel.h"
 #include "Lxover.h"
 #include "PresetStrip.h"
+#include "PresetTransfers.h"
 #include "RecordingLink.h"
 #include "SwitchPanel.h"
 
@@ -21,11 +23,14 @@ const QColor red(0xFF, 0x00, 0x00);
 const QColor silver(0xC0, 0xC0, 0xC0);
 } // namespace
 
-// The editor, its strip and the dialog wired as the program wires them, with the windows
-// around them replaced by recorders.
+// The editor, its strip and the dialog wired as the program wires them: recall and store
+// through the preset transfers over the recording link, the windows around them replaced by
+// recorders.
 struct StripFixture {
     RecordingLink link;
     LXover model;
+    LXoverTransferModel transferModel{model};
+    PresetTransfers transfers{link, transferModel};
     TfmXover418Form editor;
     TfmStroreName dialog;
     QStringList messages;
@@ -41,7 +46,9 @@ struct StripFixture {
         editor.firstFillPending = false;
         dialog.setEditor(&editor);
         strip.setStoreDialog(&dialog);
+        strip.setTransfers(&transfers);
         strip.setManualTicks(true);
+        transfers.setManualTicks(true);
         PresetStrip::Hooks h;
         h.applyToEditor = [this] { ++applies; };
         h.collectFromEditor = [this] { ++collects; };
@@ -325,28 +332,30 @@ class TestStrip : public QObject {
         QCOMPARE(f.captions, QStringList{f.strip.presetText()});
     }
 
-    // A recall the transfers refuse (another transfer owns the link) leaves the editor able
-    // to send; one they take keeps sending suppressed until its answers are loaded.
+    // A recall the transfers refuse (another transfer owns the link) sends nothing and leaves
+    // the editor able to send; one they take keeps sending suppressed until its answers are
+    // loaded.
     void recallRefusedByTheTransfers_data() {
-        QTest::addColumn<bool>("taken");
-        QTest::newRow("refused") << false;
-        QTest::newRow("taken") << true;
+        QTest::addColumn<bool>("busy");
+        QTest::newRow("another transfer runs") << true;
+        QTest::newRow("the link is free") << false;
     }
     void recallRefusedByTheTransfers() {
-        QFETCH(bool, taken);
+        QFETCH(bool, busy);
         StripFixture f(1);
-        QList<int> asked;
-        PresetStrip::Hooks h = f.strip.stripHooks();
-        h.requestRecall = [&asked, taken](int n, bool) {
-            asked << n;
-            return taken;
-        };
-        f.strip.setHooks(h);
+        if (busy) QVERIFY(f.transfers.RequestRecall(17, true));
+        f.link.clear();
         f.strip.bnRecallClick();
         f.strip.stPreset9Click(4);
-        QCOMPARE(asked, QList<int>{4});
-        QVERIFY(f.link.sends().empty());
-        QCOMPARE(f.editor.suppressSend, taken);
+        const auto sends = f.link.sends();
+        if (busy) {
+            QVERIFY(sends.empty());
+        } else {
+            QCOMPARE(sends.size(), size_t(1));
+            QCOMPARE(int(sends[0].code), int(McsCode::RecallBlock));
+            QCOMPARE(sends[0].payload, (std::vector<uint8_t>{4, 0}));
+        }
+        QCOMPARE(f.editor.suppressSend, !busy);
     }
 
     void recallOfflineLoadsTheFactoryTemplate() {

@@ -7,10 +7,12 @@
 #include "FStoreName.h"
 #include "FXoverM418.h"
 #include "FakeClock.h"
+#include "LXoverTransferModel.h"
 #include "Lxover.h"
 #include "PEQControl.h"
 #include "PeqSteps.h"
 #include "PresetStrip.h"
+#include "PresetTransfers.h"
 #include "RadioGroup.h"
 #include "RecordingLink.h"
 #include "SwitchPanel.h"
@@ -35,6 +37,8 @@ struct CopyFixture {
     FakeClock clock;
     RecordingLink link;
     LXover model;
+    LXoverTransferModel transferModel{model};
+    PresetTransfers transfers{link, transferModel};
     TQZM418Device overview;
     TfmXover418Form editor;
     TfmStroreName dialog;
@@ -58,8 +62,11 @@ struct CopyFixture {
     }
     ~CopyFixture() { Clock::setInstance(nullptr); }
 
-    // The strip's store, recall and caption go through this overview, as in the program.
+    // The strip's store, recall and caption go through this overview and the preset
+    // transfers, as in the program.
     void wireStrip() {
+        editor.strip->setTransfers(&transfers);
+        transfers.setManualTicks(true);
         PresetStrip::Hooks h;
         h.applyToEditor = [this] { overview.ApplyToEditor(); };
         h.collectFromEditor = [this] { overview.CollectFromEditor(); };
