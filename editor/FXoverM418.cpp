@@ -182,7 +182,9 @@ void TfmXover418Form::BracketSend(bool done) {
     if (done) {
         linkTo->ResumePolling();
         linkTo->EnableReception();
+        linkTo->endChange();
     } else {
+        linkTo->beginChange();
         linkTo->SuspendPolling();
         linkTo->DisableReception();
     }

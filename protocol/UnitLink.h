@@ -33,6 +33,16 @@ class UnitLink {
     virtual void EnableReception() = 0;
     virtual void WaitMs(int ms) = 0;
 
+    // The steps queued between beginChange and endChange (gates, one parameter's frame,
+    // pauses) are one change of that parameter: while it waits for its turn on the link, a
+    // newer change of the same parameter takes its place, so a drag sends its latest value
+    // rather than a backlog. Changes of different parameters keep their order.
+    virtual void beginChange() {}
+    virtual void endChange() {}
+    // Waits until every step queued so far has gone out, letting the window's events in;
+    // false when a frame queued since the last drain was not handed over to the link.
+    virtual bool drain() { return true; }
+
     // Session marks the preset transfers set and clear: a transfer owns the link, a store
     // is running (both keep the paced pause whole), and the liveness watchdog is disarmed
     // during the all-presets transfers and armed again (a full count) when one ends early.
