@@ -83,6 +83,7 @@ TfmXover418Form::TfmXover418Form(QWidget* parent)
     for (int i = 0; i < xoverScratch.SectionCount(); ++i)
         xoverScratch.Section(i).SetFilter(FEQ_PEAK, 0.0, 19.7, 3.0, 0.0, 0.0);
 
+    setEdits(nullptr);
     gains = new GainsEditor(*this, page(GainsPage));
     delays = new DelaysEditor(*this, page(DelaysPage));
     limiters = new LimitersEditor(*this, page(LimitersPage));
@@ -169,6 +170,29 @@ void TfmXover418Form::gainStripLast(int channel) {
         QWidget::setTabOrder(last, w);
         last = w;
     }
+}
+
+// --- model, link and edit path ----------------------------------------------------------------
+
+void TfmXover418Form::setModel(LXover* model) {
+    xover = model;
+    ownEdits.setModel(model);
+}
+
+void TfmXover418Form::setLink(UnitLink* unitLink) {
+    linkTo = unitLink;
+    ownEdits.setLink(unitLink);
+}
+
+void TfmXover418Form::setEdits(UnitEdits* edits) {
+    disconnect(editsWatch);
+    editsTo = edits != nullptr ? edits : &ownEdits;
+    editsWatch = connect(editsTo, &UnitEdits::modelChanged, this,
+                         &TfmXover418Form::modelValueChanged);
+}
+
+void TfmXover418Form::modelValueChanged(int place) {
+    if (gains != nullptr) gains->ShowPlace(place);
 }
 
 // --- send rule -----------------------------------------------------------------------------

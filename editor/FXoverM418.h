@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Channel.h"
+#include "UnitEdits.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -66,14 +67,19 @@ class TfmXover418Form : public QWidget {
     ~TfmXover418Form() override;
 
     // The unit link (the device session, or a recorder in tests). Not owned.
-    void setLink(UnitLink* unitLink) { linkTo = unitLink; }
+    void setLink(UnitLink* unitLink);
     UnitLink* link() const { return linkTo; }
     void setHooks(Hooks h) { hooks = std::move(h); }
     const Hooks& windowHooks() const { return hooks; }
 
     // The model of the unit (owned by the device overview window).
-    void setModel(LXover* model) { xover = model; }
+    void setModel(LXover* model);
     LXover* model() const { return xover; }
+
+    // The edit path every page changes the unit's parameters through: the unit owner's when
+    // one is handed in, otherwise the window's own over its model and link. Not owned.
+    void setEdits(UnitEdits* edits);
+    UnitEdits& edits() const { return *editsTo; }
 
     // The send rule: a unit is connected, the first fill is over and sending is not
     // suppressed. The marker drag of a response plot is the one sender that inverts the
@@ -174,6 +180,8 @@ class TfmXover418Form : public QWidget {
 
   private:
     void setChannelName(int channel, const QString& text);
+    // A value changed in the model through the edit path: the page that shows it follows.
+    void modelValueChanged(int place);
     void gainStripLast(int channel);
     void setMeters(bool on);
     void centreOnScreen();
@@ -183,6 +191,9 @@ class TfmXover418Form : public QWidget {
 
     LXover* xover = nullptr;
     UnitLink* linkTo = nullptr;
+    UnitEdits ownEdits{nullptr, nullptr};
+    UnitEdits* editsTo = &ownEdits;
+    QMetaObject::Connection editsWatch;
     Hooks hooks;
     bool metersOn = false;
     bool manualTicks = false;

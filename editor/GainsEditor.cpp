@@ -3,10 +3,9 @@
 #include "ColorTrackBar.h"
 #include "EditorControls.h"
 #include "FXoverM418.h"
-#include "Lcmd.h"
 #include "Lxover.h"
 #include "SwitchPanel.h"
-#include "UnitLink.h"
+#include "UnitEdits.h"
 #include "UnitWords.h"
 
 #include <QCheckBox>
@@ -124,15 +123,6 @@ constexpr Family families[] = {
     {"smute", true, Kind::Mute, Where::ChannelStrip, "mute", "mute"},
     {"scbPola", true, Kind::Polarity, Where::ChannelStrip, "cbPola", "polarity inverted"},
 };
-
-// The twin stem of a control's family ("sLtrb" for "Ltrb3"), or nullptr.
-const char* twinOf(const QObject* control) {
-    QString stem = control->objectName();
-    stem.chop(1);
-    for (const Family& f : families)
-        if (stem == QLatin1String(f.stem)) return f.twin;
-    return nullptr;
-}
 
 } // namespace
 
@@ -254,64 +244,29 @@ void GainsEditor::buildChannelStrip(int channel) {
 
 // --- handlers --------------------------------------------------------------------------------
 
+// Each handler reports the operator's change through the edit path (which stores it and, when
+// the window's send rule allows, sends it); the edit path's notification shows the value in
+// both twins. When it tells nothing (the model held the value already, or there is none) the
+// handler shows the value itself, so the twins never part.
+
 void GainsEditor::Ltrb1Change(TColorTrackBar* sender) {
     const int N = lastDigit(sender);
     if (N < 1 || N > 8) return;
-    auto* twin = form.control<TColorTrackBar>(QLatin1String(twinOf(sender)), N);
-    if (twin == nullptr) return;
     const int channel = N - 1, p = sender->value();
-    if (LXover* model = form.model()) model->SetGain(channel, gainStep(p));
-    form.ProcessingChanged();
-    {
-        const QSignalBlocker quiet(twin);
-        twin->setValue(p);
-    }
-    sender->SetThumbColor(thumbColor(p));
-    twin->SetThumbColor(thumbColor(p));
-    const QString text = gainText(p);
-    for (const char* stem : {"edGain", "sedGain"})
-        if (auto* box = form.control<QLineEdit>(QLatin1String(stem), N)) box->setText(text);
-    if (form.canSend()) {
-        form.BracketSend(false);
-        form.link()->SendCommandPaced(
-            CM_MCS_VOLUME(uint8_t(form.link()->unit()), uint8_t(channel), uint8_t(gainStep(p))),
-            false, GainPauseMs);
-        form.BracketSend(true);
-    }
+    const int seen = shown;
+    form.edits().setGain(channel, gainStep(p), form.canSend());
+    if (shown == seen) showGain(channel, p);
     // The value follows the pointer while the bar is dragged.
-    sender->setToolTip(text);
-    twin->setToolTip(text);
-    if (sender->isSliderDown()) QToolTip::showText(QCursor::pos(), text, sender);
+    if (sender->isSliderDown()) QToolTip::showText(QCursor::pos(), gainText(p), sender);
 }
 
 void GainsEditor::mute1Click(SwitchPanel* sender) {
     const int n = lastDigit(sender);
     if (n < 1 || n > 6) return;
-    auto* twin = form.control<SwitchPanel>(QLatin1String(twinOf(sender)), n);
-    if (twin == nullptr) return;
-    const int o = n - 1;
     const bool mute = !sender->isLowered();
-    for (SwitchPanel* panel : {sender, twin}) {
-        panel->setLowered(mute);
-        panel->setFaceColor(mute ? mutedColor : QColor());
-    }
-    if (LXover* model = form.model()) model->SetMute(o, mute ? 1 : 0);
-    form.ProcessingChanged();
-    if (form.canSend()) {
-        form.BracketSend(false);
-        form.link()->SendCommand(CM_MCS_MUTE(uint8_t(form.link()->unit()), uint8_t(o), mute));
-        form.BracketSend(true);
-    }
-}
-
-void GainsEditor::sendPolarity(int output, bool inverted, bool bracketed) {
-    if (LXover* model = form.model()) model->SetPolarity(output, inverted ? 1 : 0);
-    form.ProcessingChanged();
-    if (!form.canSend()) return;
-    if (bracketed) form.BracketSend(false);
-    form.link()->SendCommand(
-        CM_MCS_POLARITY(uint8_t(form.link()->unit()), uint8_t(output), inverted));
-    if (bracketed) form.BracketSend(true);
+    const int seen = shown;
+    form.edits().setMute(n - 1, mute, form.canSend());
+    if (shown == seen) showMute(n - 1, mute);
 }
 
 void GainsEditor::cbPola1Click(QCheckBox* sender) {
@@ -322,72 +277,127 @@ void GainsEditor::scbPola1Click(QCheckBox* sender) {
     polarityClick(sender, false);
 }
 
-// Both polarity boxes of an output: the twin follows quietly, then the command goes out
-// (bracketed from the Gains page, unbracketed from the output's own page).
+// Both polarity boxes of an output: the command goes out bracketed from the Gains page,
+// unbracketed from the output's own page.
 void GainsEditor::polarityClick(QCheckBox* sender, bool bracketed) {
     const int n = lastDigit(sender);
     if (n < 1 || n > 6) return;
-    auto* twin = form.control<QCheckBox>(QLatin1String(twinOf(sender)), n);
-    if (twin == nullptr) return;
-    {
-        const QSignalBlocker quiet(twin);
-        twin->setChecked(sender->isChecked());
-    }
-    sendPolarity(n - 1, sender->isChecked(), bracketed);
+    const bool inverted = sender->isChecked();
+    const UnitEdits::Route route{bracketed ? UnitEdits::Gates::Both : UnitEdits::Gates::None, 0};
+    const int seen = shown;
+    form.edits().setPolarity(n - 1, inverted, route, form.canSend());
+    if (shown == seen) showPolarity(n - 1, inverted);
 }
 
 void GainsEditor::cbMix1Select(QComboBox* sender) {
     const int n = lastDigit(sender);
     const int source = sender != nullptr ? sender->currentIndex() : -1;
     if (n < 1 || n > 6 || source < 0 || source > 3) return;
-    const int o = n - 1;
-    if (LXover* model = form.model()) model->SetMixSource(o, source);
-    form.ProcessingChanged();
-    if (form.canSend()) {
-        form.BracketSend(false);
-        form.link()->SendCommand(
-            CM_MCS_MIXER(uint8_t(form.link()->unit()), uint8_t(o), uint8_t(source)));
-        form.BracketSend(true);
+    const int seen = shown;
+    form.edits().setSource(n - 1, source, form.canSend());
+    if (shown == seen) showSource(n - 1, source);
+}
+
+// --- showing the model -------------------------------------------------------------------------
+
+void GainsEditor::ShowPlace(int place) {
+    const LXover* model = form.model();
+    if (model == nullptr || place < 0 || place >= int(UnitSettings::Paths().size())) return;
+    const SettingPath& p = UnitSettings::Paths()[std::size_t(place)];
+    const int o = p.channel - LXover::kInputs;
+    ++shown;
+    switch (p.kind) {
+    case SettingKind::Gain:
+        showGain(p.channel, gainPosition(model->GetGain(p.channel)));
+        break;
+    case SettingKind::Mute:
+        showMute(o, model->GetMute(o) != 0);
+        break;
+    case SettingKind::Polarity:
+        showPolarity(o, model->GetPolarity(o) != 0);
+        break;
+    case SettingKind::Source:
+        showSource(o, model->GetMixSource(o));
+        break;
+    default:
+        break;
     }
+}
+
+void GainsEditor::showGain(int channel, int position) {
+    const int N = channel + 1;
+    const QString text = gainText(position);
+    for (const char* stem : {"Ltrb", "sLtrb"}) {
+        auto* bar = form.control<TColorTrackBar>(QLatin1String(stem), N);
+        if (bar == nullptr) continue;
+        {
+            const QSignalBlocker quiet(bar);
+            bar->setValue(position);
+        }
+        bar->SetThumbColor(thumbColor(position));
+        bar->setToolTip(text);
+    }
+    for (const char* stem : {"edGain", "sedGain"})
+        if (auto* box = form.control<QLineEdit>(QLatin1String(stem), N)) box->setText(text);
+    form.ProcessingChanged();
+}
+
+void GainsEditor::showMute(int output, bool muted) {
+    for (const char* stem : {"mute", "smute"})
+        if (auto* panel = form.control<SwitchPanel>(QLatin1String(stem), output + 1)) {
+            panel->setLowered(muted);
+            panel->setFaceColor(muted ? mutedColor : QColor());
+        }
+    form.ProcessingChanged();
+}
+
+void GainsEditor::showPolarity(int output, bool inverted) {
+    for (const char* stem : {"cbPola", "scbPola"})
+        if (auto* box = form.control<QCheckBox>(QLatin1String(stem), output + 1)) {
+            const QSignalBlocker quiet(box);
+            box->setChecked(inverted);
+        }
+    form.ProcessingChanged();
+}
+
+void GainsEditor::showSource(int output, int source) {
+    if (auto* mix = form.control<QComboBox>(QStringLiteral("cbMix"), output + 1)) {
+        const QSignalBlocker quiet(mix);
+        mix->setCurrentIndex(source);
+    }
+    form.ProcessingChanged();
     if (form.windowHooks().paintRouting) form.windowHooks().paintRouting();
 }
 
 // --- loading from the model and reporting to it ----------------------------------------------
 
+// A load shows each control of the family from the model, in number order, ending at the
+// first control that is missing; nothing is sent and nothing is recorded as an edit.
 void GainsEditor::LoadMixer(const LXover& model) {
     for (int n = 1; n <= LXover::kOutputs; ++n) {
-        auto* mix = form.control<QComboBox>(QStringLiteral("cbMix"), n);
-        if (mix == nullptr) return;
-        mix->setCurrentIndex(model.GetMixSource(n - 1));
-        cbMix1Select(mix);
+        if (form.control<QComboBox>(QStringLiteral("cbMix"), n) == nullptr) return;
+        showSource(n - 1, model.GetMixSource(n - 1));
     }
 }
 
 void GainsEditor::LoadGains(const LXover& model) {
     for (int N = 1; N <= LXover::kChannels; ++N) {
-        auto* bar = form.control<TColorTrackBar>(QStringLiteral("Ltrb"), N);
-        if (bar == nullptr) return;
-        bar->setValue(gainPosition(model.GetGain(N - 1)));
-        Ltrb1Change(bar);
+        if (form.control<TColorTrackBar>(QStringLiteral("Ltrb"), N) == nullptr) return;
+        showGain(N - 1, gainPosition(model.GetGain(N - 1)));
     }
 }
 
 void GainsEditor::LoadPolarity(const LXover& model) {
     for (int n = 1; n <= LXover::kOutputs; ++n) {
-        auto* box = form.control<QCheckBox>(QStringLiteral("cbPola"), n);
-        if (box == nullptr) return;
-        box->setChecked(model.GetPolarity(n - 1) != 0);
-        cbPola1Click(box);
+        if (form.control<QCheckBox>(QStringLiteral("cbPola"), n) == nullptr) return;
+        showPolarity(n - 1, model.GetPolarity(n - 1) != 0);
     }
 }
 
-// The panel is set to the opposite state; its click handler toggles it to the model's.
 void GainsEditor::LoadMute(const LXover& model) {
     for (int n = 1; n <= LXover::kOutputs; ++n) {
-        auto* panel = form.control<SwitchPanel>(QStringLiteral("mute"), n);
-        if (panel == nullptr) return;
-        panel->setLowered(model.GetMute(n - 1) == 0);
-        mute1Click(panel);
+        if (form.control<SwitchPanel>(QStringLiteral("mute"), n) == nullptr) return;
+        showMute(n - 1, model.GetMute(n - 1) != 0);
     }
 }
 

@@ -16,9 +16,10 @@ class TfmXover418Form;
 // channel's name) live in a strip "chanStrip<N>" at the right edge of each channel page.
 //
 // One handler per family; each takes the channel or output from the last digit of the
-// sender's name, mirrors the value into the twin, stores it in the model and, when the
-// window's send rule allows, sends it. A mirrored twin is set with its signals blocked, so
-// one operator change runs the handler once and sends its command once.
+// sender's name and reports the change through the window's edit path, which stores it in the
+// model and, when the window's send rule allows, sends it. The controls are views of the
+// model: both twins show a value changed by an edit or a load, set with their signals
+// blocked, so one operator change runs the handler once and sends its command once.
 class GainsEditor : public QObject {
   public:
     static constexpr int GainMin = -24; // +12 dB, at the top
@@ -47,11 +48,14 @@ class GainsEditor : public QObject {
     void scbPola1Click(QCheckBox* sender);
     void cbMix1Select(QComboBox* sender);
 
+    // A value of the model changed (place in UnitSettings::Paths()): the controls that show
+    // it follow, without sending.
+    void ShowPlace(int place);
+
     // The page's part of the overview's bulk copies, one family at a time, called in the
-    // unit's order. A load sets each control from the model and runs its handler, as the
-    // operator's change would; the caller holds the editor's loading mark, so nothing is
-    // sent. A collect writes the controls' values into the model. Both go through the
-    // family in number order and end at the first control that is missing.
+    // unit's order. A load shows each control from the model; nothing is sent. A collect
+    // writes the controls' values into the model. Both go through the family in number
+    // order and end at the first control that is missing.
     void LoadMixer(const LXover& model);
     void LoadGains(const LXover& model);
     void LoadPolarity(const LXover& model);
@@ -65,10 +69,14 @@ class GainsEditor : public QObject {
     void buildGainsPage();
     void buildChannelStrip(int channel);
     QWidget* makeControl(const Family& family, QWidget* parent, int channel);
-    void sendPolarity(int output, bool inverted, bool bracketed);
+    void showGain(int channel, int position);
+    void showMute(int output, bool muted);
+    void showPolarity(int output, bool inverted);
+    void showSource(int output, int source);
     void polarityClick(QCheckBox* sender, bool bracketed);
 
     TfmXover418Form& form;
     QWidget* page;
     QObject* keyDiscarder; // throws away keys typed into the source lists
+    int shown = 0;         // values shown from the edit path's notifications
 };

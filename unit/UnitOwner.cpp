@@ -41,5 +41,6 @@ UnitOwner::~UnitOwner() {
 }
 
 void UnitOwner::FreeModel() {
+    editPath.setModel(nullptr);
     xover.reset();
 }

@@ -5,6 +5,7 @@
 #include "Lxover.h"
 #include "PresetTransfers.h"
 #include "ReplyHandler.h"
+#include "UnitEdits.h"
 
 #include <QObject>
 
@@ -34,6 +35,8 @@ class UnitOwner : public QObject {
     const DeviceSession& session() const { return link; }
     ReplyHandler& replies() { return *handler; }
     PresetTransfers& transfers() { return engine; }
+    // The one edit path of the unit's parameters: over this model and this session.
+    UnitEdits& edits() { return editPath; }
     // The model as the transfers see it (its checks of preset images before they are sent).
     TransferModel& transferModel() { return presetModel; }
 
@@ -63,4 +66,5 @@ class UnitOwner : public QObject {
     LXoverTransferModel presetModel{*xover};
     PresetTransfers engine{link, presetModel};
     std::unique_ptr<ReplyHandler> handler;
+    UnitEdits editPath{xover.get(), &link};
 };

@@ -1,0 +1,263 @@
+#include "UnitEdits.h"
+
+#include "Lxover.h"
+#include "UnitLink.h"
+#include "ValueRanges.h"
+
+namespace {
+
+using SK = SettingKind;
+
+const SettingPath* pathOf(int place) {
+    if (place < 0 || place >= int(UnitSettings::Paths().size())) return nullptr;
+    return &UnitSettings::Paths()[std::size_t(place)];
+}
+
+SK kindOf(int place) {
+    return UnitSettings::Paths()[std::size_t(place)].kind;
+}
+
+constexpr int kDelayUnits = 3;
+
+} // namespace
+
+UnitEdits::UnitEdits(LXover* model, UnitLink* link, QObject* parent)
+    : QObject(parent), xover(model), linkTo(link) {}
+
+// --- routes ----------------------------------------------------------------------------------
+
+UnitEdits::Route UnitEdits::PageRoute(SettingKind kind) {
+    switch (kind) {
+    case SK::Threshold:
+    case SK::Ratio:
+    case SK::Attack:
+    case SK::Release:
+        return {Gates::PollingOnly, 0};
+    case SK::Bypass:
+        return {Gates::None, 0};
+    default:
+        return {Gates::Both, UnitSettings::PauseAfterMs(kind)};
+    }
+}
+
+UnitEdits::Route UnitEdits::PlanRoute(SettingKind kind) {
+    return {Gates::Both, UnitSettings::PauseAfterMs(kind)};
+}
+
+// --- checks ----------------------------------------------------------------------------------
+
+QString UnitEdits::problemOf(int place, const SettingValue& value) {
+    const SettingPath* p = pathOf(place);
+    if (p == nullptr) return QStringLiteral("no such parameter (%1)").arg(place);
+    const QString path = UnitSettings::PathText(place);
+    if (!UnitSettings::Settable(p->kind))
+        return path + QStringLiteral(": the unit takes no change of this value");
+    const FieldKind range = UnitSettings::RangeKind(p->kind);
+    const FieldRange r = ValueRanges::Range(range);
+    auto outOfRange = [&](int step) {
+        return path + QStringLiteral(": step %1 is out of range (%2 .. %3)")
+                          .arg(step)
+                          .arg(r.low)
+                          .arg(r.high);
+    };
+    if (p->kind == SK::DelayUnit) {
+        // Inputs × 3 + outputs, each a unit code.
+        if (value.step < 0 || value.step >= kDelayUnits * kDelayUnits ||
+            !ValueRanges::Holds(range, value.step / kDelayUnits) ||
+            !ValueRanges::Holds(range, value.step % kDelayUnits))
+            return outOfRange(value.step);
+        return QString();
+    }
+    if (!ValueRanges::Holds(range, value.step)) return outOfRange(value.step);
+    return QString();
+}
+
+bool UnitEdits::refuse(const QString& reason) {
+    error = reason;
+    emit refused(reason);
+    return false;
+}
+
+bool UnitEdits::mayReachUnit() const {
+    return linkTo != nullptr && linkTo->unit() > 0;
+}
+
+// --- the edit path ---------------------------------------------------------------------------
+
+bool UnitEdits::sendFrames(const std::vector<LCmd>& commands, Route route) {
+    UnitLink& link = *linkTo;
+    link.beginChange();
+    if (route.gates != Gates::None) link.SuspendPolling();
+    if (route.gates == Gates::Both) link.DisableReception();
+    bool sent = true;
+    for (const LCmd& cmd : commands) {
+        if (!sent) break;
+        sent = route.pauseMs > 0 ? link.SendCommandPaced(cmd, false, route.pauseMs)
+                                 : link.SendCommand(cmd);
+    }
+    if (route.gates != Gates::None) link.ResumePolling();
+    if (route.gates == Gates::Both) link.EnableReception();
+    link.endChange();
+    return sent;
+}
+
+bool UnitEdits::commit(const std::vector<Change>& group, Route route, bool send) {
+    error.clear();
+    if (xover == nullptr) return refuse(QStringLiteral("there is no model of the unit"));
+    for (const Change& c : group) {
+        const QString problem = problemOf(c.place, c.to);
+        if (!problem.isEmpty()) return refuse(problem);
+    }
+    std::vector<Change> done;
+    const LXover before = *xover;
+    for (const Change& c : group) {
+        const SettingValue from = UnitSettings::Value(*xover, c.place);
+        if (from == c.to) continue;
+        UnitSettings::Store(*xover, c.place, c.to);
+        done.push_back({c.place, from, c.to});
+    }
+    if (done.empty()) return true;
+    bool sent = true;
+    if (send && mayReachUnit())
+        sent = sendFrames(UnitSettings::Commands(before, *xover, done.back().place,
+                                                 uint8_t(linkTo->unit())),
+                          route);
+    for (const Change& c : done)
+        emit modelChanged(c.place);
+    emit changed(done);
+    return sent;
+}
+
+bool UnitEdits::set(int place, const SettingValue& value, bool send) {
+    const SettingPath* p = pathOf(place);
+    if (p == nullptr) return refuse(QStringLiteral("no such parameter (%1)").arg(place));
+    return commit({{place, {}, value}}, PageRoute(p->kind), send);
+}
+
+bool UnitEdits::set(int place, const SettingValue& value, Route route, bool send) {
+    return commit({{place, {}, value}}, route, send);
+}
+
+int UnitEdits::apply(const std::vector<Change>& changes, Routing routing, bool send) {
+    error.clear();
+    if (xover == nullptr) {
+        refuse(QStringLiteral("there is no model of the unit"));
+        return -1;
+    }
+    for (const Change& c : changes) {
+        const QString problem = problemOf(c.place, c.to);
+        if (!problem.isEmpty()) {
+            refuse(problem);
+            return -1;
+        }
+    }
+    std::vector<Change> done;
+    int whole = 0;
+    const bool online = send && mayReachUnit();
+    for (const Change& c : changes) {
+        const SettingValue from = UnitSettings::Value(*xover, c.place);
+        if (from == c.to) continue;
+        const LXover before = *xover;
+        UnitSettings::Store(*xover, c.place, c.to);
+        done.push_back({c.place, from, c.to});
+        if (!online) {
+            ++whole; // off line the model alone takes the values
+            continue;
+        }
+        const SK kind = kindOf(c.place);
+        const Route route = routing == Routing::Plan ? PlanRoute(kind) : PageRoute(kind);
+        bool sent = sendFrames(
+            UnitSettings::Commands(before, *xover, c.place, uint8_t(linkTo->unit())), route);
+        if (sent && routing == Routing::Plan) sent = linkTo->drain();
+        // The frames after one that was not handed over would never reach the unit: the
+        // model keeps what was stored up to here, and nothing more is changed.
+        if (!sent) break;
+        ++whole;
+    }
+    for (const Change& c : done)
+        emit modelChanged(c.place);
+    if (!done.empty()) emit changed(done);
+    return whole;
+}
+
+void UnitEdits::load(int place, const SettingValue& value) {
+    if (xover == nullptr || pathOf(place) == nullptr) return;
+    UnitSettings::Store(*xover, place, value);
+    emit modelChanged(place);
+}
+
+// --- the families ----------------------------------------------------------------------------
+
+bool UnitEdits::setGain(int channel, int step, bool send) {
+    return set(UnitSettings::Place(SK::Gain, channel), {step, {}}, send);
+}
+
+bool UnitEdits::setMute(int output, bool muted, bool send) {
+    return set(UnitSettings::Place(SK::Mute, LXover::kInputs + output), {muted ? 1 : 0, {}},
+               send);
+}
+
+bool UnitEdits::setPolarity(int output, bool inverted, Route route, bool send) {
+    return set(UnitSettings::Place(SK::Polarity, LXover::kInputs + output),
+               {inverted ? 1 : 0, {}}, route, send);
+}
+
+bool UnitEdits::setSource(int output, int source, bool send) {
+    return set(UnitSettings::Place(SK::Source, LXover::kInputs + output), {source, {}}, send);
+}
+
+bool UnitEdits::setDelay(int channel, int samples, bool send) {
+    return set(UnitSettings::Place(SK::Delay, channel), {samples, {}}, send);
+}
+
+bool UnitEdits::setDelayUnit(int side, int unit, bool send) {
+    if (xover == nullptr) return refuse(QStringLiteral("there is no model of the unit"));
+    if (side != 0 && side != 1) return refuse(QStringLiteral("no such delay side (%1)").arg(side));
+    if (!ValueRanges::Holds(FieldKind::DelayUnit, unit))
+        return refuse(UnitSettings::PathText(UnitSettings::Place(SK::DelayUnit)) +
+                      QStringLiteral(": unit %1 is out of range (0 .. 2)").arg(unit));
+    const int in = side == 0 ? unit : xover->GetDelayUnit(0);
+    const int out = side == 1 ? unit : xover->GetDelayUnit(1);
+    return set(UnitSettings::Place(SK::DelayUnit), {in * kDelayUnits + out, {}}, send);
+}
+
+bool UnitEdits::setBypass(bool on, bool send) {
+    return set(UnitSettings::Place(SK::Bypass), {on ? 1 : 0, {}}, send);
+}
+
+bool UnitEdits::setBand(int channel, int band, const PeqBand& value, Route route, bool send) {
+    const int first = UnitSettings::Place(SK::BandType, channel, band);
+    if (first < 0)
+        return refuse(QStringLiteral("no such band (channel %1, band %2)").arg(channel).arg(band));
+    const auto at = [&](SK kind, int step) {
+        return Change{UnitSettings::Place(kind, channel, band), {}, {step, {}}};
+    };
+    return commit({at(SK::BandType, value.type), at(SK::BandFreq, value.freqIndex),
+                   at(SK::BandGain, value.gainIndex), at(SK::BandQ, value.qIndex),
+                   at(SK::BandBypass, value.bypass)},
+                  route, send);
+}
+
+bool UnitEdits::setCrossover(int output, bool highPass, int freqStep, int slope, Route route,
+                             bool send) {
+    const int channel = LXover::kInputs + output;
+    const SK freq = highPass ? SK::HighPassFreq : SK::LowPassFreq;
+    const SK slopeKind = highPass ? SK::HighPassSlope : SK::LowPassSlope;
+    if (UnitSettings::Place(freq, channel) < 0)
+        return refuse(QStringLiteral("no such output (%1)").arg(output));
+    return commit({{UnitSettings::Place(slopeKind, channel), {}, {slope, {}}},
+                   {UnitSettings::Place(freq, channel), {}, {freqStep, {}}}},
+                  route, send);
+}
+
+bool UnitEdits::setLimiter(int output, const LimiterParams& value, bool send) {
+    const int channel = LXover::kInputs + output;
+    if (UnitSettings::Place(SK::Threshold, channel) < 0)
+        return refuse(QStringLiteral("no such output (%1)").arg(output));
+    const auto at = [&](SK kind, int step) {
+        return Change{UnitSettings::Place(kind, channel), {}, {step, {}}};
+    };
+    return commit({at(SK::Threshold, value.threshold), at(SK::Ratio, value.ratio),
+                   at(SK::Attack, value.attack), at(SK::Release, value.release)},
+                  PageRoute(SK::Threshold), send);
+}

@@ -1,0 +1,119 @@
+// The one way a parameter of the unit changes. A change of any family (gain, mute, polarity,
+// source, delay, delay unit, equaliser band, crossover, limiter, whole-unit bypass) is checked
+// against the range table, skipped when the model already holds it, stored into the model,
+// handed to the link as the command(s) that carry it (with the gates and the pause the editor
+// has always used for that family), and announced: changed() with the exact values before and
+// after (what undo and A/B build on), modelChanged() for each value a view shows.
+//
+// Without a link (or with a link to no unit) a change is still checked, stored and announced;
+// nothing is sent. A load (a recall, a file) fills the model quietly through load(): views are
+// told, nothing is sent and nothing is announced as an edit.
+#pragma once
+
+#include "UnitSettings.h"
+
+#include <QObject>
+#include <QString>
+
+#include <vector>
+
+class LXover;
+class UnitLink;
+
+class UnitEdits : public QObject {
+    Q_OBJECT
+  public:
+    using Change = UnitSettings::Change;
+
+    // The gates around a change's frame: suspend polling and disable reception before, resume
+    // and enable after (Both); polling alone (the limiters); none (the whole-unit bypass and
+    // the polarity box of an output's own page).
+    enum class Gates { Both, PollingOnly, None };
+    // How a change goes on the wire: its gates and the pause after its frame (0: the frame
+    // goes out without a paced pause).
+    struct Route {
+        Gates gates = Gates::Both;
+        int pauseMs = 0;
+        bool operator==(const Route& o) const { return gates == o.gates && pauseMs == o.pauseMs; }
+    };
+    // How the editor's pages send a kind of value: gains and delays paced 100 ms, equaliser
+    // bands 50 ms, the limiters with the polling gate only, the bypass without gates, the
+    // others bracketed without a pause.
+    static Route PageRoute(SettingKind kind);
+    // How a planned set of changes is carried out (a settings file, the command-line tool):
+    // every command bracketed by both gates, with the editor's pause of its kind after it.
+    static Route PlanRoute(SettingKind kind);
+    // Which of the two an apply() uses for each of its changes.
+    enum class Routing { Page, Plan };
+
+    UnitEdits(LXover* model, UnitLink* link, QObject* parent = nullptr);
+
+    void setModel(LXover* model) { xover = model; }
+    LXover* model() const { return xover; }
+    // nullptr: off line, the model and the views change, nothing is sent.
+    void setLink(UnitLink* link) { linkTo = link; }
+    UnitLink* link() const { return linkTo; }
+
+    // One value changed, sent as the pages send it (or by the route given). send false keeps
+    // the change off the wire (the editor's send rule said no) but stores and announces it.
+    // False when the value is refused (reason in lastError(), nothing changed), or when the
+    // change was stored but its frame was not handed over to the link.
+    bool set(int place, const SettingValue& value, bool send = true);
+    bool set(int place, const SettingValue& value, Route route, bool send = true);
+
+    // Several changes as one action (an import, a copy, an undo step, a settings file): every
+    // value is checked first and a single refusal changes nothing; then each change that
+    // differs is stored and sent in the order given, and changed() carries them all at once.
+    // Sending stops at the first frame that is not handed over (with Routing::Plan each change
+    // is drained before the next, so "handed over" is known per change). Returns how many
+    // changes went out whole (all that differ when off line); -1 when refused.
+    int apply(const std::vector<Change>& changes, Routing routing = Routing::Page,
+              bool send = true);
+
+    // Typed entries of the families, in the unit's numbering: channel 0..7 (Input A, Input B,
+    // Output 1..6), output 0..5, band 0-based, side 0 inputs and 1 outputs.
+    bool setGain(int channel, int step, bool send = true);
+    bool setMute(int output, bool muted, bool send = true);
+    bool setPolarity(int output, bool inverted, Route route, bool send = true);
+    bool setSource(int output, int source, bool send = true);
+    bool setDelay(int channel, int samples, bool send = true);
+    bool setDelayUnit(int side, int unit, bool send = true);
+    bool setBypass(bool on, bool send = true);
+    // A whole band: one command carries it.
+    bool setBand(int channel, int band, const PeqBand& value, Route route, bool send = true);
+    // One side of an output's crossover (frequency step and slope code): one command.
+    bool setCrossover(int output, bool highPass, int freqStep, int slope, Route route,
+                      bool send = true);
+    // An output's whole limiter: one command.
+    bool setLimiter(int output, const LimiterParams& value, bool send = true);
+
+    // A quiet fill (a recall, a file, the unit's own state): stores the values unchecked
+    // against the current model, tells the views, sends and announces nothing.
+    void load(int place, const SettingValue& value);
+
+    // Why the last change was refused; empty when it was not.
+    const QString& lastError() const { return error; }
+
+  signals:
+    // An edit: every value it changed, each with its value before and after, in order.
+    void changed(const std::vector<UnitSettings::Change>& changes);
+    // A value the views show changed (by an edit or a load).
+    void modelChanged(int place);
+    // A change was refused; nothing changed.
+    void refused(const QString& reason);
+
+  private:
+    // Checks one value against the range table; the reason when it is refused.
+    static QString problemOf(int place, const SettingValue& value);
+    // Checks, stores and sends a group of values that one command carries (the fields of a
+    // band, of a crossover side, of a limiter, or one value).
+    bool commit(const std::vector<Change>& group, Route route, bool send);
+    // Sends the frames of one change within its gates and the link's change bracket.
+    bool sendFrames(const std::vector<LCmd>& commands, Route route);
+    bool refuse(const QString& reason);
+    bool mayReachUnit() const;
+
+    LXover* xover = nullptr;
+    UnitLink* linkTo = nullptr;
+    QString error;
+};
