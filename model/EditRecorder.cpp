@@ -1,0 +1,177 @@
+#include "EditRecorder.h"
+
+#include "EditLabels.h"
+
+#include <algorithm>
+
+EditRecorder::EditRecorder(const LXover& model, Apply apply, QObject* parent)
+    : QObject(parent), model(model), apply(std::move(apply)) {}
+
+void EditRecorder::Record(const std::vector<SettingChange>& changes) {
+    if (replaying || changes.empty()) return;
+    if (spreading) { // the linked copies, as the edit path made them
+        spreadChanges.insert(spreadChanges.end(), changes.begin(), changes.end());
+        return;
+    }
+    std::vector<SettingChange> all = changes;
+    if (!links.Groups().empty()) {
+        // The model already holds the given changes; the spread adds each linked copy that
+        // would change something after the change it copies.
+        const ChannelLinks::Spread spread = links.SpreadChanges(model, changes);
+        std::vector<SettingChange> copies;
+        for (const SettingChange& c : spread.changes) {
+            const bool given = std::any_of(changes.begin(), changes.end(), [&c](const auto& g) {
+                return g.place == c.place && g.to == c.to;
+            });
+            if (!given) copies.push_back(c);
+        }
+        if (!copies.empty()) {
+            spreading = true;
+            spreadChanges.clear();
+            apply(copies);
+            spreading = false;
+            all.insert(all.end(), spreadChanges.begin(), spreadChanges.end());
+            spreadChanges.clear();
+        }
+    }
+    if (actionDepth > 0) {
+        actionChanges.insert(actionChanges.end(), all.begin(), all.end());
+        return;
+    }
+    store(labelOf(all), all);
+}
+
+void EditRecorder::store(const QString& label, const std::vector<SettingChange>& changes) {
+    compare.History().Record(label, changes, dragId);
+    emit historyChanged();
+}
+
+QString EditRecorder::labelOf(const std::vector<SettingChange>& changes) {
+    for (const SettingChange& c : changes)
+        if (c.from != c.to) return EditLabels::Change(c.place, c.to);
+    return QString();
+}
+
+void EditRecorder::BeginAction(const QString& label) {
+    if (actionDepth++ == 0) {
+        actionLabel = label;
+        actionChanges.clear();
+    }
+}
+
+void EditRecorder::EndAction() {
+    if (actionDepth == 0 || --actionDepth > 0) return;
+    std::vector<SettingChange> changes;
+    changes.swap(actionChanges);
+    store(actionLabel, changes);
+}
+
+void EditRecorder::BeginDrag() {
+    if (dragId == 0) dragId = compare.History().NewMergeId();
+}
+
+void EditRecorder::EndDrag() {
+    dragId = 0;
+    compare.History().EndMerge();
+}
+
+int EditRecorder::replay(const std::vector<SettingChange>& changes) {
+    if (changes.empty()) return 0;
+    replaying = true;
+    const int whole = apply(changes);
+    replaying = false;
+    return whole;
+}
+
+bool EditRecorder::Undo() {
+    EndDrag();
+    std::vector<SettingChange> back = compare.History().Undo();
+    if (back.empty()) return false;
+    replay(EditHistory::OrderForApply(model, std::move(back)));
+    emit historyChanged();
+    return true;
+}
+
+bool EditRecorder::Redo() {
+    EndDrag();
+    std::vector<SettingChange> again = compare.History().Redo();
+    if (again.empty()) return false;
+    replay(EditHistory::OrderForApply(model, std::move(again)));
+    emit historyChanged();
+    return true;
+}
+
+void EditRecorder::Clear(EditHistory::ClearReason reason) {
+    EndDrag();
+    compare.History().Clear(reason);
+    emit historyChanged();
+    emit historyCleared(EditHistory::ClearedMessage(reason));
+}
+
+void EditRecorder::TransferFinished(PresetTransfers::Kind kind,
+                                    PresetTransfers::Outcome outcome) {
+    using Kind = PresetTransfers::Kind;
+    using Outcome = PresetTransfers::Outcome;
+    const bool done = outcome == Outcome::Done;
+    switch (kind) {
+    case Kind::Recall:
+        if (done) Clear(EditHistory::ClearReason::Recall);
+        break;
+    case Kind::Store:
+        if (done) Clear(EditHistory::ClearReason::Store);
+        break;
+    case Kind::Download:
+        if (done) Clear(EditHistory::ClearReason::Download);
+        break;
+    case Kind::SingleFile:
+        // A refused file changed nothing; any other end took the file into the model.
+        if (outcome != Outcome::Refused) Clear(EditHistory::ClearReason::FileLoad);
+        break;
+    case Kind::Upload:
+    case Kind::None:
+        break;
+    }
+}
+
+int EditRecorder::SwitchAB() {
+    EndDrag();
+    const std::vector<SettingChange> changes = compare.Switch(model);
+    const int whole = replay(changes);
+    emit activeChanged(compare.ActiveName());
+    if (whole >= 0 && whole < int(changes.size()))
+        emit switchCutShort(QStringLiteral("A/B switch cut short: %1 of %2 differing parameters "
+                                           "reached the unit")
+                                .arg(whole)
+                                .arg(changes.size()));
+    emit historyChanged();
+    return int(changes.size());
+}
+
+ChannelCopyPlan EditRecorder::CopyChannel(int source, const std::vector<int>& targets,
+                                          ChannelParts parts) {
+    ChannelCopyPlan plan = PlanChannelCopy(model, source, targets, parts);
+    if (!plan.ok || plan.changes.empty()) return plan;
+    BeginAction(plan.label);
+    apply(plan.changes);
+    EndAction();
+    return plan;
+}
+
+void EditRecorder::SetLinks(ChannelLinks kept) {
+    links = std::move(kept);
+    emit linksChanged();
+}
+
+bool EditRecorder::LinkChannel(int channel, const std::vector<int>& others, ChannelParts parts,
+                               QString* error) {
+    if (others.empty()) {
+        links.Unlink(channel);
+        emit linksChanged();
+        return true;
+    }
+    std::vector<int> group = others;
+    group.push_back(channel);
+    if (!links.Link(group, parts, error)) return false;
+    emit linksChanged();
+    return true;
+}

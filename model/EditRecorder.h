@@ -1,0 +1,108 @@
+// The editor's undo and redo, A/B compare, channel copy and channel links, over the one edit
+// path. Every change the edit path reports is recorded in the active settings' undo history,
+// one step per action: a control, a whole drag (while the button or key is held), an import,
+// a copy, a change spread over linked channels. Undo, redo, an A/B switch, a copy and the
+// linked copies of a change hand their changes back to the edit path, so they take the same
+// queue to the unit as any change and the views follow; what undo, redo and a switch apply is
+// not recorded again.
+#pragma once
+
+#include "ABCompare.h"
+#include "ChannelParts.h"
+#include "EditHistory.h"
+#include "PresetTransfers.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class EditRecorder : public QObject {
+    Q_OBJECT
+  public:
+    // Hands changes to the edit path, which stores them in the model, queues their commands
+    // and reports them back through Record. Returns how many of them went out whole (all of
+    // them off line), or -1 when the edit path refused them.
+    using Apply = std::function<int(const std::vector<SettingChange>& changes)>;
+
+    EditRecorder(const LXover& model, Apply apply, QObject* parent = nullptr);
+
+    // The edit path's report of the changes it made, each with its exact old and new value.
+    // Spreads them to linked channels first (for the parts their group shares).
+    void Record(const std::vector<SettingChange>& changes);
+
+    // Everything recorded between BeginAction and EndAction is one step under the label (an
+    // import, a copy). Actions nest; the outermost one names the step.
+    void BeginAction(const QString& label);
+    void EndAction();
+
+    // A button or key is held on a control: the changes until EndDrag fold into one step,
+    // which keeps each value from before the drag.
+    void BeginDrag();
+    void EndDrag();
+    bool Dragging() const { return dragId != 0; }
+
+    // Takes the last step back (redoes the last undone one) through the edit path. False when
+    // there is nothing to undo (redo).
+    bool Undo();
+    bool Redo();
+
+    // The active settings' history, for the Edit menu's words.
+    const EditHistory& History() const { return compare.History(); }
+    // Empties the active settings' history (the unit's state was replaced as a whole) and says
+    // so through historyCleared.
+    void Clear(EditHistory::ClearReason reason);
+    // A preset transfer ended: a recall, a store or a download that went through, or a file
+    // load that reached the model (whole or in part), replaces the unit's state as a whole.
+    void TransferFinished(PresetTransfers::Kind kind, PresetTransfers::Outcome outcome);
+
+    // Switches A/B: sends only the parameters in which the two settings differ; returns how
+    // many changes went to the edit path (0 when they are equal). When the link drops part of
+    // the way, switchCutShort says how many of them reached the unit.
+    int SwitchAB();
+    // "A" or "B".
+    QString ActiveName() const { return compare.ActiveName(); }
+    const ABCompare& Compare() const { return compare; }
+
+    // Copies the ticked parts of a channel to others of its kind as one step, sending only the
+    // values in which a target differs. The plan says why a copy was refused.
+    ChannelCopyPlan CopyChannel(int source, const std::vector<int>& targets, ChannelParts parts);
+
+    const ChannelLinks& Links() const { return links; }
+    void SetLinks(ChannelLinks kept);
+    // Links a channel with others of its kind for the given parts, replacing the group it was
+    // in; with no others it leaves its group. False, with the reason, when refused.
+    bool LinkChannel(int channel, const std::vector<int>& others, ChannelParts parts,
+                     QString* error = nullptr);
+
+  signals:
+    // The history's steps changed (a record, undo, redo, clear or A/B switch).
+    void historyChanged();
+    // The history was emptied: the status line's words.
+    void historyCleared(const QString& message);
+    // A/B switched: "A" or "B".
+    void activeChanged(const QString& name);
+    // The link dropped during a switch: the status line's words, how many of the differing
+    // parameters reached the unit.
+    void switchCutShort(const QString& message);
+    // The channel links changed.
+    void linksChanged();
+
+  private:
+    int replay(const std::vector<SettingChange>& changes);
+    void store(const QString& label, const std::vector<SettingChange>& changes);
+    static QString labelOf(const std::vector<SettingChange>& changes);
+
+    const LXover& model;
+    Apply apply;
+    ABCompare compare;
+    ChannelLinks links;
+    int dragId = 0;
+    bool replaying = false;
+    bool spreading = false;
+    std::vector<SettingChange> spreadChanges; // what the edit path reports while spreading
+    int actionDepth = 0;
+    QString actionLabel;
+    std::vector<SettingChange> actionChanges;
+};
