@@ -2,6 +2,8 @@
 
 #include "Clock.h"
 #include "ConnectionSettings.h"
+#include "EditCommands.h"
+#include "EditRecorder.h"
 #include "FAbout.h"
 #include "FDevChMSGForm.h"
 #include "FNewUnit.h"
@@ -127,6 +129,7 @@ TFrmain::TFrmain(UnitOwner& owner, QWidget* parent, const QString& settingsDir)
                    ? std::make_unique<ConnectionSettings>()
                    : std::make_unique<ConnectionSettings>(settingsDir, settingsDir);
     createWindows();
+    wireEditing();
     wireSession();
     sleepWatcher = new SleepWatcher(this);
     connect(sleepWatcher, &SleepWatcher::resumed, this, &TFrmain::systemResumed);
@@ -433,6 +436,37 @@ void TFrmain::createWindows() {
         New2->setEnabled(true);
         bnNew->setEnabled(true);
     });
+}
+
+// The editor's undo history, A/B compare and channel links, over the unit's one edit path:
+// the "Edit" menu and its keys work in this window too, and a cleared history is said in the
+// status line.
+void TFrmain::wireEditing() {
+    recorder = new EditRecorder(
+        unit.model(),
+        [this](const std::vector<SettingChange>& changes) {
+            return unit.edits().apply(changes, UnitEdits::Routing::Page,
+                                      fmXover418Form->canSend());
+        },
+        this);
+    connect(&unit.edits(), &UnitEdits::changed, recorder, &EditRecorder::Record);
+    connect(&transfers(), &PresetTransfers::finished, recorder,
+            [this](PresetTransfers::Kind kind, PresetTransfers::Outcome outcome) {
+                recorder->TransferFinished(kind, outcome);
+            });
+    connect(recorder, &EditRecorder::historyCleared, this,
+            [this](const QString& message) { setPanel(4, message); });
+    connect(recorder, &EditRecorder::switchCutShort, this,
+            [this](const QString& message) { setPanel(4, message); });
+    editCommands = new EditCommands(*fmXover418Form, *recorder);
+    editCommands->showMessage = [this](const QString& text) {
+        if (showMessage) showMessage(text);
+    };
+    QMenu* edit = editCommands->actions().MakeMenu(this);
+    edit->menuAction()->setObjectName(QStringLiteral("menuEditMenu"));
+    menuBar()->insertMenu(View->menuAction(), edit);
+    editCommands->actions().AddTo(this);
+    connect(&unit, &UnitOwner::stateLoaded, editCommands, &EditCommands::LoadLinks);
 }
 
 void TFrmain::wireSession() {

@@ -29,6 +29,8 @@ class TfmStroreName;
 class TfmXover418Form;
 class TransferProgressWindow;
 class TransferFlows;
+class EditCommands;
+class EditRecorder;
 class SettingsCompare;
 class PresetTransfers;
 class UnitRemoteLink;
@@ -108,6 +110,9 @@ class TFrmain : public QMainWindow {
     TDevChMSGForm* DevChMSGForm = nullptr;
     TransferProgressWindow* fmSingleProcess = nullptr; // TfmSingleProcess
     TFremote* Fremote = nullptr;
+    // The editor's undo history, A/B compare and channel links, and its Edit commands.
+    EditRecorder* recorder = nullptr;
+    EditCommands* editCommands = nullptr;
     // Resume from sleep on Linux (logind over the system bus).
     SleepWatcher* sleepWatcher = nullptr;
 
@@ -124,6 +129,7 @@ class TFrmain : public QMainWindow {
     void buildStartNote(QWidget* workspace);
     void createWindows();
     void wireSession();
+    void wireEditing();
     void newUnitChosen(const QString& name, int number);
     void showNewUnit();
     void showAbout();
