@@ -442,6 +442,7 @@ void TFrmain::createWindows() {
 // the "Edit" menu and its keys work in this window too, and a cleared history is said in the
 // status line.
 void TFrmain::wireEditing() {
+    fmXover418Form->setEdits(&unit.edits());
     recorder = new EditRecorder(
         unit.model(),
         [this](const std::vector<SettingChange>& changes) {
@@ -464,7 +465,7 @@ void TFrmain::wireEditing() {
     };
     QMenu* edit = editCommands->actions().MakeMenu(this);
     edit->menuAction()->setObjectName(QStringLiteral("menuEditMenu"));
-    menuBar()->insertMenu(View->menuAction(), edit);
+    menuBar()->insertMenu(Action1->menuAction(), edit);
     editCommands->actions().AddTo(this);
     connect(&unit, &UnitOwner::stateLoaded, editCommands, &EditCommands::LoadLinks);
 }

@@ -76,15 +76,18 @@ void EditCommands::buildChannelButtons(int channel) {
     const QString words = UnitWords::ChannelWords(channel);
     auto* note = new QLabel(bar);
     note->setObjectName(QStringLiteral("lbLinked%1").arg(n));
-    note->setAccessibleName(words + QStringLiteral(" link"));
     note->hide();
     row->insertWidget(0, note);
     auto* copy = new QPushButton(QStringLiteral("Copy to…"), bar);
     copy->setObjectName(QStringLiteral("btCopyTo%1").arg(n));
-    copy->setAccessibleName(QStringLiteral("Copy ") + words + QStringLiteral(" to…"));
+    const QString others = channel < LXover::kInputs ? QStringLiteral("inputs")
+                                                     : QStringLiteral("outputs");
+    copy->setAccessibleName(copy->text() + QStringLiteral(" other ") + others +
+                            QStringLiteral(" from ") + words);
     auto* link = new QPushButton(QStringLiteral("Link…"), bar);
     link->setObjectName(QStringLiteral("btLink%1").arg(n));
-    link->setAccessibleName(QStringLiteral("Link ") + words + QStringLiteral(" with…"));
+    link->setAccessibleName(link->text() + QStringLiteral(" ") + words +
+                            QStringLiteral(" with other ") + others);
     for (QPushButton* b : {copy, link}) {
         if (QWidget* last = row->itemAt(row->count() - 1)->widget()) {
             b->setFixedHeight(last->height());

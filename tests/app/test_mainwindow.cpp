@@ -107,8 +107,9 @@ class TestMainWindow : public QObject {
             titles << a->text();
             visible << (a->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"));
         }
-        QCOMPARE(titles, (QStringList{"&File", "&Action", "&View", "&Help", "Connect"}));
-        QCOMPARE(visible, (QStringList{"shown", "hidden", "shown", "shown", "shown"}));
+        QCOMPARE(titles,
+                 (QStringList{"&File", "Edit", "&Action", "&View", "&Help", "Connect"}));
+        QCOMPARE(visible, (QStringList{"shown", "shown", "hidden", "shown", "shown", "shown"}));
         QVERIFY(action("StartusBar1")->isChecked());
         QVERIFY(action("ToolBar2")->isChecked());
     }

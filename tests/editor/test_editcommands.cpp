@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSlider>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -24,9 +25,9 @@ namespace {
 
 const QString kAddress = QStringLiteral("192.168.1.20:5000");
 
-// The editor on a recording link with the edit path and the recorder the program gives it.
+// The editor on a recording link, with a recorder over the editor's edit path.
 struct EditingFixture : EditorFixture {
-    UnitEdits edits{&model, &link};
+    UnitEdits& edits = editor.edits();
     EditRecorder recorder{model, [this](const std::vector<SettingChange>& changes) {
                               return edits.apply(changes);
                           }};
@@ -93,24 +94,31 @@ class TestEditCommands : public QObject {
         QCOMPARE(int(f.model.GetGain(4)), 68);
     }
 
-    // A change made while a button is held in the editor folds into one step with the others
-    // made until it is released.
+    // The moves of Output 1's gain slider while the button is held on it are one step; its
+    // undo sends the gain from before the drag.
     void heldButtonIsOneStep() {
         EditingFixture f;
         f.editor.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f.editor));
-        QWidget* target = f.editor.pages();
-        QTest::mousePress(target, Qt::LeftButton, {}, QPoint(5, 5));
+        auto* bar = f.get<QSlider>("Ltrb", 3);
+        QVERIFY(bar != nullptr);
+        const int before = f.model.GetGain(2);
+        const QPoint grip(bar->width() / 2, bar->height() / 2);
+        QTest::mousePress(bar, Qt::LeftButton, {}, grip);
+        const int start = bar->value();
         for (int move = 1; move <= 30; ++move)
-            QVERIFY(f.edits.setGain(2, 42 + move));
-        QTest::mouseRelease(target, Qt::LeftButton, {}, QPoint(5, 5));
-        QVERIFY(f.edits.setGain(2, 80)); // after the release: a step of its own
+            bar->setValue(start + (move % 2 ? move : -move) / 2);
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, grip);
+        QVERIFY(f.model.GetGain(2) != before);
+        QCOMPARE(f.recorder.History().UndoCount(), 1);
+        QVERIFY(f.edits.setGain(2, before == 80 ? 81 : 80)); // after the release: a step of its own
         QCOMPARE(f.recorder.History().UndoCount(), 2);
         QVERIFY(f.recorder.Undo());
         f.link.clear();
         QVERIFY(f.recorder.Undo());
-        QCOMPARE(int(f.model.GetGain(2)), 42);
+        QCOMPARE(int(f.model.GetGain(2)), before);
         QCOMPARE(int(f.link.sends().size()), 1);
+        QCOMPARE(int(f.link.sends().front().payload.at(1)), before);
         QVERIFY(!f.recorder.History().CanUndo());
     }
 
