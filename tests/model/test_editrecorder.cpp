@@ -187,6 +187,33 @@ class TestEditRecorder : public QObject {
         QCOMPARE(b.recorder.History().UndoCount(), paths.size());
     }
 
+    // A recall (a quiet load of the model) on B replaces B alone: A comes back whole, and B
+    // comes back as recalled.
+    void recallReplacesActiveOnly() {
+        Bench b;
+        const LXover a = b.model;
+        QCOMPARE(b.recorder.SwitchAB(), 0); // to B
+        QVERIFY(b.edits.setGain(2, 70));
+        LXover recalled = b.model;
+        recalled.LoadFactoryPreset(3);
+        for (const auto& [place, value] :
+             UnitSettings::FromModel(recalled, UnitSettings::Scope::Live))
+            if (UnitSettings::Settable(UnitSettings::Paths()[std::size_t(place)].kind))
+                b.edits.load(place, value);
+        b.recorder.TransferFinished(PresetTransfers::Kind::Recall, PresetTransfers::Outcome::Done);
+        QVERIFY(!b.recorder.History().CanUndo());
+        const Settings onB = UnitSettings::FromModel(b.model, UnitSettings::Scope::Live);
+
+        QVERIFY(b.recorder.SwitchAB() > 0); // to A
+        QVERIFY(UnitSettings::Differences(UnitSettings::FromModel(b.model, UnitSettings::Scope::Live),
+                                          UnitSettings::FromModel(a, UnitSettings::Scope::Live))
+                    .isEmpty());
+        QVERIFY(b.recorder.SwitchAB() > 0); // to B, as recalled
+        QVERIFY(UnitSettings::Differences(UnitSettings::FromModel(b.model, UnitSettings::Scope::Live),
+                                          onB)
+                    .isEmpty());
+    }
+
     void switchCutShortSaysHowFar() {
         Bench b;
         QCOMPARE(b.recorder.SwitchAB(), 0);
