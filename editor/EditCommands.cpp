@@ -76,6 +76,10 @@ void EditCommands::buildChannelButtons(int channel) {
     const QString words = UnitWords::ChannelWords(channel);
     auto* note = new QLabel(bar);
     note->setObjectName(QStringLiteral("lbLinked%1").arg(n));
+    // The note stands on the plot's dark ground, in the plot's light text colour.
+    QPalette light = note->palette();
+    light.setColor(QPalette::WindowText, Qt::white);
+    note->setPalette(light);
     note->hide();
     row->insertWidget(0, note);
     auto* copy = new QPushButton(QStringLiteral("Copy to…"), bar);

@@ -20,7 +20,8 @@
 # the editor's "Limiters" page reached with the keyboard (Ctrl+Tab) with the focus in Output
 # 3's threshold, as docs/screenshots/keyboard-focus.png; "scripts/screenshot.sh marker-focus"
 # takes the "Out 1" page with band 3's marker on the plot chosen and moved with the keyboard,
-# as docs/screenshots/marker-focus.png.
+# as docs/screenshots/marker-focus.png; "scripts/screenshot.sh editing" takes the "Out 1" page
+# linked with Out 2, A/B on B and the editor's Edit menu open, as docs/screenshots/editing.png.
 # Runs zendrio-scenes (the editor program, built from gallery/, which stages these scenes)
 # under a virtual X server (xvfb-run).
 set -euo pipefail
@@ -101,6 +102,11 @@ elif [ "$scene" = focus ]; then
 elif [ "$scene" = marker-focus ]; then
     out=docs/screenshots/marker-focus.png
     ZENDRIO_START_SCENE=marker-focus ZENDRIO_START_SCENE_FILE="$PWD/$out" \
+        xvfb-run -a -s "-screen 0 1280x800x24" "$program" --connect "127.0.0.1:$port"
+    echo "saved $out"
+elif [ "$scene" = editing ]; then
+    out=docs/screenshots/editing.png
+    ZENDRIO_START_SCENE=editing ZENDRIO_START_SCENE_FILE="$PWD/$out" \
         xvfb-run -a -s "-screen 0 1280x800x24" "$program" --connect "127.0.0.1:$port"
     echo "saved $out"
 elif [ "$scene" = strip ]; then

@@ -1,12 +1,18 @@
 #include "StartScenes.h"
 
+#include "EditActions.h"
+#include "EditCommands.h"
+#include "EditRecorder.h"
 #include "FXoverM418.h"
 #include "Frmain.h"
+#include "UnitOwner.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
 
@@ -65,6 +71,28 @@ void showMarkerFocus(TFrmain& main, const QString& path) {
                        [&main, editor, path] { saveAndEnd(main, editor->grab(), path); });
 }
 
+// The "Out 1" page linked with Out 2, Output 1's gain changed twice (so Out 2 follows) and
+// undone once, A/B switched to B, and the editor's Edit menu open; then the picture of the
+// editor with its menu.
+void showEditing(TFrmain& main, const QString& path) {
+    TfmXover418Form* editor = main.fmXover418Form;
+    EditCommands* commands = main.editCommands;
+    commands->actions().SwitchAB()->trigger();
+    main.recorder->LinkChannel(2, {3}, ChannelPartWords::DefaultLinkParts());
+    UnitEdits& edits = main.unit.edits();
+    const int gain = main.unit.model().GetGain(2);
+    edits.setGain(2, gain - 8, editor->canSend());
+    edits.setGain(2, gain - 12, editor->canSend());
+    commands->actions().Undo()->trigger();
+    editor->selectPage(TfmXover418Form::channelPage(2));
+    QMenuBar* bar = commands->editorMenuBar();
+    QMenu* menu = bar->actions().first()->menu();
+    menu->popup(bar->mapToGlobal(QPoint(0, bar->height())));
+    QTimer::singleShot(800, &main, [&main, editor, path] {
+        saveAndEnd(main, editor->screen()->grabWindow(0).copy(editor->frameGeometry()), path);
+    });
+}
+
 void focusScene(TFrmain& main, const QString& path, void (*show)(TFrmain&, const QString&)) {
     // Ends with exit code 2 unless the unit is reached within 15 s.
     auto* timeout = new QTimer(&main);
@@ -92,6 +120,8 @@ bool runStartScene(TFrmain& main) {
                            [&main, path] { saveAndEnd(main, main.screen()->grabWindow(0), path); });
     } else if (scene == QLatin1String("marker-focus")) {
         focusScene(main, path, showMarkerFocus);
+    } else if (scene == QLatin1String("editing")) {
+        focusScene(main, path, showEditing);
     } else {
         focusScene(main, path, showKeyboardFocus);
     }
