@@ -450,6 +450,8 @@ void TFrmain::wireEditing() {
                                       fmXover418Form->canSend());
         },
         this);
+    // Undo, redo, a switch and a copy wait while a preset transfer owns the link.
+    recorder->mayApply = [this] { return transfers().running() == PresetTransfers::Kind::None; };
     connect(&unit.edits(), &UnitEdits::changed, recorder, &EditRecorder::Record);
     connect(&transfers(), &PresetTransfers::finished, recorder,
             [this](PresetTransfers::Kind kind, PresetTransfers::Outcome outcome) {

@@ -85,6 +85,7 @@ int EditRecorder::replay(const std::vector<SettingChange>& changes) {
 
 bool EditRecorder::Undo() {
     EndDrag();
+    if (mayApply && !mayApply()) return false;
     std::vector<SettingChange> back = compare.History().Undo();
     if (back.empty()) return false;
     replay(EditHistory::OrderForApply(model, std::move(back)));
@@ -94,6 +95,7 @@ bool EditRecorder::Undo() {
 
 bool EditRecorder::Redo() {
     EndDrag();
+    if (mayApply && !mayApply()) return false;
     std::vector<SettingChange> again = compare.History().Redo();
     if (again.empty()) return false;
     replay(EditHistory::OrderForApply(model, std::move(again)));
@@ -135,6 +137,7 @@ void EditRecorder::TransferFinished(PresetTransfers::Kind kind,
 
 int EditRecorder::SwitchAB() {
     EndDrag();
+    if (mayApply && !mayApply()) return 0;
     const std::vector<SettingChange> changes = compare.Switch(model);
     const int whole = replay(changes);
     emit activeChanged(compare.ActiveName());
@@ -150,6 +153,10 @@ int EditRecorder::SwitchAB() {
 ChannelCopyPlan EditRecorder::CopyChannel(int source, const std::vector<int>& targets,
                                           ChannelParts parts) {
     ChannelCopyPlan plan = PlanChannelCopy(model, source, targets, parts);
+    if (plan.ok && mayApply && !mayApply()) {
+        plan.ok = false;
+        plan.error = QStringLiteral("Wait until the preset transfer has ended.");
+    }
     if (!plan.ok || plan.changes.empty()) return plan;
     BeginAction(plan.label);
     apply(plan.changes);

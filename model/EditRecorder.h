@@ -28,6 +28,10 @@ class EditRecorder : public QObject {
 
     EditRecorder(const LXover& model, Apply apply, QObject* parent = nullptr);
 
+    // Whether the edit path may take changes now; unset: always. While it says no (a preset
+    // transfer owns the link), undo, redo, an A/B switch and a copy do nothing.
+    std::function<bool()> mayApply;
+
     // The edit path's report of the changes it made, each with its exact old and new value.
     // Spreads them to linked channels first (for the parts their group shares).
     void Record(const std::vector<SettingChange>& changes);
@@ -58,7 +62,7 @@ class EditRecorder : public QObject {
     void TransferFinished(PresetTransfers::Kind kind, PresetTransfers::Outcome outcome);
 
     // Switches A/B: sends only the parameters in which the two settings differ; returns how
-    // many changes went to the edit path (0 when they are equal). When the link drops part of
+    // many changes went to the edit path (0 when they are equal or it may not switch now). When the link drops part of
     // the way, switchCutShort says how many of them reached the unit.
     int SwitchAB();
     // "A" or "B".

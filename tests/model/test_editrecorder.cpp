@@ -397,6 +397,31 @@ class TestEditRecorder : public QObject {
         }
     }
 
+    // While a preset transfer owns the link, the recorder's own changes wait: nothing is sent
+    // and the history and A/B stay as they were.
+    void nothingWhileTransferRuns() {
+        Bench b;
+        QVERIFY(b.edits.setGain(2, 70));
+        QVERIFY(b.edits.setGain(3, 71));
+        QVERIFY(b.recorder.Undo());
+        bool transfer = true;
+        b.recorder.mayApply = [&transfer] { return !transfer; };
+        b.link.clear();
+        QVERIFY(!b.recorder.Undo());
+        QVERIFY(!b.recorder.Redo());
+        QCOMPARE(b.recorder.SwitchAB(), 0);
+        QCOMPARE(b.recorder.ActiveName(), QStringLiteral("A"));
+        const ChannelCopyPlan copy = b.recorder.CopyChannel(2, {4}, ChannelPart::Gain);
+        QVERIFY(!copy.ok);
+        QVERIFY(!copy.error.isEmpty());
+        QVERIFY(b.link.sends().empty());
+        QCOMPARE(b.recorder.History().UndoCount(), 1);
+        QCOMPARE(b.recorder.History().RedoCount(), 1);
+        transfer = false;
+        QVERIFY(b.recorder.Redo());
+        QCOMPARE(b.step("Out2.gain_db"), 71);
+    }
+
     void undoOffLineChangesModelOnly() {
         Bench b;
         QVERIFY(b.edits.setGain(2, 70));
