@@ -13,7 +13,11 @@ QString ABCompare::ActiveName() const {
 }
 
 std::vector<SettingChange> ABCompare::Switch(const LXover& model) {
-    if (!started) Start(model);
+    if (!started) { // B becomes a copy of A; A keeps the history it has so far
+        const Settings now = UnitSettings::FromModel(model, UnitSettings::Scope::Live);
+        kept = {now, now};
+        started = true;
+    }
     const Slot other = active == Slot::A ? Slot::B : Slot::A;
     kept[index(active)] = UnitSettings::FromModel(model, UnitSettings::Scope::Live);
     UnitSettings::Plan plan = UnitSettings::PlanChanges(model, kept[index(other)]);

@@ -28,7 +28,8 @@ class ABCompare {
 
     // Switches to the other settings: keeps the model as the active one and gives the changes
     // that bring the model to the other one, in an order the unit can take; nothing when
-    // they are equal. Before Start, B is taken as a copy of the model.
+    // they are equal. Before Start, B is taken as a copy of the model and the active history
+    // is kept.
     std::vector<SettingChange> Switch(const LXover& model);
 
     // The settings kept for a slot; the active one as it was at the last switch or start.

@@ -214,6 +214,18 @@ class TestEditRecorder : public QObject {
                     .isEmpty());
     }
 
+    // Steps recorded before A/B is first used stay A's.
+    void firstSwitchKeepsHistory() {
+        Bench b;
+        QVERIFY(b.edits.setGain(2, 70));
+        QCOMPARE(b.recorder.SwitchAB(), 0);
+        QVERIFY(!b.recorder.History().CanUndo()); // B's own history
+        QCOMPARE(b.recorder.SwitchAB(), 0);
+        QCOMPARE(b.recorder.History().UndoCount(), 1);
+        QVERIFY(b.recorder.Undo());
+        QCOMPARE(b.step("Out1.gain_db"), fill::gains[2]);
+    }
+
     void switchCutShortSaysHowFar() {
         Bench b;
         QCOMPARE(b.recorder.SwitchAB(), 0);
