@@ -18,6 +18,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <set>
 
 class TestUndoE2E : public QObject {
     Q_OBJECT
@@ -125,7 +126,16 @@ class TestUndoE2E : public QObject {
         const ChannelCopyPlan plan = recorder.CopyChannel(
             2, {3, 4}, ChannelPart::Equaliser | ChannelPart::Crossovers);
         QVERIFY2(plan.ok, qPrintable(plan.error));
-        QVERIFY(waitReceived(*sim, before + plan.changes.size()));
+        // At least one command per band or crossover side that changed.
+        std::set<std::pair<int, int>> commands;
+        for (const SettingChange& c : plan.changes) {
+            const SettingPath& p = UnitSettings::Paths()[std::size_t(c.place)];
+            const bool highPass =
+                p.kind == SettingKind::HighPassFreq || p.kind == SettingKind::HighPassSlope;
+            commands.insert({p.channel, p.band >= 0 ? p.band : highPass ? 10 : 11});
+        }
+        QVERIFY(!commands.empty());
+        QVERIFY(waitReceived(*sim, before + commands.size()));
         for (int o : {1, 2}) {
             QCOMPARE(unit->model().GetXover(o), unit->model().GetXover(0));
             for (int k = 0; k < 5; ++k)

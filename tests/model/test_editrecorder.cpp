@@ -9,6 +9,7 @@
 #include "UnitEdits.h"
 
 #include <QSignalSpy>
+#include <map>
 #include <QtTest>
 
 namespace {
@@ -28,11 +29,6 @@ struct Bench {
     }
     int step(const char* path) const { return UnitSettings::Value(model, placeOf(path)).step; }
 };
-
-// The channel byte of a band frame and the output byte of a crossover frame.
-int bandChannel(const QByteArray& f) {
-    return f.at(0) == 0x08 ? int(uint8_t(f.at(1))) : -1;
-}
 
 } // namespace
 
@@ -250,27 +246,41 @@ class TestEditRecorder : public QObject {
             2, {3, 4}, ChannelPart::Equaliser | ChannelPart::Crossovers);
         QVERIFY2(plan.ok, qPrintable(plan.error));
 
-        // One change (and one command) per differing value, counted from ModelFill's tables.
+        // Only the bands and crossover sides that differ are sent, each ending with the
+        // source's values (one command per differing value, or one per band or side when the
+        // edit path sends a band's fields together); counted from ModelFill's tables.
+        std::map<QByteArray, QByteArray> wanted; // command (code, channel, band) → last frame
         int differing = 0;
         for (int o : {1, 2}) {
             for (int band = 0; band < 5; ++band) {
                 const PeqBand s = fill::outBand(0, band);
                 const PeqBand t = before.GetPeq(1, o, band);
-                differing += (s.freqIndex != t.freqIndex) + (s.gainIndex != t.gainIndex) +
-                             (s.qIndex != t.qIndex) + (s.type != t.type) + (s.bypass != t.bypass);
+                const int fields = (s.freqIndex != t.freqIndex) + (s.gainIndex != t.gainIndex) +
+                                   (s.qIndex != t.qIndex) + (s.type != t.type) +
+                                   (s.bypass != t.bypass);
+                differing += fields;
+                if (fields > 0)
+                    wanted[frame({0x08, 2 + o, band})] =
+                        frame({0x08, 2 + o, band, s.gainIndex, s.freqIndex >> 8,
+                               s.freqIndex & 0xFF, s.qIndex, s.type, s.bypass});
             }
             const XoverParams s = fill::xover(0), t = fill::xover(o);
             differing += (s.hpFreqIndex != t.hpFreqIndex) + (s.lpFreqIndex != t.lpFreqIndex) +
                          (s.hpSlope != t.hpSlope) + (s.lpSlope != t.lpSlope);
+            if (s.hpFreqIndex != t.hpFreqIndex || s.hpSlope != t.hpSlope)
+                wanted[frame({0x0D, o})] =
+                    frame({0x0D, o, s.hpFreqIndex >> 8, s.hpFreqIndex & 0xFF, s.hpSlope});
+            if (s.lpFreqIndex != t.lpFreqIndex || s.lpSlope != t.lpSlope)
+                wanted[frame({0x11, o})] =
+                    frame({0x11, o, s.lpFreqIndex >> 8, s.lpFreqIndex & 0xFF, s.lpSlope});
         }
+        QVERIFY(wanted.count(frame({0x08, 3, 1})) == 0); // Output 2 band 2 already equal
         const Frames frames = sentFrames(b.link);
-        QCOMPARE(frames.size(), differing);
-        for (const QByteArray& f : frames) {
-            QVERIFY(f.at(0) == 0x08 || f.at(0) == 0x0D || f.at(0) == 0x11);
-            QVERIFY(!(bandChannel(f) == 3 && f.at(2) == 1)); // Output 2 band 2 left alone
-            QVERIFY(bandChannel(f) != 2);                     // the source is never sent
-            if (f.at(0) != 0x08) QVERIFY(f.at(1) == 1 || f.at(1) == 2); // crossovers of 2, 3
-        }
+        QVERIFY(frames.size() <= differing);
+        std::map<QByteArray, QByteArray> last;
+        for (const QByteArray& f : frames)
+            last[f.left(f.at(0) == 0x08 ? 3 : 2)] = f;
+        QCOMPARE(last, wanted);
         for (int o : {1, 2}) {
             QCOMPARE(b.model.GetXover(o), fill::xover(0));
             for (int band = 0; band < 5; ++band)
