@@ -6,11 +6,11 @@
 #include "FXoverM418.h"
 #include "Feq.h"
 #include "GainsEditor.h"
-#include "Lcmd.h"
 #include "Lxover.h"
 #include "Mroutine.h"
 #include "PEQControl.h"
 #include "PeqSteps.h"
+#include "UnitEdits.h"
 #include "UnitLink.h"
 #include "UnitWords.h"
 #include "UpDown.h"
@@ -24,6 +24,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopedValueRollback>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -375,38 +377,90 @@ void ChannelEditor::RedrawChannel() {
     form.DrawGlobalCurve(channel);
 }
 
-// --- sending -------------------------------------------------------------------------------------
+// --- changing through the edit path --------------------------------------------------------------
 
-void ChannelEditor::send(const LCmd& cmd, bool paced) {
-    UnitLink* link = form.link();
-    if (link == nullptr) return;
-    form.BracketSend(false);
-    if (paced)
-        link->SendCommandPaced(cmd, false, DragPauseMs);
-    else
-        link->SendCommand(cmd);
-    form.BracketSend(true);
+// A band or a crossover side the page itself changes: the page shows it already, so the edit
+// path's notification of it is not shown again.
+bool ChannelEditor::changeBand(int band, const PeqBand& v, bool send) {
+    const QScopedValueRollback<bool> own(reporting, true);
+    return form.edits().setBand(channel, band, v, UnitEdits::PageRoute(SettingKind::BandGain),
+                                send);
 }
 
-void ChannelEditor::sendBand(int band, const PeqBand& v) {
-    if (LXover* model = form.model())
-        model->SetPeq(isOutput() ? 1 : 0, isOutput() ? channel - 2 : channel, band, v);
-    const auto unit = uint8_t(form.link() != nullptr ? form.link()->unit() : 0);
-    send(CM_MCS_CHG_PEQ(unit, uint8_t(channel), uint8_t(band), uint8_t(v.gainIndex),
-                        uint16_t(v.freqIndex), uint8_t(v.qIndex), v.type, v.bypass),
-         true);
+bool ChannelEditor::changeCrossover(bool highPass, int freqIndex, int slope, int pauseMs,
+                                    bool send) {
+    const QScopedValueRollback<bool> own(reporting, true);
+    return form.edits().setCrossover(channel - 2, highPass, freqIndex, slope,
+                                     {UnitEdits::Gates::Both, pauseMs}, send);
 }
 
-void ChannelEditor::sendCrossover(bool highPass, int freqIndex, int slope, bool paced) {
-    const auto unit = uint8_t(form.link() != nullptr ? form.link()->unit() : 0);
-    const auto output = uint8_t(channel - 2);
-    // The model may hold what the unit sent; only steps and codes the unit knows go back.
-    const auto step = uint16_t(std::clamp(freqIndex, 0, 300));
-    const auto code = uint8_t(std::clamp(slope, 0, 20));
-    if (highPass)
-        send(CM_MCS_HIGH_PASS(unit, output, step, code), paced);
-    else
-        send(CM_MCS_LOW_PASS(unit, output, step, code), paced);
+void ChannelEditor::ShowPlace(int place) {
+    const LXover* model = form.model();
+    if (reporting || model == nullptr || place < 0 ||
+        place >= int(UnitSettings::Paths().size()))
+        return;
+    const SettingPath& p = UnitSettings::Paths()[std::size_t(place)];
+    if (p.channel != channel) return;
+    switch (p.kind) {
+    case SettingKind::BandType:
+    case SettingKind::BandFreq:
+    case SettingKind::BandGain:
+    case SettingKind::BandQ:
+    case SettingKind::BandBypass: {
+        LMyPeq* peq = equaliser();
+        if (peq == nullptr) return;
+        {
+            const QSignalBlocker quiet(peq);
+            LoadBand(*model, p.band);
+        }
+        RedrawChannel();
+        break;
+    }
+    case SettingKind::HighPassSlope:
+    case SettingKind::HighPassFreq:
+    case SettingKind::LowPassSlope:
+    case SettingKind::LowPassFreq:
+        LoadCrossovers(*model);
+        RedrawChannel();
+        break;
+    default:
+        break;
+    }
+}
+
+void ChannelEditor::ApplyBands(const std::vector<PeqBand>& bands) {
+    LMyPeq* peq = equaliser();
+    if (peq == nullptr || bands.size() != std::size_t(bandCount())) return;
+    std::vector<UnitSettings::Change> changes;
+    for (int k = 0; k < bandCount(); ++k) {
+        const PeqBand& b = bands[std::size_t(k)];
+        {
+            // The control reports each value it takes; the bands are reported once, together.
+            const QSignalBlocker quiet(peq);
+            peq->SetFreqValue(k, StepFrequency(b.freqIndex));
+            peq->SetQValue(k, StepQ(b.qIndex));
+            peq->SetGainValue(k, StepGainDb(b.gainIndex));
+            peq->setTypeValue(k, std::clamp<int>(b.type, 0, 2));
+            peq->SetBypassValue(k, b.bypass != 0);
+            peq->SetPeqIndex(k);
+        }
+        // As the page sends any band: a by-passed band at 0 dB.
+        const PeqBand v = bandForUnit(k, peq->GetFreqValue(k),
+                                      peq->GetBypassValue(k) ? 0.0 : peq->GetGainValue(k));
+        const auto at = [&](SettingKind kind, int step) {
+            changes.push_back({UnitSettings::Place(kind, channel, k), {}, {step, {}}});
+        };
+        at(SettingKind::BandType, v.type);
+        at(SettingKind::BandFreq, v.freqIndex);
+        at(SettingKind::BandGain, v.gainIndex);
+        at(SettingKind::BandQ, v.qIndex);
+        at(SettingKind::BandBypass, v.bypass);
+    }
+    {
+        const QScopedValueRollback<bool> own(reporting, true);
+        form.edits().apply(changes, UnitEdits::Routing::Page, form.canSend());
+    }
+    RedrawChannel();
 }
 
 PeqBand ChannelEditor::ShownBand(int band) const {
@@ -451,9 +505,7 @@ void ChannelEditor::LMyPeq1Change() {
     RedrawBand(slot);
     form.DrawGlobalCurve(channel);
 
-    // Offline the model is left alone: it takes the editor's bands when it collects them.
-    if (!form.canSend()) return;
-    sendBand(k, bandForUnit(k, s.freq, gain));
+    changeBand(k, bandForUnit(k, s.freq, gain), form.canSend());
 }
 
 // --- crossovers ----------------------------------------------------------------------------------
@@ -485,9 +537,8 @@ bool ChannelEditor::stepperChanging(bool highPass, int newPosition) {
     if (form.suppressSend || form.firstFillPending) return true;
     Crossover x;
     if (!findCrossover(highPass, x)) return true;
-    const int o = channel - 2;
-    LXover* model = form.model();
-    XoverParams rec = model != nullptr ? model->GetXover(o) : XoverParams{};
+    const LXover* model = form.model();
+    const XoverParams rec = model != nullptr ? model->GetXover(channel - 2) : XoverParams{};
 
     const int b = std::clamp(newPosition, StepperMin, StepperMax);
     const int p = x.otherStepper->Position();
@@ -498,18 +549,12 @@ bool ChannelEditor::stepperChanging(bool highPass, int newPosition) {
     if (highPass ? hz > otherHz : hz < otherHz) return false;
 
     hz = TfmXover418Form::SnapXoverFreq(hz);
-    form.SetXoverFreq(o, highPass ? 0 : 1, hz);
     TfmXover418Form::WriteXoverFreq(x.box, hz);
     if (!highPass)
         x.box->setText(QString::number(FormatDoublePre(1, hz) * 0.001, 'f', 2) +
                        QStringLiteral("KHZ"));
 
-    (highPass ? rec.hpFreqIndex : rec.lpFreqIndex) = b + 170;
-    (highPass ? rec.lpFreqIndex : rec.hpFreqIndex) = p + 170;
-    if (model != nullptr) model->SetXover(o, rec);
-    if (form.canSend())
-        sendCrossover(highPass, highPass ? rec.hpFreqIndex : rec.lpFreqIndex,
-                      highPass ? rec.hpSlope : rec.lpSlope, false);
+    changeCrossover(highPass, b + 170, highPass ? rec.hpSlope : rec.lpSlope, 0, form.canSend());
 
     designCrossover(highPass, x.slopes->currentIndex(), hz);
     form.DrawGlobalCurve(channel);
@@ -532,16 +577,12 @@ void ChannelEditor::slopeSelected(bool highPass) {
     QComboBox* lpList = highPass ? x.otherSlopes : x.slopes;
     if (hpList->currentIndex() < 0 || lpList->currentIndex() < 0) return;
     const int o = channel - 2;
-    LXover* model = form.model();
-    XoverParams rec = model != nullptr ? model->GetXover(o) : XoverParams{};
-    rec.hpSlope = uint8_t(hpList->currentIndex());
-    rec.lpSlope = uint8_t(lpList->currentIndex());
+    const LXover* model = form.model();
+    const XoverParams rec = model != nullptr ? model->GetXover(o) : XoverParams{};
     const double hz = form.GetXoverFreq(o, highPass ? 0 : 1);
 
-    if (form.canSend())
-        sendCrossover(highPass, highPass ? rec.hpFreqIndex : rec.lpFreqIndex,
-                      highPass ? rec.hpSlope : rec.lpSlope, false);
-    if (model != nullptr) model->SetXover(o, rec);
+    changeCrossover(highPass, highPass ? rec.hpFreqIndex : rec.lpFreqIndex,
+                    x.slopes->currentIndex(), 0, form.canSend());
 
     designCrossover(highPass, x.slopes->currentIndex(), hz);
     form.DrawGlobalCurve(channel);
@@ -662,7 +703,7 @@ void ChannelEditor::dragBand(int slot, double hz, double gainDb) {
     s.alpha = s.beta = 0.0;
     RedrawBand(slot);
     peq->SetGainFreq(k, hz, gainDb); // its change is ignored while sending is suppressed
-    if (dragMaySend()) sendBand(k, bandForUnit(k, hz, gainDb));
+    changeBand(k, bandForUnit(k, hz, gainDb), dragMaySend());
     form.DrawGlobalCurve(channel);
 }
 
@@ -671,9 +712,8 @@ void ChannelEditor::dragBand(int slot, double hz, double gainDb) {
 void ChannelEditor::dragCrossover(bool highPass, double hz) {
     Crossover x;
     if (!findCrossover(highPass, x)) return;
-    const int o = channel - 2;
-    LXover* model = form.model();
-    XoverParams rec = model != nullptr ? model->GetXover(o) : XoverParams{};
+    const LXover* model = form.model();
+    const XoverParams rec = model != nullptr ? model->GetXover(channel - 2) : XoverParams{};
     const int otherPosition = x.otherStepper->Position();
     const double otherHz = stepperHz(otherPosition);
     const bool stopped = highPass ? otherHz <= hz : otherHz >= hz;
@@ -686,10 +726,9 @@ void ChannelEditor::dragCrossover(bool highPass, double hz) {
     form.ApplyXoverFreq(x.stepper, x.box, highPass ? 0 : 1, position, corner);
     corner = TfmXover418Form::SnapXoverFreq(corner);
     const int step = x.stepper->Position() + 170;
-    (highPass ? rec.hpFreqIndex : rec.lpFreqIndex) = step;
-    if (model != nullptr) model->SetXover(o, rec);
+    changeCrossover(highPass, step, highPass ? rec.hpSlope : rec.lpSlope, DragPauseMs,
+                    dragMaySend());
     designCrossover(highPass, x.slopes->currentIndex(), corner);
-    if (dragMaySend()) sendCrossover(highPass, step, highPass ? rec.hpSlope : rec.lpSlope, true);
     form.DrawGlobalCurve(channel);
 }
 
@@ -737,15 +776,14 @@ bool ChannelEditor::LoadCrossovers(const LXover& model) {
 
 bool ChannelEditor::CollectCrossovers(LXover& model) const {
     if (!isOutput()) return true;
-    const int n = channel - 1;
-    auto* hpSlopes = form.control<QComboBox>(QStringLiteral("cbHPSlop"), n);
-    auto* lpSlopes = form.control<QComboBox>(QStringLiteral("cbLPSlop"), n);
-    if (hpSlopes == nullptr || lpSlopes == nullptr) return false;
+    Crossover hp, lp;
+    if (!findCrossover(true, hp) || !findCrossover(false, lp)) return false;
+    // The steppers stand at the corners' steps less the 1 kHz step; the lists show the slopes.
     XoverParams x;
-    x.hpSlope = uint8_t(std::max(hpSlopes->currentIndex(), 0));
-    x.lpSlope = uint8_t(std::max(lpSlopes->currentIndex(), 0));
-    x.hpFreqIndex = frequencyStep(form.GetXoverFreq(n - 1, 0));
-    x.lpFreqIndex = frequencyStep(form.GetXoverFreq(n - 1, 1));
-    model.SetXover(n - 1, x);
+    x.hpSlope = uint8_t(std::max(hp.slopes->currentIndex(), 0));
+    x.lpSlope = uint8_t(std::max(lp.slopes->currentIndex(), 0));
+    x.hpFreqIndex = hp.stepper->Position() + PeqFreqOneKhzIndex;
+    x.lpFreqIndex = lp.stepper->Position() + PeqFreqOneKhzIndex;
+    model.SetXover(channel - 2, x);
     return true;
 }

@@ -7,7 +7,8 @@
 #include <QPoint>
 #include <QPointer>
 
-class LCmd;
+#include <vector>
+
 class LFFt;
 class LMyPeq;
 class LXover;
@@ -26,7 +27,8 @@ struct PeqBand;
 // Filter slots of the channel's response object: an input's slots 0..7 are its eight bands;
 // an output's slot 0 is the high-pass, 1..5 its five bands, 6 the low-pass. Every change
 // rebuilds the slot's curve, redraws the channel's plot and its curve on the "Global" page,
-// and sends the matching command under the window's send rule. The handlers find the
+// and reports the change through the window's edit path, which stores it in the model and
+// sends it under the window's send rule. The handlers find the
 // controls they work with by name; a control that is missing ends the handler silently.
 class ChannelEditor : public QObject {
   public:
@@ -62,6 +64,15 @@ class ChannelEditor : public QObject {
     bool LoadCrossovers(const LXover& model);
     bool CollectBands(LXover& model) const;
     bool CollectCrossovers(LXover& model) const;
+
+    // Shows the bands of a filter text on the equaliser (the last one selected) and changes
+    // them through the edit path as one action, each band sent as the page sends a band.
+    void ApplyBands(const std::vector<PeqBand>& bands);
+
+    // A value of the model changed (place in UnitSettings::Paths()) by an edit the page did not
+    // make itself (an import, an undo, another window): a band or crossover of this channel is
+    // shown again from the model and redrawn, without sending.
+    void ShowPlace(int place);
 
     // Fill colour of a slot's marker.
     static QColor SlotColour(int channel, int slot);
@@ -124,9 +135,10 @@ class ChannelEditor : public QObject {
     void dragCrossover(bool highPass, double hz);
     bool dragMaySend() const;
     PeqBand bandForUnit(int band, double hz, double gainDb) const;
-    void sendBand(int band, const PeqBand& values);
-    void sendCrossover(bool highPass, int freqIndex, int slope, bool paced);
-    void send(const LCmd& cmd, bool paced);
+    // Changes a band, or one side of the crossover, through the edit path (send: the send rule
+    // allows it; the crossover's pause 0 for the steppers and lists, the drag's for the drag).
+    bool changeBand(int band, const PeqBand& values, bool send);
+    bool changeCrossover(bool highPass, int freqIndex, int slope, int pauseMs, bool send);
 
     // Plot values of a pointer position (drag geometry).
     double plotU(QPoint pos) const;
@@ -135,6 +147,7 @@ class ChannelEditor : public QObject {
     TfmXover418Form& form;
     QWidget* page;
     int channel;
+    bool reporting = false; // the page is reporting its own change through the edit path
     Channel channelCurves;
     QPointer<QWidget> area;        // the panel left of the gain strip
     QPointer<LFFt> plotWidget;     // whose mouse events are the drag

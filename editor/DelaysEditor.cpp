@@ -3,14 +3,14 @@
 #include "ColorTrackBar.h"
 #include "EditorControls.h"
 #include "FXoverM418.h"
-#include "Lcmd.h"
 #include "Lxover.h"
 #include "RadioGroup.h"
-#include "UnitLink.h"
+#include "UnitEdits.h"
 #include "UnitWords.h"
 
 #include <QGridLayout>
 #include <QLineEdit>
+#include <QSignalBlocker>
 
 using namespace EditorControls;
 
@@ -91,39 +91,33 @@ void DelaysEditor::writeDelayText(int N, int position) {
     if (!text.isEmpty()) box->setText(text); // no unit chosen: the text stays
 }
 
+// The bar's change goes through the edit path (stored, and sent when the window's send rule
+// allows); the text follows the bar.
 void DelaysEditor::ldbar1Change(TColorTrackBar* sender) {
     const int N = lastDigit(sender);
     if (groupOf(N) < 0) return;
-    const int s = -sender->value();
     writeDelayText(N, sender->value());
-    const int channel = N - 1;
-    if (LXover* model = form.model())
-        model->SetDelay(channel < 2 ? 0 : 1, channel < 2 ? channel : channel - 2, s);
-    form.ProcessingChanged();
-    if (form.canSend()) {
-        form.BracketSend(false);
-        form.link()->SendCommandPaced(
-            CM_MCS_DELAY(uint8_t(form.link()->unit()), uint8_t(channel), uint16_t(s)), false,
-            DelayPauseMs);
-        form.BracketSend(true);
-    }
+    form.edits().setDelay(N - 1, -sender->value(), form.canSend());
 }
 
+// A unit chosen for the inputs or the outputs: their texts are rewritten in it and the unit is
+// changed through the edit path.
 void DelaysEditor::rdInOuUnit1Click(LRadioGroup* sender) {
     const int g = lastDigit(sender);
     if (g != 0 && g != 1) return;
-    const int first = g == 0 ? 1 : 3, last = g == 0 ? 2 : 8;
+    writeSideTexts(g);
+    const int unit = sender->itemIndex();
+    if (unit < 0) return;
+    form.edits().setDelayUnit(g, unit, form.canSend());
+}
+
+void DelaysEditor::writeSideTexts(int side) {
+    const int first = side == 0 ? 1 : 3, last = side == 0 ? 2 : 8;
     for (int N = first; N <= last; ++N) {
         auto* bar = form.control<TColorTrackBar>(QStringLiteral("ldbar"), N);
         if (bar == nullptr) return;
         writeDelayText(N, bar->value());
     }
-    const int unit = sender->itemIndex();
-    if (unit < 0 || !form.canSend()) return;
-    form.BracketSend(false);
-    form.link()->SendCommand(
-        CM_MCS_DELAYUNIT(uint8_t(form.link()->unit()), uint8_t(g), uint8_t(unit)));
-    form.BracketSend(true);
 }
 
 // --- loading from the model and reporting to it ----------------------------------------------
@@ -138,19 +132,44 @@ int indexOnSide(int N) {
 }
 } // namespace
 
-void DelaysEditor::LoadDelays(const LXover& model) {
-    for (int side = 0; side < 2; ++side) {
-        auto* units = form.control<LRadioGroup>(QStringLiteral("rdInOuUnit"), side);
-        if (units == nullptr) return;
-        units->setItemIndex(model.GetDelayUnit(side));
-        rdInOuUnit1Click(units);
+// Shows a delay's bar and text, or a side's unit and texts, from the model, without sending.
+void DelaysEditor::ShowPlace(int place) {
+    const LXover* model = form.model();
+    if (model == nullptr || place < 0 || place >= int(UnitSettings::Paths().size())) return;
+    const SettingPath& p = UnitSettings::Paths()[std::size_t(place)];
+    if (p.kind == SettingKind::Delay) {
+        showDelay(*model, p.channel + 1);
+    } else if (p.kind == SettingKind::DelayUnit) {
+        for (int side = 0; side < 2; ++side)
+            showUnit(*model, side);
     }
-    for (int N = 1; N <= LXover::kChannels; ++N) {
-        auto* bar = form.control<TColorTrackBar>(QStringLiteral("ldbar"), N);
-        if (bar == nullptr) return;
+}
+
+bool DelaysEditor::showDelay(const LXover& model, int N) {
+    auto* bar = form.control<TColorTrackBar>(QStringLiteral("ldbar"), N);
+    if (bar == nullptr) return false;
+    {
+        const QSignalBlocker quiet(bar);
         bar->setValue(-model.GetDelay(sideOf(N), indexOnSide(N)));
-        ldbar1Change(bar);
     }
+    writeDelayText(N, bar->value());
+    form.ProcessingChanged();
+    return true;
+}
+
+bool DelaysEditor::showUnit(const LXover& model, int side) {
+    auto* units = form.control<LRadioGroup>(QStringLiteral("rdInOuUnit"), side);
+    if (units == nullptr) return false;
+    units->setItemIndex(model.GetDelayUnit(side));
+    writeSideTexts(side);
+    return true;
+}
+
+void DelaysEditor::LoadDelays(const LXover& model) {
+    for (int side = 0; side < 2; ++side)
+        if (!showUnit(model, side)) return;
+    for (int N = 1; N <= LXover::kChannels; ++N)
+        if (!showDelay(model, N)) return;
 }
 
 void DelaysEditor::CollectDelays(LXover& model) const {

@@ -28,9 +28,12 @@ class DelaysEditor : public QObject {
     void ldbar1Change(TColorTrackBar* sender);
     void rdInOuUnit1Click(LRadioGroup* sender);
 
-    // The page's part of the overview's bulk copies, the units first, then the bars. A load sets
-    // each control from the model and runs its handler, as the operator's change would; the caller
-    // holds the editor's loading mark, so nothing is sent. A collect writes the controls' values
+    // A value of the model changed (place in UnitSettings::Paths()): the controls that show it
+    // follow, without sending.
+    void ShowPlace(int place);
+
+    // The page's part of the overview's bulk copies, the units first, then the bars. A load
+    // shows each control from the model; nothing is sent. A collect writes the controls' values
     // into the model. Both go through the controls in number order and end at the first control
     // that is missing.
     void LoadDelays(const LXover& model);
@@ -38,6 +41,9 @@ class DelaysEditor : public QObject {
 
   private:
     void writeDelayText(int N, int position);
+    void writeSideTexts(int side);
+    bool showDelay(const LXover& model, int N);
+    bool showUnit(const LXover& model, int side);
 
     TfmXover418Form& form;
     QWidget* page;

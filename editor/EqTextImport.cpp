@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QSaveFile>
-#include <QSignalBlocker>
 
 #include <algorithm>
 
@@ -112,24 +111,11 @@ std::vector<PeqBand> EqTextImport::PageBands() const {
     return bands;
 }
 
+// The planned bands go to the page, which changes them through the edit path as one action.
 bool EqTextImport::ApplyPlan(const FilterPlan& plan) {
-    LMyPeq* peq = page.equaliser();
-    if (!plan.ok || peq == nullptr || plan.bands.size() != std::size_t(page.bandCount()))
+    if (!plan.ok || page.equaliser() == nullptr ||
+        plan.bands.size() != std::size_t(page.bandCount()))
         return false;
-    if (LXover* model = form.model()) FilterText::Apply(plan, *model, page.channelNumber());
-    for (int k = 0; k < page.bandCount(); ++k) {
-        const PeqBand& b = plan.bands[std::size_t(k)];
-        {
-            // The control reports each value it takes; the band is reported once, complete.
-            const QSignalBlocker quiet(peq);
-            peq->SetFreqValue(k, StepFrequency(b.freqIndex));
-            peq->SetQValue(k, StepQ(b.qIndex));
-            peq->SetGainValue(k, StepGainDb(b.gainIndex));
-            peq->setTypeValue(k, std::clamp<int>(b.type, 0, 2));
-            peq->SetBypassValue(k, b.bypass != 0);
-        }
-        peq->SetPeqIndex(k);
-        peq->Change();
-    }
+    page.ApplyBands(plan.bands);
     return true;
 }

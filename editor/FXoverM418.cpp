@@ -54,8 +54,6 @@ TfmXover418Form::TfmXover418Form(QWidget* parent)
     setAccessibleName(QStringLiteral("Editor"));
     resize(865, 565);
 
-    for (auto& output : xoverFreq) output = {19.7, 20160.0};
-
     pageControl = new QTabWidget(this);
     pageControl->setObjectName(QStringLiteral("pageControl"));
     pageControl->setAccessibleName(QStringLiteral("Editor pages"));
@@ -192,7 +190,13 @@ void TfmXover418Form::setEdits(UnitEdits* edits) {
 }
 
 void TfmXover418Form::modelValueChanged(int place) {
-    if (gains != nullptr) gains->ShowPlace(place);
+    if (gains == nullptr) return; // still being built
+    gains->ShowPlace(place);
+    delays->ShowPlace(place);
+    limiters->ShowPlace(place);
+    for (ChannelEditor* channel : channels)
+        channel->ShowPlace(place);
+    strip->ShowPlace(place);
 }
 
 // --- send rule -----------------------------------------------------------------------------
@@ -330,13 +334,9 @@ void TfmXover418Form::SetOutputName(int output, const QString& text) {
 // --- crossover frequencies -----------------------------------------------------------------
 
 double TfmXover418Form::GetXoverFreq(int output, int which) const {
-    if (output < 0 || output > 5 || which < 0 || which > 1) return 0.0;
-    return xoverFreq[size_t(output)][size_t(which)];
-}
-
-void TfmXover418Form::SetXoverFreq(int output, int which, double hz) {
-    if (output < 0 || output > 5 || which < 0 || which > 1) return;
-    xoverFreq[size_t(output)][size_t(which)] = hz;
+    if (xover == nullptr || output < 0 || output > 5 || which < 0 || which > 1) return 0.0;
+    const XoverParams x = xover->GetXover(output);
+    return PeqFreqTable[size_t(std::clamp(which == 0 ? x.hpFreqIndex : x.lpFreqIndex, 0, 300))];
 }
 
 double TfmXover418Form::SnapXoverFreq(double hz) {
@@ -355,12 +355,9 @@ void TfmXover418Form::WriteXoverFreq(QLineEdit* box, double hz) {
 
 void TfmXover418Form::ApplyXoverFreq(LUpDown* stepper, QLineEdit* box, int side, int position,
                                      double hz) {
+    Q_UNUSED(side);
     if (stepper == nullptr || box == nullptr) return;
-    const QString name = stepper->objectName();
-    const int n = name.isEmpty() ? -1 : name.back().digitValue();
-    hz = SnapXoverFreq(hz);
-    WriteXoverFreq(box, hz);
-    SetXoverFreq(n - 1, side, hz);
+    WriteXoverFreq(box, SnapXoverFreq(hz));
     stepper->SetPosition(position);
 }
 

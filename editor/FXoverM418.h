@@ -29,9 +29,9 @@ class MeasuredCurves;
 // The editor window of one unit. Created once at start-up; closing only hides it.
 //
 // The window keeps the state every page shares (the marks that decide whether a change is
-// sent, the crossover frequencies, the limiter settings) and the send rule; each page or strip
-// is a part of its own that builds its controls from its family table and reaches the unit
-// only through this window (canSend, BracketSend, link). Controls carry their family names
+// sent) and the send rule; each page or strip is a part of its own that builds its controls
+// from its family table, shows the model's values and changes them only through the edit path
+// (edits(), under the send rule canSend()). Controls carry their family names
 // (stem + number, "sLtrb3"), so the overview's copies and tests find them with control().
 class TfmXover418Form : public QWidget {
     Q_OBJECT
@@ -53,14 +53,6 @@ class TfmXover418Form : public QWidget {
         std::function<void(bool)> setMainEnabled;  // the main window accepts input or not
         std::function<void()> clearMemory;         // pending window messages handled
         std::function<QString()> unitAddress;      // "host:port" of the unit on line
-    };
-
-    // One output's limiter as the editor keeps it.
-    struct LimiterSetting {
-        uint8_t threshold = 0;
-        uint8_t attack = 0;
-        uint8_t ratio = 1;
-        uint16_t release = 0;
     };
 
     explicit TfmXover418Form(QWidget* parent = nullptr);
@@ -118,9 +110,9 @@ class TfmXover418Form : public QWidget {
     // The unit's level, limit and clip indicators from a meter reply.
     void UpdateMeters(const std::vector<uint8_t>& bytes);
 
-    // Crossover frequencies of output 0..5: which 0 high-pass, 1 low-pass.
+    // Crossover frequencies of output 0..5 as the model holds them: which 0 high-pass,
+    // 1 low-pass (a table entry; 0 without a model).
     double GetXoverFreq(int output, int which) const;
-    void SetXoverFreq(int output, int which, double hz);
 
     // A crossover frequency snapped to a step of the band tables (always a table entry):
     // from 1 kHz on rounded to 0.1 Hz, then to 0.01 kHz and searched among the kHz steps;
@@ -128,9 +120,9 @@ class TfmXover418Form : public QWidget {
     static double SnapXoverFreq(double hz);
     // Writes a crossover frequency into its box: "1.00KHz", "20.16KHz", "250.0Hz".
     static void WriteXoverFreq(QLineEdit* box, double hz);
-    // Sets one crossover of the output named by the stepper's last digit: the frequency is
-    // snapped, written into the box and stored (side 0 high-pass, 1 low-pass), and the
-    // stepper moved to position without asking its owner.
+    // Shows one crossover of an output: the frequency is snapped and written into the box,
+    // and the stepper moved to position without asking its owner (side 0 high-pass,
+    // 1 low-pass). The model is changed through the edit path, not here.
     void ApplyXoverFreq(LUpDown* stepper, QLineEdit* box, int side, int position, double hz);
 
     // Redraws the curve of channel 0..7 on the "Global" page.
@@ -152,8 +144,6 @@ class TfmXover418Form : public QWidget {
     bool suppressSend = false;
     int grabbedBand = -1;
     bool bypassActive = false;
-    std::array<std::array<double, 2>, 6> xoverFreq{};
-    std::array<LimiterSetting, 6> limiterShadow{};
 
     // The parts of the window, built once in the constructor.
     GainsEditor* gains = nullptr;         // "Gains": gain, mute, polarity, source

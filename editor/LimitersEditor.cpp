@@ -5,7 +5,7 @@
 #include "LedBar.h"
 #include "Lxover.h"
 #include "PaintBox.h"
-#include "UnitLink.h"
+#include "UnitEdits.h"
 #include "UnitWords.h"
 #include "UpDown.h"
 
@@ -334,38 +334,26 @@ int LimitersEditor::modelValue(int output, Setting setting) const {
     return 0;
 }
 
+// The output's limiter from the model with one setting at v, changed through the edit path:
+// stored, and its whole limiter sent when the window's send rule allows.
 void LimitersEditor::store(int output, Setting setting, int v) {
-    TfmXover418Form::LimiterSetting& shadow = form.limiterShadow[size_t(output)];
-    LXover* model = form.model();
+    const LXover* model = form.model();
     LimiterParams l = model != nullptr ? model->GetLimiter(output) : LimiterParams{};
     switch (setting) {
     case Threshold:
         l.threshold = uint8_t(v);
-        shadow.threshold = uint8_t(v);
         break;
     case Ratio:
         l.ratio = uint8_t(v);
-        shadow.ratio = uint8_t(v);
         break;
     case Attack:
         l.attack = uint8_t(v);
-        shadow.attack = uint8_t(v);
         break;
     case Release:
         l.release = v;
-        shadow.release = uint16_t(v);
         break;
     }
-    if (model != nullptr) model->SetLimiter(output, l);
-}
-
-void LimitersEditor::SendLimiter(int output) {
-    LXover* model = form.model();
-    if (model == nullptr || output < 0 || output > 5 || !form.canSend()) return;
-    UnitLink* link = form.link();
-    link->SuspendPolling();
-    link->SendCommand(model->LimiterCommand(output, uint8_t(link->unit())));
-    link->ResumePolling();
+    form.edits().setLimiter(output, l, form.canSend());
 }
 
 void LimitersEditor::stepperChanging(Setting setting, LUpDown* sender, int x) {
@@ -374,9 +362,8 @@ void LimitersEditor::stepperChanging(Setting setting, LUpDown* sender, int x) {
     auto* box = form.control<QLineEdit>(QLatin1String(settingFamilies[setting].box), n);
     if (box == nullptr) return;
     const int v = std::clamp(x, sender->Min(), sender->Max());
-    box->setText(settingText(setting, v));
     store(n - 1, setting, v);
-    if (!form.suppressSend && !form.firstFillPending) SendLimiter(n - 1);
+    box->setText(settingText(setting, v));
 }
 
 void LimitersEditor::typedEntry(Setting setting, QLineEdit* sender, int key) {
@@ -394,11 +381,10 @@ void LimitersEditor::typedEntry(Setting setting, QLineEdit* sender, int key) {
     }
     stepper->SetPosition(*typed);
     const int v = stepper->Position();
+    store(o, setting, v);
     // A typed ratio reads back with a space after the colon.
     sender->setText(setting == Ratio && v != RatioLimit ? QStringLiteral("1: %1").arg(v + 1)
                                                         : settingText(setting, v));
-    store(o, setting, v);
-    SendLimiter(o);
 }
 
 void LimitersEditor::leaveBox(Setting setting, QLineEdit* sender) {
@@ -467,41 +453,65 @@ void LimitersEditor::UpdateMeters(const std::vector<uint8_t>& bytes) {
 
 // --- loading from the model and reporting to it ----------------------------------------------
 
-void LimitersEditor::LoadLimiters(const LXover& model) {
-    for (int n = 1; n <= LXover::kOutputs; ++n) {
-        std::array<LUpDown*, 4> steppers{};
-        std::array<QLineEdit*, 4> boxes{};
-        for (int s = Threshold; s <= Release; ++s) {
-            steppers[size_t(s)] =
-                form.control<LUpDown>(QLatin1String(settingFamilies[s].stepper), n);
-            boxes[size_t(s)] = form.control<QLineEdit>(QLatin1String(settingFamilies[s].box), n);
-            if (steppers[size_t(s)] == nullptr || boxes[size_t(s)] == nullptr) return;
-        }
-        const LimiterParams l = model.GetLimiter(n - 1);
-        const std::array<int, 4> values = {l.threshold, l.ratio, l.attack, l.release};
-        for (int s = Threshold; s <= Release; ++s)
-            steppers[size_t(s)]->SetPosition(values[size_t(s)]);
-        TfmXover418Form::LimiterSetting& shadow = form.limiterShadow[size_t(n - 1)];
-        shadow.ratio = l.ratio;
-        shadow.attack = l.attack;
-        shadow.release = uint16_t(std::clamp(l.release, 0, 0xFFFF));
-        shadow.threshold = l.threshold;
-        // "Limit" when the ratio stands at its stepper's end.
-        const int ratioShown = std::min(int(l.ratio), steppers[Ratio]->Max());
-        for (int s = Threshold; s <= Release; ++s)
-            boxes[size_t(s)]->setText(
-                settingText(Setting(s), s == Ratio ? ratioShown : values[size_t(s)]));
+// Sets an output's four steppers quietly from the model and writes the four texts; false when
+// a control is missing.
+bool LimitersEditor::showOutput(const LXover& model, int output) {
+    const int n = output + 1;
+    std::array<LUpDown*, 4> steppers{};
+    std::array<QLineEdit*, 4> boxes{};
+    for (int s = Threshold; s <= Release; ++s) {
+        steppers[size_t(s)] = form.control<LUpDown>(QLatin1String(settingFamilies[s].stepper), n);
+        boxes[size_t(s)] = form.control<QLineEdit>(QLatin1String(settingFamilies[s].box), n);
+        if (steppers[size_t(s)] == nullptr || boxes[size_t(s)] == nullptr) return false;
+    }
+    const LimiterParams l = model.GetLimiter(output);
+    const std::array<int, 4> values = {l.threshold, l.ratio, l.attack, l.release};
+    for (int s = Threshold; s <= Release; ++s)
+        steppers[size_t(s)]->SetPosition(values[size_t(s)]);
+    // "Limit" when the ratio stands at its stepper's end.
+    const int ratioShown = std::min(int(l.ratio), steppers[Ratio]->Max());
+    for (int s = Threshold; s <= Release; ++s)
+        boxes[size_t(s)]->setText(
+            settingText(Setting(s), s == Ratio ? ratioShown : values[size_t(s)]));
+    return true;
+}
+
+void LimitersEditor::ShowPlace(int place) {
+    const LXover* model = form.model();
+    if (model == nullptr || place < 0 || place >= int(UnitSettings::Paths().size())) return;
+    const SettingPath& p = UnitSettings::Paths()[std::size_t(place)];
+    switch (p.kind) {
+    case SettingKind::Threshold:
+    case SettingKind::Ratio:
+    case SettingKind::Attack:
+    case SettingKind::Release:
+        showOutput(*model, p.channel - LXover::kInputs);
+        break;
+    default:
+        break;
     }
 }
 
+void LimitersEditor::LoadLimiters(const LXover& model) {
+    for (int o = 0; o < LXover::kOutputs; ++o)
+        if (!showOutput(model, o)) return;
+}
+
+// The editor's copy to the model reads each output's four steppers, which show its limiter.
 void LimitersEditor::CollectLimiters(LXover& model) const {
     for (int o = 0; o < LXover::kOutputs; ++o) {
-        const TfmXover418Form::LimiterSetting& s = form.limiterShadow[size_t(o)];
+        std::array<int, 4> v{};
+        for (int s = Threshold; s <= Release; ++s) {
+            const auto* stepper =
+                form.control<LUpDown>(QLatin1String(settingFamilies[s].stepper), o + 1);
+            if (stepper == nullptr) return;
+            v[size_t(s)] = stepper->Position();
+        }
         LimiterParams l;
-        l.ratio = s.ratio;
-        l.attack = s.attack;
-        l.release = s.release;
-        l.threshold = s.threshold;
+        l.threshold = uint8_t(v[Threshold]);
+        l.ratio = uint8_t(v[Ratio]);
+        l.attack = uint8_t(v[Attack]);
+        l.release = v[Release];
         model.SetLimiter(o, l);
     }
 }

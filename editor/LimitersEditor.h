@@ -19,9 +19,9 @@ class TfmXover418Form;
 // time, each a text box with a stepper), the output indicators (level, limit, clip) and the
 // two input level meters.
 //
-// A stepper click stores the new value in the model and in the window's limiterShadow and
-// sends the output's whole limiter; a typed value takes effect on Enter, and leaving a box
-// rewrites its text from the stepper.
+// A stepper click changes the output's limiter through the window's edit path, which stores
+// it in the model and sends the whole limiter; a typed value takes effect on Enter, and leaving
+// a box rewrites its text from the stepper. The controls show the model's limiters.
 class LimitersEditor : public QObject {
   public:
     enum Setting { Threshold = 0, Ratio = 1, Attack = 2, Release = 3 };
@@ -65,19 +65,19 @@ class LimitersEditor : public QObject {
     void PaintBox1Paint(LPaintBox* box, QPainter& painter);
     void PaintBox3Paint(LPaintBox* box, QPainter& painter);
 
-    // Sends output o's limiter from the model, when the window's send rule allows.
-    void SendLimiter(int output);
-
     // Shows a meter reply of the unit on the LED bars: byte 0 the two inputs (high and low
     // four bits), bytes 1..6 the outputs (level in the low seven bits, limit in bit 7).
     void UpdateMeters(const std::vector<uint8_t>& bytes);
     // The last meter reply shown.
     const std::vector<uint8_t>& lastMeters() const { return meters; }
 
+    // A value of the model changed (place in UnitSettings::Paths()): the output's limiter
+    // controls follow, without sending.
+    void ShowPlace(int place);
+
     // The page's part of the overview's bulk copies. A load sets every output's four steppers
-    // quietly from the model, keeps the values as the editor's limiter settings and writes
-    // the four texts; a collect writes the editor's limiter settings into the model. A load
-    // ends at the first output with a control missing.
+    // quietly from the model and writes the four texts; a collect writes the steppers'
+    // positions into the model. Both end at the first output with a control missing.
     void LoadLimiters(const LXover& model);
     void CollectLimiters(LXover& model) const;
 
@@ -87,8 +87,9 @@ class LimitersEditor : public QObject {
     void stepperChanging(Setting setting, LUpDown* sender, int x);
     void typedEntry(Setting setting, QLineEdit* sender, int key);
     void leaveBox(Setting setting, QLineEdit* sender);
-    // Stores v as the setting of output o in the model and in limiterShadow.
+    // Changes one setting of output o through the edit path.
     void store(int output, Setting setting, int v);
+    bool showOutput(const LXover& model, int output);
     int modelValue(int output, Setting setting) const;
 
     TfmXover418Form& form;

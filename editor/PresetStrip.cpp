@@ -3,11 +3,11 @@
 #include "FFTDraw.h"
 #include "FStoreName.h"
 #include "FXoverM418.h"
-#include "Lcmd.h"
 #include "Lxover.h"
 #include "PresetCell.h"
 #include "PresetTransfers.h"
 #include "SwitchPanel.h"
+#include "UnitEdits.h"
 #include "UnitLink.h"
 #include "UnitWords.h"
 
@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -307,16 +308,26 @@ void PresetStrip::recallOnline(int n) {
 
 void PresetStrip::bnByPassClick() {
     const bool on = !bnByPass->isLowered();
+    {
+        const QScopedValueRollback<bool> own(reporting, true);
+        form.edits().setBypass(on, form.canSend());
+    }
+    showBypass(on);
+}
+
+// The panel, the window's mark, the plots' text and its timer follow the whole-unit bypass.
+void PresetStrip::showBypass(bool on) {
     bnByPass->setLowered(on);
     form.bypassActive = on;
-    if (LXover* model = form.model()) model->bypassAll = on ? 1 : 0;
-    if (form.canSend()) {
-        UnitLink* link = form.link();
-        link->SendCommand(
-            CM_MCS_CMD(uint8_t(link->unit()), McsCode::Bypass, {uint8_t(on ? 255 : 0)}));
-    }
     DrawBypassText();
     setBypassTimer(form.bypassActive);
+}
+
+void PresetStrip::ShowPlace(int place) {
+    const LXover* model = form.model();
+    if (reporting || model == nullptr || place != UnitSettings::Place(SettingKind::Bypass))
+        return;
+    showBypass(model->bypassAll != 0);
 }
 
 void PresetStrip::DrawBypassText() {

@@ -87,6 +87,10 @@ class PresetStrip : public QObject {
     void PageScroller1Scroll(bool forward);
     int scrollPosition() const;
 
+    // A value of the model changed (place in UnitSettings::Paths()): the whole-unit bypass
+    // changed by an edit the strip did not make itself is shown, without sending.
+    void ShowPlace(int place);
+
     // "Bypassed" on the eight channel plots while the unit is bypassed, nothing otherwise.
     void DrawBypassText();
     // One tick of Timer1.
@@ -106,6 +110,7 @@ class PresetStrip : public QObject {
   private:
     void buildCells(QWidget* host);
     void setBypassTimer(bool on);
+    void showBypass(bool on);
     void recallOffline(int n);
     void recallOnline(int n);
 
@@ -122,4 +127,5 @@ class PresetStrip : public QObject {
     SwitchPanel* bnByPass = nullptr;
     bool manualTicks = false;
     bool bypassTicking = false;
+    bool reporting = false; // the strip is reporting its own bypass change
 };

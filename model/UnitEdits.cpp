@@ -4,6 +4,8 @@
 #include "UnitLink.h"
 #include "ValueRanges.h"
 
+#include <tuple>
+
 namespace {
 
 using SK = SettingKind;
@@ -18,6 +20,33 @@ SK kindOf(int place) {
 }
 
 constexpr int kDelayUnits = 3;
+
+// Which command carries a value: the values of one band, of one side of a crossover or of one
+// limiter share one; every other value has its own.
+std::tuple<int, int, int> commandOf(int place) {
+    const SettingPath& p = UnitSettings::Paths()[std::size_t(place)];
+    switch (p.kind) {
+    case SK::BandType:
+    case SK::BandFreq:
+    case SK::BandGain:
+    case SK::BandQ:
+    case SK::BandBypass:
+        return {int(SK::BandFreq), p.channel, p.band};
+    case SK::HighPassSlope:
+    case SK::HighPassFreq:
+        return {int(SK::HighPassFreq), p.channel, -1};
+    case SK::LowPassSlope:
+    case SK::LowPassFreq:
+        return {int(SK::LowPassFreq), p.channel, -1};
+    case SK::Threshold:
+    case SK::Ratio:
+    case SK::Attack:
+    case SK::Release:
+        return {int(SK::Threshold), p.channel, -1};
+    default:
+        return {-1, place, -1};
+    }
+}
 
 } // namespace
 
@@ -154,25 +183,42 @@ int UnitEdits::apply(const std::vector<Change>& changes, Routing routing, bool s
     std::vector<Change> done;
     int whole = 0;
     const bool online = send && mayReachUnit();
-    for (const Change& c : changes) {
-        const SettingValue from = UnitSettings::Value(*xover, c.place);
-        if (from == c.to) continue;
+    // With the pages' routing, consecutive changes one command carries (the fields of a band,
+    // a crossover side, a limiter) go out as that one command, as the pages send them; a plan
+    // sends one command per change.
+    std::size_t next = 0;
+    while (next < changes.size()) {
+        std::size_t end = next + 1;
+        if (routing == Routing::Page)
+            while (end < changes.size() &&
+                   commandOf(changes[end].place) == commandOf(changes[next].place))
+                ++end;
         const LXover before = *xover;
-        UnitSettings::Store(*xover, c.place, c.to);
-        done.push_back({c.place, from, c.to});
+        int stored = 0, last = -1;
+        for (std::size_t i = next; i < end; ++i) {
+            const Change& c = changes[i];
+            const SettingValue from = UnitSettings::Value(*xover, c.place);
+            if (from == c.to) continue;
+            UnitSettings::Store(*xover, c.place, c.to);
+            done.push_back({c.place, from, c.to});
+            ++stored;
+            last = c.place;
+        }
+        next = end;
+        if (stored == 0) continue;
         if (!online) {
-            ++whole; // off line the model alone takes the values
+            whole += stored; // off line the model alone takes the values
             continue;
         }
-        const SK kind = kindOf(c.place);
+        const SK kind = kindOf(last);
         const Route route = routing == Routing::Plan ? PlanRoute(kind) : PageRoute(kind);
         bool sent = sendFrames(
-            UnitSettings::Commands(before, *xover, c.place, uint8_t(linkTo->unit())), route);
+            UnitSettings::Commands(before, *xover, last, uint8_t(linkTo->unit())), route);
         if (sent && routing == Routing::Plan) sent = linkTo->drain();
         // The frames after one that was not handed over would never reach the unit: the
         // model keeps what was stored up to here, and nothing more is changed.
         if (!sent) break;
-        ++whole;
+        whole += stored;
     }
     for (const Change& c : done)
         emit modelChanged(c.place);

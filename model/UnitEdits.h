@@ -64,6 +64,9 @@ class UnitEdits : public QObject {
     // Several changes as one action (an import, a copy, an undo step, a settings file): every
     // value is checked first and a single refusal changes nothing; then each change that
     // differs is stored and sent in the order given, and changed() carries them all at once.
+    // With Routing::Page, consecutive changes that one command carries (a band's fields, a
+    // crossover side's, a limiter's) go out as that one command; Routing::Plan sends one
+    // command per change.
     // Sending stops at the first frame that is not handed over (with Routing::Plan each change
     // is drained before the next, so "handed over" is known per change). Returns how many
     // changes went out whole (all that differ when off line); -1 when refused.

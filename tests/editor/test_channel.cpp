@@ -249,7 +249,10 @@ void TestChannel::offlineChangeRedrawsOnly() {
     peq->SetGainValue(0, -4.5);
     QVERIFY(f.sends().empty());
     QVERIFY(f.link.events.empty());
-    QVERIFY(f.model.outPeq == before.outPeq);
+    // Off line the model still takes the band (gain step (−4.5 + 12) × 2 = 15); only that one.
+    QCOMPARE(f.model.GetPeq(1, 2, 0).gainIndex, 15);
+    for (int b = 1; b < LXover::kOutBands; ++b)
+        QVERIFY(f.model.GetPeq(1, 2, b) == before.GetPeq(1, 2, b));
     QCOMPARE(f.editor.channels[4]->curves().Section(1).params().gain, -4.5);
     const std::vector<double> sum = plotCurve(f.get<LFFt>("LFFt", 5));
     QVERIFY(*std::min_element(sum.begin(), sum.end()) < -4.4);
@@ -347,8 +350,7 @@ void TestChannel::lowPassStepperWritesKHZ() {
 // "Link/Riley -24dB/oct " chosen in Output 2's low-pass list, online.
 void TestChannel::slopeChoiceSendsAndStores() {
     EditorFixture f;
-    f.model.xover[1] = XoverParams{40, 250, 3, 0};
-    f.editor.SetXoverFreq(1, 1, 6350.0); // step 250
+    f.model.xover[1] = XoverParams{40, 250, 3, 0}; // the low-pass at 6350 Hz
     auto* list = f.get<QComboBox>("cbLPSlop", 2);
     QVERIFY(list);
     list->setCurrentIndex(9);
@@ -362,7 +364,7 @@ void TestChannel::slopeChoiceSendsAndStores() {
     QCOMPARE(sent[0].payload, (Bytes{1, 0, 250, 10}));
     QVERIFY(bracketed(f.link.events));
     QCOMPARE(int(f.model.xover[1].lpSlope), 10);
-    QCOMPARE(int(f.model.xover[1].hpSlope), 0); // the high-pass list still reads "BYPASS "
+    QCOMPARE(int(f.model.xover[1].hpSlope), 3); // only the low-pass changed
     // The low-pass slot now holds that design at the stored corner.
     Channel expected(7, 255);
     QVERIFY(DesignCrossover(false, 10, 6350.0, 6, expected));
@@ -415,17 +417,17 @@ void TestChannel::snapToATableStep() {
     QCOMPARE(TfmXover418Form::SnapXoverFreq(hz), snapped);
 }
 
-// ApplyXoverFreq takes the output from the stepper's name and moves the stepper without
-// asking its owner (nothing is sent).
+// ApplyXoverFreq shows a crossover: it moves the stepper without asking its owner and writes
+// the snapped frequency; the model and the link are left alone.
 void TestChannel::applyXoverFreq() {
     EditorFixture f;
+    const XoverParams before = f.model.xover[3];
     auto* step = f.get<LUpDown>("OutUDLP", 4);
     auto* box = f.get<QLineEdit>("edLpOut", 4);
     f.editor.ApplyXoverFreq(step, box, 1, 20, 2003.0);
     QCOMPARE(step->Position(), 20);
     QCOMPARE(box->text(), QStringLiteral("2.01KHz"));
-    QCOMPARE(f.editor.GetXoverFreq(3, 1), 2010.0);
-    QCOMPARE(f.editor.GetXoverFreq(3, 0), 19.7);
+    QCOMPARE(f.model.xover[3], before);
     QVERIFY(f.link.events.empty());
 }
 

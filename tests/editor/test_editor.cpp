@@ -52,11 +52,6 @@ class TestEditor : public QObject {
         QVERIFY(editor.firstFillPending);
         QVERIFY(!editor.suppressSend);
         QCOMPARE(editor.grabbedBand, -1);
-        for (int o = 0; o < 6; ++o) {
-            QCOMPARE(editor.GetXoverFreq(o, 0), 19.7);
-            QCOMPARE(editor.GetXoverFreq(o, 1), 20160.0);
-            QCOMPARE(int(editor.limiterShadow[size_t(o)].ratio), 1);
-        }
     }
 
     void sendRule_data() {

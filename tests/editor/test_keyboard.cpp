@@ -196,7 +196,6 @@ class TestKeyboard : public QObject {
         QTest::keyClick(box, Qt::Key(key));
         QCOMPARE(box->text(), text);
         QCOMPARE(int(f->model.GetLimiter(1).threshold), threshold);
-        QCOMPARE(int(f->editor.limiterShadow[1].threshold), threshold);
         // Output 2's whole limiter goes out once: output 1, ratio, attack, release, threshold.
         int limits = 0;
         for (const auto& e : f->sends())

@@ -85,13 +85,14 @@ class TestLimiters : public QObject {
         QTest::addColumn<bool>("up");
         QTest::addColumn<QString>("text");
         QTest::addColumn<Bytes>("payload");
-        // The model starts at ratio 0, attack 0, release 0, threshold 0 for output 2.
+        // Output 2's other settings stand at 0.
         QTest::newRow("threshold to 179")
             << "udthreshold" << 180 << false << "-0.5dB" << limitPayload(2, 0, 0, 0, 179);
         QTest::newRow("threshold to 0")
             << "udthreshold" << 1 << false << "-90.0dB" << limitPayload(2, 0, 0, 0, 0);
+        // At its end the stepper does not move: the limiter is unchanged and nothing is sent.
         QTest::newRow("threshold stays at 180")
-            << "udthreshold" << 180 << true << " 0.0dB" << limitPayload(2, 0, 0, 0, 180);
+            << "udthreshold" << 180 << true << " 0.0dB" << Bytes{};
         QTest::newRow("ratio to 1:4")
             << "udRatio" << 2 << true << "1:4" << limitPayload(2, 3, 0, 0, 0);
         QTest::newRow("ratio to Limit")
@@ -108,7 +109,13 @@ class TestLimiters : public QObject {
         QFETCH(QString, text);
         QFETCH(Bytes, payload);
         PagesFixture f;
-        f.model.SetLimiter(2, LimiterParams{});
+        // The stepper shows the model: its own setting stands at from, the others at 0.
+        LimiterParams start{};
+        if (stepper == QLatin1String("udthreshold")) start.threshold = uint8_t(from);
+        if (stepper == QLatin1String("udRatio")) start.ratio = uint8_t(from);
+        if (stepper == QLatin1String("udAttach")) start.attack = uint8_t(from);
+        if (stepper == QLatin1String("udRelease")) start.release = from;
+        f.model.SetLimiter(2, start);
         auto* ud = f.editor->control<LUpDown>(stepper, 3);
         ud->SetPosition(from);
         QTest::mouseClick(up ? ud->UpButton() : ud->DownButton(), Qt::LeftButton);
@@ -116,6 +123,11 @@ class TestLimiters : public QObject {
         box.replace(0, 2, QStringLiteral("ed"));
         QCOMPARE(f.editor->control<QLineEdit>(box, 3)->text(), text);
         const LimiterParams l = f.model.GetLimiter(2);
+        if (payload.empty()) {
+            QCOMPARE(l, start);
+            QVERIFY(f.link.events.empty());
+            return;
+        }
         QCOMPARE(Bytes({2, l.ratio, l.attack, uint8_t(l.release >> 8), uint8_t(l.release & 0xFF),
                         l.threshold}),
                  payload);
@@ -127,7 +139,6 @@ class TestLimiters : public QObject {
         auto* ud = f.control<LUpDown>("udRelease", 1);
         ud->SetPosition(699);
         QTest::mouseClick(ud->UpButton(), Qt::LeftButton);
-        QCOMPARE(int(f.editor->limiterShadow[0].release), 700);
         QCOMPARE(f.model.GetLimiter(0).release, 700);
         QCOMPARE(f.link.lastSend()->payload[3], uint8_t(2));
         QCOMPARE(f.link.lastSend()->payload[4], uint8_t(188));
@@ -225,19 +236,14 @@ class TestLimiters : public QObject {
         }
         QCOMPARE(ud->Position(), position);
         LimiterParams want = before;
-        const auto& shadow = f.editor->limiterShadow[2];
         if (stem == QLatin1String("edthreshold")) {
             want.threshold = uint8_t(position);
-            QCOMPARE(int(shadow.threshold), position);
         } else if (stem == QLatin1String("edRatio")) {
             want.ratio = uint8_t(position);
-            QCOMPARE(int(shadow.ratio), position);
         } else if (stem == QLatin1String("edAttach")) {
             want.attack = uint8_t(position);
-            QCOMPARE(int(shadow.attack), position);
         } else {
             want.release = position;
-            QCOMPARE(int(shadow.release), position);
         }
         QCOMPARE(f.model.GetLimiter(2), want);
         checkLimitSent(f.link,
@@ -301,7 +307,6 @@ class TestLimiters : public QObject {
         QCOMPARE(f.control<QLineEdit>("edAttach", 2)->text(), QStringLiteral("1ms"));
         QCOMPARE(int(f.model.GetLimiter(1).attack), 1);
         QCOMPARE(int(f.model.GetLimiter(1).threshold), 174);
-        QCOMPARE(int(f.editor->limiterShadow[1].threshold), 174);
         QVERIFY(f.link.events.empty());
     }
 

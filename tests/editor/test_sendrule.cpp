@@ -95,11 +95,12 @@ const std::map<QString, FamilyCase>& cases() {
           }}},
         {"udthreshold",
          {[](PagesFixture& f) {
+              // The model holds the threshold the stepper shows.
+              f.model.limiter[4].threshold = 0;
               QTest::mouseClick(f.control<LUpDown>("udthreshold", 5)->UpButton(), Qt::LeftButton);
           },
           [](PagesFixture& f) {
               QCOMPARE(int(f.model.GetLimiter(4).threshold), 1);
-              QCOMPARE(int(f.editor->limiterShadow[4].threshold), 1);
               QCOMPARE(f.control<QLineEdit>("edthreshold", 5)->text(), QStringLiteral("-89.5dB"));
           }}},
         {"edRatio",
@@ -111,7 +112,6 @@ const std::map<QString, FamilyCase>& cases() {
           },
           [](PagesFixture& f) {
               QCOMPARE(int(f.model.GetLimiter(5).ratio), 7);
-              QCOMPARE(int(f.editor->limiterShadow[5].ratio), 7);
               QCOMPARE(f.control<QLineEdit>("edRatio", 6)->text(), QStringLiteral("1: 8"));
           }}},
     };
