@@ -96,12 +96,15 @@ void SettingsCompare::applyFileValues() {
     const UnitSettings::Plan plan = UnitSettings::PlanChanges(model, fileSettings);
     if (!plan.ok || plan.changes.empty()) return;
     const int total = int(plan.changes.size());
-    const int done = UnitSettings::CarryOut(
-        model, plan, uint8_t(std::max(0, main.session.currentUnit)),
-        [this](const LCmd& cmd, int pauseAfterMs) { return sendCommand(cmd, pauseAfterMs); });
+    // Through the edit path, each change bracketed and paced as the editor sends it; off line
+    // the editor alone takes the values.
+    const int done = main.unit.edits().apply(plan.changes, UnitEdits::Routing::Plan);
     main.QZM418Device->ApplyToEditor();
     showDifferences();
-    if (done < total)
+    if (done < 0)
+        caption->setText(caption->text() + QStringLiteral("\nNothing was changed: ") +
+                         main.unit.edits().lastError());
+    else if (done < total)
         caption->setText(caption->text() +
                          QStringLiteral("\nThe link closed after %1 of %2 changes; the unit holds "
                                         "only the first %1.")
@@ -109,14 +112,3 @@ void SettingsCompare::applyFileValues() {
                              .arg(total));
 }
 
-bool SettingsCompare::sendCommand(const LCmd& cmd, int pauseAfterMs) {
-    DeviceSession& session = main.session;
-    if (session.currentUnit <= 0) return true; // off line the editor alone takes the values
-    session.SuspendPolling();
-    session.DisableReception();
-    const bool sent = pauseAfterMs > 0 ? session.SendCommandPaced(cmd, false, pauseAfterMs)
-                                       : session.SendCommand(cmd);
-    session.ResumePolling();
-    session.EnableReception();
-    return sent;
-}

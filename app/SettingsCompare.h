@@ -37,7 +37,6 @@ class SettingsCompare : public QObject {
     void showDifferences();
     void applyFileValues();
     // One command of a changed value, bracketed and paced as the editor sends it.
-    bool sendCommand(const LCmd& cmd, int pauseAfterMs);
     QString sideWords() const;
 
     TFrmain& main;

@@ -282,9 +282,10 @@ int CliTool::sendChanges(const UnitSettings::Plan& plan) {
         return Done;
     }
     const int total = int(plan.changes.size());
-    const int done = UnitSettings::CarryOut(
-        model, plan, uint8_t(session.currentUnit),
-        [this](const LCmd& cmd, int pauseAfterMs) { return sendCommand(cmd, pauseAfterMs); });
+    // Through the edit path, each change bracketed and paced as the editor sends it; a change
+    // counts as done only once its frame was handed over.
+    const int done = unit.edits().apply(plan.changes, UnitEdits::Routing::Plan);
+    if (done < 0) return fail(BadInput, unit.edits().lastError());
     for (int i = 0; i < done; ++i) {
         const UnitSettings::Change& c = plan.changes[std::size_t(i)];
         out << UnitSettings::PathText(c.place) << ": " << UnitSettings::ValueText(c.place, c.from)
@@ -297,17 +298,6 @@ int CliTool::sendChanges(const UnitSettings::Plan& plan) {
                                     .arg(done)
                                     .arg(total));
     return Done;
-}
-
-// One command of a changed value, bracketed and paced as the editor sends it.
-bool CliTool::sendCommand(const LCmd& cmd, int pauseAfterMs) {
-    session.SuspendPolling();
-    session.DisableReception();
-    const bool sent = pauseAfterMs > 0 ? session.SendCommandPaced(cmd, false, pauseAfterMs)
-                                       : session.SendCommand(cmd);
-    session.ResumePolling();
-    session.EnableReception();
-    return sent;
 }
 
 // --- diff ---------------------------------------------------------------------------------

@@ -410,31 +410,38 @@ int CliTool::eqImport(int channel, const QString& text, bool partial) {
         out << line << '\n';
     out.flush();
     if (plan.needsFileChannel) return fail(BadInput, fileChannelRefusal(plan));
-    if (!plan.ok || !FilterText::Apply(plan, model, channel))
+    if (!plan.ok || plan.bands.size() != FilterText::ChannelBands(model, channel).size())
         return fail(BadInput, plan.refusal.isEmpty()
                                   ? QStringLiteral("the filter text was not imported")
                                   : plan.refusal);
-    // Sent as ordinary band changes, each bracketed and paced as the editor sends them. A
-    // band change the link does not take ends the import: the bands after it would not
-    // arrive either.
-    const std::vector<LCmd> commands =
-        FilterText::BandCommands(plan, channel, uint8_t(session.currentUnit));
+    // Every band goes through the edit path as an ordinary band change, bracketed and paced
+    // as the editor sends it, the unchanged ones too. A band change the link does not take
+    // ends the import: the bands after it would not arrive either.
+    const std::size_t bands = plan.bands.size();
     int sent = 0;
-    for (const LCmd& cmd : commands) {
-        session.SuspendPolling();
-        session.DisableReception();
-        const bool handedOver = session.SendCommandPaced(cmd, false, EqBandPauseMs);
-        session.ResumePolling();
-        session.EnableReception();
-        if (!handedOver) break;
+    for (std::size_t b = 0; b < bands; ++b) {
+        const PeqBand& v = plan.bands[b];
+        std::vector<UnitSettings::Change> band;
+        const auto at = [&](SettingKind kind, int step) {
+            band.push_back({UnitSettings::Place(kind, channel, int(b)), {}, {step, {}}});
+        };
+        at(SettingKind::BandType, v.type);
+        at(SettingKind::BandFreq, v.freqIndex);
+        at(SettingKind::BandGain, v.gainIndex);
+        at(SettingKind::BandQ, v.qIndex);
+        at(SettingKind::BandBypass, v.bypass);
+        const int done =
+            unit.edits().apply(band, {UnitEdits::Routing::Page, true, true, true});
+        if (done < 0) return fail(BadInput, unit.edits().lastError());
+        if (done < 1) break;
         ++sent;
         QCoreApplication::processEvents(); // a closed link shows before the next band
     }
-    if (sent < int(commands.size()))
+    if (sent < int(bands))
         return fail(UnitFailed,
                     QStringLiteral("The link closed after %1 of %2 band commands; %3")
                         .arg(sent)
-                        .arg(commands.size())
+                        .arg(bands)
                         .arg(sent > 0 ? QStringLiteral("the unit holds part of the import.")
                                       : QStringLiteral("nothing of the import reached the unit.")));
     return Done;

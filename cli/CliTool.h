@@ -87,7 +87,6 @@ class CliTool : public QObject {
     // Brings the unit to the plan's values, one change after the other; prints each.
     int sendChanges(const UnitSettings::Plan& plan);
     // Sends one command of a changed value as the editor sends it.
-    bool sendCommand(const LCmd& cmd, int pauseAfterMs);
     int failAll(int code, const QStringList& lines);
 
     QTextStream& out;

@@ -458,7 +458,8 @@ void ChannelEditor::ApplyBands(const std::vector<PeqBand>& bands) {
     }
     {
         const QScopedValueRollback<bool> own(reporting, true);
-        form.edits().apply(changes, UnitEdits::Routing::Page, form.canSend());
+        // Every band of the channel goes out, as the import has always sent them.
+        form.edits().apply(changes, {UnitEdits::Routing::Page, form.canSend(), true, false});
     }
     RedrawChannel();
 }

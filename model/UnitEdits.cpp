@@ -168,6 +168,10 @@ bool UnitEdits::set(int place, const SettingValue& value, Route route, bool send
 }
 
 int UnitEdits::apply(const std::vector<Change>& changes, Routing routing, bool send) {
+    return apply(changes, ApplyOptions{routing, send, false, routing == Routing::Plan});
+}
+
+int UnitEdits::apply(const std::vector<Change>& changes, const ApplyOptions& options) {
     error.clear();
     if (xover == nullptr) {
         refuse(QStringLiteral("there is no model of the unit"));
@@ -182,19 +186,19 @@ int UnitEdits::apply(const std::vector<Change>& changes, Routing routing, bool s
     }
     std::vector<Change> done;
     int whole = 0;
-    const bool online = send && mayReachUnit();
+    const bool online = options.send && mayReachUnit();
     // With the pages' routing, consecutive changes one command carries (the fields of a band,
     // a crossover side, a limiter) go out as that one command, as the pages send them; a plan
     // sends one command per change.
     std::size_t next = 0;
     while (next < changes.size()) {
         std::size_t end = next + 1;
-        if (routing == Routing::Page)
+        if (options.routing == Routing::Page)
             while (end < changes.size() &&
                    commandOf(changes[end].place) == commandOf(changes[next].place))
                 ++end;
         const LXover before = *xover;
-        int stored = 0, last = -1;
+        int stored = 0;
         for (std::size_t i = next; i < end; ++i) {
             const Change& c = changes[i];
             const SettingValue from = UnitSettings::Value(*xover, c.place);
@@ -202,23 +206,29 @@ int UnitEdits::apply(const std::vector<Change>& changes, Routing routing, bool s
             UnitSettings::Store(*xover, c.place, c.to);
             done.push_back({c.place, from, c.to});
             ++stored;
-            last = c.place;
         }
+        const int last = changes[end - 1].place;
         next = end;
-        if (stored == 0) continue;
+        if (stored == 0 && !options.sendUnchanged) continue;
         if (!online) {
-            whole += stored; // off line the model alone takes the values
+            ++whole; // off line the model alone takes the values
             continue;
         }
         const SK kind = kindOf(last);
-        const Route route = routing == Routing::Plan ? PlanRoute(kind) : PageRoute(kind);
-        bool sent = sendFrames(
-            UnitSettings::Commands(before, *xover, last, uint8_t(linkTo->unit())), route);
-        if (sent && routing == Routing::Plan) sent = linkTo->drain();
+        const Route route =
+            options.routing == Routing::Plan ? PlanRoute(kind) : PageRoute(kind);
+        const std::vector<LCmd> commands =
+            UnitSettings::Commands(before, *xover, last, uint8_t(linkTo->unit()));
+        if (commands.empty()) {
+            ++whole; // nothing the unit needs to hear
+            continue;
+        }
+        bool sent = sendFrames(commands, route);
+        if (sent && options.confirmEach) sent = linkTo->drain();
         // The frames after one that was not handed over would never reach the unit: the
         // model keeps what was stored up to here, and nothing more is changed.
         if (!sent) break;
-        whole += stored;
+        ++whole;
     }
     for (const Change& c : done)
         emit modelChanged(c.place);

@@ -66,10 +66,18 @@ class UnitEdits : public QObject {
     // differs is stored and sent in the order given, and changed() carries them all at once.
     // With Routing::Page, consecutive changes that one command carries (a band's fields, a
     // crossover side's, a limiter's) go out as that one command; Routing::Plan sends one
-    // command per change.
-    // Sending stops at the first frame that is not handed over (with Routing::Plan each change
-    // is drained before the next, so "handed over" is known per change). Returns how many
-    // changes went out whole (all that differ when off line); -1 when refused.
+    // command per change. Sending stops at the first command that is not handed over.
+    struct ApplyOptions {
+        Routing routing = Routing::Page;
+        bool send = true;           // false: the model and the views only
+        bool sendUnchanged = false; // the commands of values the model holds go out too
+        bool confirmEach = false;   // each command drained before the next: "handed over"
+                                    // is known per command
+    };
+    // Returns how many commands (with Routing::Plan: changes) went out whole, or would have
+    // off line; -1 when refused.
+    int apply(const std::vector<Change>& changes, const ApplyOptions& options);
+    // The same; a plan confirms each change.
     int apply(const std::vector<Change>& changes, Routing routing = Routing::Page,
               bool send = true);
 
