@@ -398,7 +398,6 @@ void TFrmain::createWindows() {
     fmXover418Form->setModel(&unit.model());
     QZM418Device->setEditor(fmXover418Form);
     fmXover418Form->setLink(&session);
-    fmXover418Form->setEdits(&unit.edits());
     TfmXover418Form::Hooks editorHooks;
     editorHooks.requestMeters = [this] { unit.replies().RequestMeters(); };
     editorHooks.paintRouting = [this] { QZM418Device->PaintRouting(); };
