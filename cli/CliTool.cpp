@@ -431,7 +431,7 @@ int CliTool::eqImport(int channel, const QString& text, bool partial) {
         at(SettingKind::BandQ, v.qIndex);
         at(SettingKind::BandBypass, v.bypass);
         const int done =
-            unit.edits().apply(band, {UnitEdits::Routing::Page, true, true, true});
+            unit.edits().apply(band, {UnitEdits::Routing::Page, true, true, true, true});
         if (done < 0) return fail(BadInput, unit.edits().lastError());
         if (done < 1) break;
         ++sent;

@@ -168,7 +168,7 @@ bool UnitEdits::set(int place, const SettingValue& value, Route route, bool send
 }
 
 int UnitEdits::apply(const std::vector<Change>& changes, Routing routing, bool send) {
-    return apply(changes, ApplyOptions{routing, send, false, routing == Routing::Plan});
+    return apply(changes, ApplyOptions{routing, send, false, routing == Routing::Plan, false});
 }
 
 int UnitEdits::apply(const std::vector<Change>& changes, const ApplyOptions& options) {
@@ -187,13 +187,11 @@ int UnitEdits::apply(const std::vector<Change>& changes, const ApplyOptions& opt
     std::vector<Change> done;
     int whole = 0;
     const bool online = options.send && mayReachUnit();
-    // With the pages' routing, consecutive changes one command carries (the fields of a band,
-    // a crossover side, a limiter) go out as that one command, as the pages send them; a plan
-    // sends one command per change.
+    // One command per change, or per run of changes that one command carries.
     std::size_t next = 0;
     while (next < changes.size()) {
         std::size_t end = next + 1;
-        if (options.routing == Routing::Page)
+        if (options.together)
             while (end < changes.size() &&
                    commandOf(changes[end].place) == commandOf(changes[next].place))
                 ++end;

@@ -64,18 +64,20 @@ class UnitEdits : public QObject {
     // Several changes as one action (an import, a copy, an undo step, a settings file): every
     // value is checked first and a single refusal changes nothing; then each change that
     // differs is stored and sent in the order given, and changed() carries them all at once.
-    // With Routing::Page, consecutive changes that one command carries (a band's fields, a
-    // crossover side's, a limiter's) go out as that one command; Routing::Plan sends one
-    // command per change. Sending stops at the first command that is not handed over.
+    // Each change sends its command; sending stops at the first command that is not handed
+    // over.
     struct ApplyOptions {
         Routing routing = Routing::Page;
         bool send = true;           // false: the model and the views only
         bool sendUnchanged = false; // the commands of values the model holds go out too
         bool confirmEach = false;   // each command drained before the next: "handed over"
                                     // is known per command
+        bool together = false;      // consecutive changes one command carries (a band's
+                                    // fields, a crossover side's, a limiter's) go out as
+                                    // that one command, as a page sends a whole band
     };
-    // Returns how many commands (with Routing::Plan: changes) went out whole, or would have
-    // off line; -1 when refused.
+    // Returns how many commands went out whole (one per change unless together), or would
+    // have off line; -1 when refused.
     int apply(const std::vector<Change>& changes, const ApplyOptions& options);
     // The same; a plan confirms each change.
     int apply(const std::vector<Change>& changes, Routing routing = Routing::Page,

@@ -285,6 +285,44 @@ class TestUnitEdits : public QObject {
         QCOMPARE(c[2].from.step, 1);
     }
 
+    // An import sets whole bands: the fields of one band go out as one frame, and with every
+    // band sent, a band the model holds already goes out too; the announcement lists only
+    // what moved.
+    void applyTogetherSendsWholeBands() {
+        Fixture f;
+        QSignalSpy changed(&f.edits, &UnitEdits::changed);
+        // Input B bands 1 and 2: band 1 moves in frequency and gain, band 2 stays.
+        const PeqBand one = fill::inBand(1, 0), two = fill::inBand(1, 1);
+        const auto band = [](int b, const PeqBand& v, int freq, int gain) {
+            const QString stem = QStringLiteral("InB.eq.%1.").arg(b + 1);
+            const auto at = [&](const char* key, int step) {
+                return UnitSettings::Change{UnitSettings::FindPath(stem + QLatin1String(key)),
+                                            {},
+                                            {step, {}}};
+            };
+            return Changes{at("type", v.type), at("freq_hz", freq), at("gain_db", gain),
+                           at("q", v.qIndex), at("bypass", v.bypass)};
+        };
+        Changes wanted = band(0, one, 100, 30);
+        const Changes second = band(1, two, two.freqIndex, two.gainIndex);
+        wanted.insert(wanted.end(), second.begin(), second.end());
+        UnitEdits::ApplyOptions options;
+        options.together = true;
+        options.sendUnchanged = true;
+        QCOMPARE(f.edits.apply(wanted, options), 2);
+        QCOMPARE(shape(f.link), QStringLiteral("SDPRESDPRE"));
+        QCOMPARE(sentFrames(f.link),
+                 (QList<QByteArray>{frame({0x08, 1, 0, 30, 0, 100, one.qIndex, one.type,
+                                           one.bypass}),
+                                    frame({0x08, 1, 1, two.gainIndex, 0, two.freqIndex,
+                                           two.qIndex, two.type, two.bypass})}));
+        QCOMPARE(int(changesOf(changed).size()), 2);
+        // Without "together" and without the unchanged: one frame per change that moved.
+        f.link.clear();
+        QCOMPARE(f.edits.apply(band(0, one, 101, 31)), 2);
+        QCOMPARE(int(f.link.sends().size()), 2);
+    }
+
     // A link that closes during an action: the changes up to the one whose frame was not
     // handed over are in the model, the rest is not; only those handed over count.
     void applyStopsWhereTheLinkCloses() {
