@@ -1,7 +1,10 @@
 #include "Clock.h"
 
+#include <algorithm>
+
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 SystemClock systemClock;
@@ -31,4 +34,9 @@ void SystemClock::waitMs(int ms) {
 void SystemClock::sleepMs(int ms) {
     if (ms > 0)
         QThread::msleep(static_cast<unsigned long>(ms));
+}
+
+void SystemClock::schedule(int ms, QObject* context, std::function<void()> fn) {
+    // Precise: the unit's pauses are a few tens of ms, and a coarse timer may fire 5 % early.
+    QTimer::singleShot(std::max(ms, 0), Qt::PreciseTimer, context, std::move(fn));
 }

@@ -2,6 +2,10 @@
 
 #include <QtGlobal>
 
+#include <functional>
+
+class QObject;
+
 // Every pause, wait and tick of the device session goes through one clock object.
 // The program uses SystemClock; tests hand in a recording clock and never wait.
 class Clock {
@@ -14,6 +18,9 @@ public:
     virtual void waitMs(int ms) = 0;
     // Plain sleep of the calling thread for ms milliseconds.
     virtual void sleepMs(int ms) = 0;
+    // Runs fn once, ms milliseconds from now, from the event loop of context's thread; the
+    // call returns at once. Nothing runs when context is gone by then.
+    virtual void schedule(int ms, QObject* context, std::function<void()> fn) = 0;
 
     // The clock of the running program; replaced in tests with setInstance().
     static Clock& instance();
@@ -25,4 +32,5 @@ public:
     qint64 tickMs() override;
     void waitMs(int ms) override;
     void sleepMs(int ms) override;
+    void schedule(int ms, QObject* context, std::function<void()> fn) override;
 };

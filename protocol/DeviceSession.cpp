@@ -2,7 +2,10 @@
 
 #include "Clock.h"
 
+#include <QEventLoop>
 #include <QMutexLocker>
+
+#include <memory>
 
 #include <algorithm>
 
@@ -28,27 +31,41 @@ DeviceSession::~DeviceSession() {
 }
 
 // --- gates -----------------------------------------------------------------------------
+//
+// Every gate, frame and pause goes through the send queue, in the order of the calls: each
+// takes effect when its turn comes, and a pause holds back what follows it with a timer
+// instead of holding up the caller.
 
 void DeviceSession::EnableReception() {
-    QMutexLocker lock(&sendLock);
-    rxEnabled = true;
+    sendQueue.add([this] {
+        QMutexLocker lock(&sendLock);
+        rxEnabled = true;
+        return 0;
+    });
 }
 
 void DeviceSession::DisableReception() {
-    QMutexLocker lock(&sendLock);
-    rxEnabled = false;
-    WaitMs(50);
+    sendQueue.add([this] {
+        QMutexLocker lock(&sendLock);
+        rxEnabled = false;
+        return GatePauseMs;
+    });
 }
 
 void DeviceSession::SuspendPolling() {
-    pollActive = false;
-    pollSuspended = true;
-    WaitMs(50);
+    sendQueue.add([this] {
+        pollActive = false;
+        pollSuspended = true;
+        return GatePauseMs;
+    });
 }
 
 void DeviceSession::ResumePolling() {
-    pollSuspended = false;
-    pollActive = true;
+    sendQueue.add([this] {
+        pollSuspended = false;
+        pollActive = true;
+        return 0;
+    });
 }
 
 void DeviceSession::ArmPollingTimer() {
@@ -59,7 +76,31 @@ void DeviceSession::ArmPollingTimer() {
 }
 
 void DeviceSession::WaitMs(int ms) {
-    Clock::instance().waitMs(ms);
+    sendQueue.add([ms] { return ms; });
+}
+
+void DeviceSession::beginChange() {
+    sendQueue.beginChange();
+}
+
+void DeviceSession::endChange() {
+    sendQueue.endChange();
+}
+
+bool DeviceSession::drain() {
+    if (sendQueue.busy()) {
+        // The window's events go on while the queued steps wait for their turns.
+        QEventLoop loop;
+        connect(&sendQueue, &SendQueue::idle, &loop, &QEventLoop::quit);
+        if (sendQueue.busy()) loop.exec();
+    }
+    const bool allHandedOver = !frameLostSinceDrain;
+    frameLostSinceDrain = false;
+    return allHandedOver;
+}
+
+void DeviceSession::dropQueuedSteps() {
+    sendQueue.clear();
 }
 
 void DeviceSession::setManualTicks(bool manual) {
@@ -92,7 +133,7 @@ DeviceSession::TxResult DeviceSession::transmit(const std::vector<uint8_t>& fram
         written = msock.write(bytes);
     }
     if (written < 0) return TxResult::Failed;
-    // Push the bytes out now: the pauses that follow block the event loop, and the unit
+    // Push the bytes out now: the pause that follows is measured from here, and the unit
     // must see each frame before the pause, not all of them after it.
     msock.flush();
     // A socket that failed while handing the bytes on has closed itself: the frame is lost.
@@ -100,26 +141,46 @@ DeviceSession::TxResult DeviceSession::transmit(const std::vector<uint8_t>& fram
     return TxResult::Sent;
 }
 
+// Queues a frame with the pause that follows it. A frame whose turn is now is sent before
+// this returns and the answer is what the socket did with it; a frame that waits behind
+// others is taken as handed over when the link is up and the frame can be built, and drain()
+// tells later whether it was.
+bool DeviceSession::queueFrame(const LCmd& cmd, SendPath path, int pauseMs) {
+    std::vector<uint8_t> frame = cmd.ToFrame();
+    const bool buildable = !frame.empty();
+    auto outcome = std::make_shared<int>(-1); // -1 not run yet, 0 not handed over, 1 sent
+    sendQueue.add(
+        [this, frame = std::move(frame), path, pauseMs, outcome] {
+            const TxResult r = transmit(frame, path == SendPath::Locked);
+            *outcome = r == TxResult::Sent ? 1 : 0;
+            if (r != TxResult::Sent) frameLostSinceDrain = true;
+            if (r == TxResult::Failed) txBuffer.fill(0);
+            switch (path) {
+            case SendPath::Plain:
+                return 0;
+            case SendPath::Locked:
+                if (r == TxResult::Skipped) return 0;
+                if (r == TxResult::Failed) {
+                    pollSuspended = false;
+                    pollActive = true;
+                }
+                return pauseMs;
+            case SendPath::Paced:
+                return r == TxResult::Sent ? pauseMs : 0;
+            }
+            return 0;
+        },
+        true, cmd.ParameterKey());
+    if (*outcome >= 0) return *outcome == 1;
+    return buildable && isConnected();
+}
+
 bool DeviceSession::SendCommand(const LCmd& cmd) {
-    const TxResult r = transmit(cmd.ToFrame(), false);
-    if (r == TxResult::Failed) txBuffer.fill(0);
-    return r == TxResult::Sent;
+    return queueFrame(cmd, SendPath::Plain, 0);
 }
 
 bool DeviceSession::SendCommandLocked(const LCmd& cmd, int pauseMs) {
-    const TxResult r = transmit(cmd.ToFrame(), true);
-    switch (r) {
-    case TxResult::Skipped:
-        return false;
-    case TxResult::Failed:
-        txBuffer.fill(0);
-        ResumePolling();
-        break;
-    case TxResult::Sent:
-        break;
-    }
-    Clock::instance().sleepMs(pauseMs);
-    return r == TxResult::Sent;
+    return queueFrame(cmd, SendPath::Locked, pauseMs);
 }
 
 int DeviceSession::pacedPause(int pauseMs) const {
@@ -128,13 +189,9 @@ int DeviceSession::pacedPause(int pauseMs) const {
 }
 
 bool DeviceSession::SendCommandPaced(const LCmd& cmd, bool useSleep, int pauseMs) {
-    if (transmit(cmd.ToFrame(), false) != TxResult::Sent) return false;
-    const int p = pacedPause(pauseMs);
-    if (useSleep)
-        Clock::instance().sleepMs(p);
-    else
-        WaitMs(p);
-    return true;
+    // Both kinds of paced pause are the same wait now: neither holds up the window.
+    Q_UNUSED(useSleep)
+    return queueFrame(cmd, SendPath::Paced, pacedPause(pauseMs));
 }
 
 void DeviceSession::sendBare(uint8_t unit, uint8_t code) {
@@ -167,6 +224,9 @@ void DeviceSession::TimerPollingTimer() {
 
 void DeviceSession::GoOffline() {
     stopConnectWatch();
+    // What waits to be sent would reach a unit that is being let go: it is dropped, and the
+    // release below goes out at once.
+    dropQueuedSteps();
     emit configEnabledChanged(true);
     if (currentUnit > 0) {
         LCmd release;
@@ -188,6 +248,9 @@ void DeviceSession::msockConnect() {
     // Bytes of a frame cut off with an earlier connection belong to no frame of this one;
     // kept, they would swallow the start of the first reply and stall the connect sequence.
     assembler.reset();
+    // Nothing queued for an earlier link belongs to this one.
+    dropQueuedSteps();
+    frameLostSinceDrain = false;
     rxWatchdog = WatchdogDisarmed;
     emit configEnabledChanged(false);
     DisableReception();

@@ -2,6 +2,7 @@
 
 #include "FrameAssembler.h"
 #include "Lcmd.h"
+#include "SendQueue.h"
 #include "UnitLink.h"
 
 #include <QObject>
@@ -17,7 +18,9 @@
 // The one TCP link to a unit and everything that keeps it usable: the client socket, the
 // assembly of received bytes into frames, the three send paths with their pauses, the gates
 // that switch reception and polling around each exchange, the once-a-second poll with its
-// liveness watchdog, and going off line. Windows are told what to show through signals,
+// liveness watchdog, and going off line. Frames, gates and pauses go through one send queue
+// (SendQueue) in the order they are asked for; the pauses are timers on the program's clock,
+// so no call waits for the unit. Windows are told what to show through signals,
 // which are connected directly and so run before the emitting call returns.
 class DeviceSession : public QObject, public UnitLink {
     Q_OBJECT
@@ -35,6 +38,8 @@ class DeviceSession : public QObject, public UnitLink {
     static constexpr int ConnectSteps = 15;
     static constexpr int ConnectStallMs = 3000;
     static constexpr int ConnectWatchMs = 100;
+    // The unit needs this long after reception or polling is switched off.
+    static constexpr int GatePauseMs = 50;
 
     explicit DeviceSession(QObject* parent = nullptr);
     ~DeviceSession() override;
@@ -46,6 +51,11 @@ class DeviceSession : public QObject, public UnitLink {
     void ResumePolling() override;
     void ArmPollingTimer();
     void WaitMs(int ms) override;
+    void beginChange() override;
+    void endChange() override;
+    bool drain() override;
+    // Steps queued or in a pause: the link is still busy with earlier calls.
+    bool sending() const { return sendQueue.busy(); }
 
     // Send paths. Each does nothing when the socket is not connected or the frame is empty,
     // and returns whether the frame was handed to the socket.
@@ -159,6 +169,14 @@ class DeviceSession : public QObject, public UnitLink {
     TxResult transmit(const std::vector<uint8_t>& frame, bool locked);
 
     void stopConnectWatch();
+
+    enum class SendPath { Plain, Locked, Paced };
+    bool queueFrame(const LCmd& cmd, SendPath path, int pauseMs);
+    // Forgets the steps not yet run and the pause under way (going off line, a new link).
+    void dropQueuedSteps();
+
+    SendQueue sendQueue;
+    bool frameLostSinceDrain = false;
 
     std::function<void(const std::vector<uint8_t>&)> frameHandler;
     bool manualTicks = false;

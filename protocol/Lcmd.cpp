@@ -66,6 +66,37 @@ std::vector<uint8_t> LCmd::ToFrame() const {
     return frame;
 }
 
+std::optional<uint32_t> LCmd::ParameterKey() const {
+    // How many leading payload bytes say which parameter a command sets.
+    int addressBytes = -1;
+    switch (code) {
+    case McsCode::Volume:
+    case McsCode::Mute:
+    case McsCode::Polarity:
+    case McsCode::Mixer:
+    case McsCode::Delay:
+    case McsCode::DelayUnit:
+    case McsCode::HighPass:
+    case McsCode::LowPass:
+    case McsCode::Limit:
+        addressBytes = 1;
+        break;
+    case McsCode::ChgPeq:
+        addressBytes = 2;
+        break;
+    case McsCode::Bypass:
+        addressBytes = 0;
+        break;
+    default:
+        return std::nullopt;
+    }
+    if (payload.size() < std::size_t(addressBytes)) return std::nullopt;
+    uint32_t key = uint32_t(deviceId) << 24 | uint32_t(code) << 16;
+    if (addressBytes >= 1) key |= uint32_t(payload[0]) << 8;
+    if (addressBytes >= 2) key |= payload[1];
+    return key;
+}
+
 LCmd LCmd::FromFrame(const std::vector<uint8_t>& frame) {
     LCmd cmd;
     const std::size_t n = frame.size();

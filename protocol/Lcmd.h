@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // Command codes of the unit's wire protocol, by what they do.
@@ -71,6 +72,11 @@ public:
     // the first byte. The payload is offsets 6 .. 4 + L. The check byte and offset 3 are
     // not looked at. Never reads past the given bytes: missing bytes are simply absent.
     static LCmd FromFrame(const std::vector<uint8_t>& frame);
+
+    // The parameter this command sets, as a number that is the same for every value of it
+    // (unit, code, and the channel, output or side it addresses; the band too for an
+    // equaliser band). None for requests, transfers and stores, which set no one parameter.
+    std::optional<uint32_t> ParameterKey() const;
 
     // Appends one byte / a high-byte-first 16-bit value to the payload.
     void append(uint8_t b) { payload.push_back(b); }

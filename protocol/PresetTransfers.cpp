@@ -311,8 +311,10 @@ void PresetTransfers::Download() {
         if (model.slotHoldsData(k)) {
             for (int j = 0; j < Blocks && !stop; ++j) {
                 // No unit, or a frame the link did not take: the rest would not arrive either.
+                // Each frame waits for the pause after the one before, so what it reports is
+                // what the link did with it, and a Cancel is taken between frames.
                 const bool sent =
-                    unit >= 1 &&
+                    unit >= 1 && link.drain() &&
                     link.SendCommandLocked(CM_MCS_DOWNLOAD(uint8_t(unit),
                                                            uint8_t(k + FirstUserPreset),
                                                            uint8_t(j), model.slotBlock(k, j)),
@@ -326,11 +328,13 @@ void PresetTransfers::Download() {
             ++done;
         }
         advance();
-        Clock::instance().sleepMs(1);
+        link.WaitMs(1);
         stop = stop || cancelled();
     }
     link.ResumePolling();
     link.EnableReception();
+    // Done is said once the last frame and its pause are through.
+    if (!link.drain()) handedOver(false);
     setProgress(0, model.storedCount());
     const Outcome outcome = lost ? Outcome::LinkLost : stop ? Outcome::Cancelled : Outcome::Done;
     const QString message = outcome != Outcome::Done ? wayOutMessage(outcome) : QString();
@@ -361,12 +365,14 @@ void PresetTransfers::SendSingleFile(const std::vector<uint8_t>& image) {
     bool stop = false;
     for (const TransferModel::FileCommand& c : commands) {
         bool sent = false; // off line: nothing reaches a unit
+        // Each command waits for the pause after the one before, so what it reports is what
+        // the link did with it, and a Cancel is taken between commands.
         if (unit > 0 && c.limiter) {
             link.SuspendPolling();
-            sent = link.SendCommand(c.command);
+            sent = link.drain() && link.SendCommand(c.command);
             link.ResumePolling();
         } else if (unit > 0) {
-            sent = link.SendCommandPaced(c.command, true, SingleFilePauseMs);
+            sent = link.drain() && link.SendCommandPaced(c.command, true, SingleFilePauseMs);
         }
         if (!handedOver(sent)) {
             stop = true;
@@ -382,6 +388,7 @@ void PresetTransfers::SendSingleFile(const std::vector<uint8_t>& image) {
     setProgress(0, progressMax);
     link.ResumePolling();
     link.EnableReception();
+    if (!link.drain() && !stop) handedOver(false);
     const Outcome outcome = lost ? Outcome::LinkLost : stop ? Outcome::Cancelled : Outcome::Done;
     const QString message = outcome != Outcome::Done ? wayOutMessage(outcome) : QString();
     kind = Kind::None;
@@ -408,10 +415,14 @@ bool PresetTransfers::StorePreset(int n) {
     // With no unit the model would store without sending a block: that store is lost too.
     if (unit < 1) handedOver(false);
     model.storePreset(n, unit, [this](const LCmd& command, int pauseAfterMs) {
-        if (lost || !handedOver(link.SendCommand(command))) return; // the rest stays here
+        // Each block waits for the pause after the one before, so what it reports is what
+        // the link did with it.
+        if (lost || !handedOver(link.drain() && link.SendCommand(command))) return;
         ++done;
         link.WaitMs(pauseAfterMs);
     });
+    // The unit has the preset once the last block's pause is over.
+    if (!lost && !link.drain()) handedOver(false);
     if (lost) { // the unit did not take the preset: its marks stay as they were
         if (!wasStored) model.clearStored(k);
         model.setStoredCount(countBefore);

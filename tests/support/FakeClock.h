@@ -2,15 +2,23 @@
 
 #include "Clock.h"
 
+#include <QPointer>
 #include <QString>
+
+#include <functional>
 #include <vector>
 
-// A clock for tests: pauses return at once, advance the tick counter and are recorded,
-// so a test can assert "a 200 ms wait after this frame" without waiting.
+// A clock for tests that never waits. Every pause is recorded, so a test can assert "a 200 ms
+// pause after this frame" without waiting:
+// - a blocking wait or sleep returns at once and moves the tick counter on;
+// - a scheduled step (the send queue's pauses) runs at once, the tick counter moved on by its
+//   pause, unless the test holds the timers: then it runs when advance() reaches its time, so
+//   a test can look at the queue in the middle of a pause.
 class FakeClock final : public Clock {
 public:
     struct Pause {
-        enum Kind { Wait, Sleep } kind;
+        // Wait and Sleep block the caller; Timer is a scheduled step, which never does.
+        enum Kind { Wait, Sleep, Timer } kind;
         int ms;
     };
 
@@ -20,10 +28,31 @@ public:
     qint64 tickMs() override { return now; }
     void waitMs(int ms) override;
     void sleepMs(int ms) override;
+    void schedule(int ms, QObject* context, std::function<void()> fn) override;
 
-    void advance(qint64 ms) { now += ms; }
+    // Held timers run from advance() at their time, in the order of their times.
+    void holdTimers(bool hold) { held = hold; }
+    // Moves the tick counter on by ms, running the held timers that fall due on the way.
+    void advance(qint64 ms);
+    // Runs every held timer, however far ahead, moving the tick counter to each in turn.
+    void runAll();
     void clear() { pauses.clear(); }
+    // The pauses that blocked the caller (Wait and Sleep).
+    int blockingPauses() const;
 
     std::vector<Pause> pauses;
     qint64 now = 0;
+
+private:
+    struct Due {
+        qint64 at;
+        quint64 order;
+        QPointer<QObject> context;
+        std::function<void()> fn;
+    };
+    bool runNextDue(qint64 until);
+
+    bool held = false;
+    quint64 scheduled = 0;
+    std::vector<Due> timers;
 };
