@@ -578,6 +578,12 @@ void TFrmain::ShowOnlineState(int state) {
         setPanel(3, QStringLiteral("OnLine"));
         setPanel(4, QStringLiteral("On line with the unit at ") + session.linkAddress());
     } else {
+        if (onlineProgressRunning) { // the run before the online look ends unfinished
+            ++onlineProgressRun;
+            onlineProgressRunning = false;
+            progress->hide();
+            progress->setValue(0);
+        }
         setPanel(3, QStringLiteral("OffLine"));
         setPanel(0, offlineNotice());
         fmXover418Form->firstFillPending = true;
@@ -615,14 +621,26 @@ void TFrmain::ShowDeviceOnline(int unit) {
     QZM418Device->setWindowTitle(QStringLiteral("<") + n + QStringLiteral(">Device ") + n);
     showOverview();
     setPanel(3, QStringLiteral("Waiting....."));
-    progress->setRange(0, 10);
+    progress->setRange(0, OnlineProgressSteps);
     progress->setValue(0);
     progress->show();
-    for (int i = 0; i < 10; ++i) {
-        Clock::instance().sleepMs(15);
-        progress->setValue(progress->value() + 1);
-        progress->repaint(); // the sleeps keep the event loop from painting
+    onlineProgressRunning = true;
+    stepOnlineProgress(++onlineProgressRun, 0);
+}
+
+// The bar fills in ten steps of 15 ms on timers, the window live meanwhile, and then the
+// online look is shown. Going off line before it is full ends the run without that look.
+void TFrmain::stepOnlineProgress(quint64 run, int step) {
+    if (run != onlineProgressRun) return;
+    if (step < OnlineProgressSteps) {
+        Clock::instance().schedule(OnlineProgressStepMs, this, [this, run, step] {
+            if (run != onlineProgressRun) return;
+            progress->setValue(progress->value() + 1);
+            stepOnlineProgress(run, step + 1);
+        });
+        return;
     }
+    onlineProgressRunning = false;
     progress->hide();
     progress->setValue(0);
     ShowOnlineState(1);

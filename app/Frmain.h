@@ -182,6 +182,12 @@ class TFrmain : public QMainWindow {
   private:
     std::array<QLabel*, 5> panels{};
     QProgressBar* progress = nullptr;
+    // The short progress run between the end of the connect sequence and the online look.
+    static constexpr int OnlineProgressSteps = 10;
+    static constexpr int OnlineProgressStepMs = 15;
+    void stepOnlineProgress(quint64 run, int step);
+    quint64 onlineProgressRun = 0;
+    bool onlineProgressRunning = false;
     QPlainTextEdit* mm = nullptr;
     QWidget* note = nullptr;
     QPushButton* noteConnect = nullptr;

@@ -180,9 +180,10 @@ class TestMainWindow : public QObject {
         QVERIFY(w->QZM418Device->isVisible());
         QCOMPARE(w->panelText(3), QStringLiteral("OnLine"));
         QVERIFY(w->session.isOnline);
+        // Ten steps of 15 ms, on timers: none holds up the window.
         QCOMPARE(clock->pauses.size(), size_t(10));
         for (const auto& p : clock->pauses) {
-            QCOMPARE(p.kind, FakeClock::Pause::Sleep);
+            QCOMPARE(p.kind, FakeClock::Pause::Timer);
             QCOMPARE(p.ms, 15);
         }
         QVERIFY(!w->progressBar()->isVisible());

@@ -121,9 +121,9 @@ class TestSession : public QObject {
         QCOMPARE(peer->frames()[13], frameOf(1, 0x06));
         QCOMPARE(peer->frames()[14], frameOf(0xFF, 0x19));
         QVERIFY(peer->waitClosed());
-        // The release is paced: 200 ms halved, as a wait.
+        // The release is paced: 200 ms halved, on a timer.
         QCOMPARE(clock->pauses.size(), size_t(1));
-        QCOMPARE(clock->pauses[0].kind, FakeClock::Pause::Wait);
+        QCOMPARE(clock->pauses[0].kind, FakeClock::Pause::Timer);
         QCOMPARE(clock->pauses[0].ms, 100);
     }
 
@@ -316,10 +316,12 @@ class TestSession : public QObject {
         session->fullPauseOs = fullPauseOs;
         clock->clear();
         session->SendCommandPaced(LCmd(1, 0x0B), useSleep, pauseMs);
-        QCOMPARE(clock->pauses.size(), size_t(1));
-        QCOMPARE(clock->pauses[0].kind,
-                 useSleep ? FakeClock::Pause::Sleep : FakeClock::Pause::Wait);
-        QCOMPARE(clock->pauses[0].ms, expected);
+        // Either kind of paced pause is a timer now; a pause of 0 is none.
+        QCOMPARE(clock->pauses.size(), size_t(expected > 0 ? 1 : 0));
+        if (expected > 0) {
+            QCOMPARE(clock->pauses[0].kind, FakeClock::Pause::Timer);
+            QCOMPARE(clock->pauses[0].ms, expected);
+        }
         QVERIFY(peer->waitFrames(1));
         QCOMPARE(peer->frames()[0], frameOf(1, 0x0B));
     }
@@ -366,11 +368,73 @@ class TestSession : public QObject {
         clock->clear();
         QVERIFY(session->SendCommandLocked(LCmd(1, 0x04), 210));
         QCOMPARE(clock->pauses.size(), size_t(1));
-        QCOMPARE(clock->pauses[0].kind, FakeClock::Pause::Sleep);
+        QCOMPARE(clock->pauses[0].kind, FakeClock::Pause::Timer);
         QCOMPARE(clock->pauses[0].ms, 210);
         QCOMPARE(session->txLength, 9);
         QCOMPARE(Bytes(session->txBuffer.begin(), session->txBuffer.begin() + 9), frameOf(1, 0x04));
         QCOMPARE(session->txBuffer[9], uint8_t(0));
+    }
+
+    // A gain dragged for a second (60 moves, each in the editor's bracket) against a peer:
+    // no call waits, the wire gets the first value, then the latest at each turn, the final
+    // value last, with the bracket's pauses (50 ms gates, the paced 100 ms halved) between.
+    void draggedGainSendsLatestValueAtEachTurn() {
+        connectSession();
+        goOnline();
+        clock->holdTimers(true);
+        clock->clear();
+        const qint64 start = clock->now;
+        for (int i = 0; i < 60; ++i) {
+            clock->advance(start + 1 + 16 * i - clock->now);
+            const qint64 before = clock->now;
+            session->beginChange();
+            session->SuspendPolling();
+            session->DisableReception();
+            QVERIFY(session->SendCommandPaced(CM_MCS_VOLUME(1, 4, uint8_t(i)), false, 100));
+            session->EnableReception();
+            session->ResumePolling();
+            session->endChange();
+            QCOMPARE(clock->now, before);
+        }
+        QCOMPARE(clock->blockingPauses(), 0);
+        clock->runAll();
+        QVERIFY(!session->sending());
+        // Turns start every 150 ms from the first move; each carries the last move before it.
+        std::vector<int> expected{0};
+        for (int k = 1; 1 + 150 * k <= 1 + 16 * 59; ++k)
+            expected.push_back((150 * k - 1) / 16);
+        expected.push_back(59);
+        QVERIFY(peer->waitFrames(expected.size()));
+        QCOMPARE(peer->frames().size(), expected.size());
+        for (size_t k = 0; k < expected.size(); ++k)
+            QCOMPARE(peer->frames()[k], frameOf(1, 0x0B, {4, uint8_t(expected[k])}));
+        QCOMPARE(clock->pauses.size(), 3 * expected.size());
+        for (const auto& p : clock->pauses) {
+            QCOMPARE(p.kind, FakeClock::Pause::Timer);
+            QCOMPARE(p.ms, 50);
+        }
+        QVERIFY(session->pollActive);
+        QVERIFY(session->rxEnabled);
+    }
+
+    // Going off line drops what waits: the release goes out at once, not after the queue.
+    void goingOfflineDropsWaitingChanges() {
+        connectSession();
+        goOnline();
+        clock->holdTimers(true);
+        for (int i = 0; i < 3; ++i) {
+            session->beginChange();
+            session->SuspendPolling();
+            session->SendCommandPaced(CM_MCS_VOLUME(1, uint8_t(i), 10), false, 100);
+            session->ResumePolling();
+            session->endChange();
+        }
+        // The first change is in its first gate's pause: none of the gains went out yet.
+        session->GoOffline();
+        clock->runAll();
+        QVERIFY(peer->waitClosed());
+        QCOMPARE(peer->frames().size(), size_t(1));
+        QCOMPARE(peer->frames()[0], frameOf(0xFF, 0x19));
     }
 
     void gatesPauseFiftyMs() {
