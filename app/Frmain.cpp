@@ -797,6 +797,8 @@ void TFrmain::shutdown() {
     session.GoOffline();
     session.SuspendPolling();
     session.TimerPolling.stop();
+    // The release's pause runs out and the link closes before the program goes on ending.
+    session.drain();
     fmXover418Form->setModel(nullptr);
     QZM418Device->setModel(nullptr);
     unit.FreeModel();

@@ -267,8 +267,11 @@ int CliTool::run(const QStringList& args) {
         code = eqExport(a.channel, a.writePath);
     else
         code = eqImport(a.channel, filterText, allowPartial);
-    // Leaving the unit as the editor does: the release command, then the link closes.
+    // What is still queued (the last command's pause, the gates after it) goes out first;
+    // then the unit is left as the editor leaves it: the release command, the link closes.
+    session.drain();
     session.GoOffline();
+    session.drain(); // the release's pause, then the link closes
     return code;
 }
 

@@ -69,8 +69,12 @@ void DeviceSession::ResumePolling() {
 }
 
 void DeviceSession::ArmPollingTimer() {
-    pollSuspended = false;
-    pollActive = false;
+    // The poll's marks change in their turn, after the gates asked for before.
+    sendQueue.add([this] {
+        pollSuspended = false;
+        pollActive = false;
+        return 0;
+    });
     timerEnabled = true;
     if (!manualTicks && !TimerPolling.isActive()) TimerPolling.start();
 }
@@ -235,10 +239,15 @@ void DeviceSession::GoOffline() {
         SendCommandPaced(release, false, 200);
         currentUnit = -1;
     }
+    // The link closes once the release's pause is over (at once without a release); what
+    // the windows ask for while going off line comes after it and so reaches no unit.
+    sendQueue.add([this] {
+        if (isConnected()) msock.close();
+        return 0;
+    });
     presetTransferActive = false;
     isOnline = false;
     emit onlineStateRequested(0);
-    if (isConnected()) msock.close();
     emit configEnabledChanged(true);
 }
 
@@ -304,6 +313,7 @@ void DeviceSession::msockError(QAbstractSocket::SocketError error) {
 // --- opening the link and the connect sequence -----------------------------------------
 
 void DeviceSession::openLink(const QString& host, quint16 port) {
+    dropQueuedSteps(); // a close still waiting for an earlier link's release must not hit this one
     linkHost = host;
     linkPort = port;
     linkEstablished = false;

@@ -88,9 +88,22 @@ class TestSettingsCli : public QObject {
         QStringList all;
         if (sim) all << QStringLiteral("--port") << QString::number(sim->port());
         all << args;
+        const auto notes = [this](const char* note) {
+            return sim ? sim->logText().count(QLatin1String(note)) : 0;
+        };
+        const int connectsBefore = notes("client connected");
         p.start(qEnvironmentVariable("ZENDRIO_CLI"), all);
         Run r;
         if (!p.waitForFinished(120000)) return r;
+        // The emulator is a process of its own: what it received is all in its log once it
+        // has seen the tool leave, which on a loaded machine may be a moment after the tool
+        // ended.
+        const auto allLeft = [&] {
+            return notes("client disconnected") + notes("replaces the current one") >=
+                   notes("client connected");
+        };
+        if (notes("client connected") > connectsBefore && !QTest::qWaitFor(allLeft, 5000))
+            qWarning("the emulator did not see the tool leave");
         r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
         r.out = QString::fromUtf8(p.readAllStandardOutput());
         r.err = QString::fromUtf8(p.readAllStandardError());
