@@ -3,7 +3,8 @@
 // program's real clock: every pause the unit needs runs as it does for the installer. A
 // 1 ms timer on the window's thread notes when it runs; the longest gap between two of its
 // runs is the longest time the window did not answer (the iteration's time). Also reported:
-// the share of the drag spent in gaps longer than 16 ms (stalled_pct). A round ends when the last move's change is on the wire.
+// the share of the drag spent in gaps longer than 16 ms (stalled_pct) and the gain frames
+// that went out per drag (gain_frames). A round ends when the last move's change is on the wire.
 // Run with QT_QPA_PLATFORM=offscreen.
 #include "ColorTrackBar.h"
 #include "FXoverM418.h"
@@ -69,7 +70,11 @@ void BM_GainDragWindowStall(benchmark::State& state) {
     }
     QCoreApplication::processEvents();
 
-    double worstMs = 0, stalledPct = 0;
+    double worstMs = 0, stalledPct = 0, sentFrames = 0;
+    // Gain frames (code 0x0B) handed to the socket: the drag did reach the wire.
+    QObject::connect(&w.session.msock, &QTcpSocket::bytesWritten, [&](qint64) {
+        if (w.session.txLength > 5 && w.session.txBuffer[5] == 0x0B) sentFrames += 1;
+    });
     int round = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
@@ -108,6 +113,7 @@ void BM_GainDragWindowStall(benchmark::State& state) {
         stalledPct += 100.0 * double(stalledNs) / 1e6 / dragMs;
     }
     state.counters["worst_stall_ms"] = worstMs;
+    state.counters["gain_frames"] = benchmark::Counter(sentFrames, benchmark::Counter::kAvgIterations);
     state.counters["stalled_pct"] = benchmark::Counter(stalledPct, benchmark::Counter::kAvgIterations);
     w.session.GoOffline();
 }

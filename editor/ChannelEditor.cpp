@@ -99,7 +99,9 @@ LFFt* ChannelEditor::plot() const {
 }
 
 LMyPeq* ChannelEditor::equaliser() const {
-    return form.control<LMyPeq>(QStringLiteral("LMyPeq"), channel + 1);
+    if (equaliserFound.isNull())
+        equaliserFound = form.control<LMyPeq>(QStringLiteral("LMyPeq"), channel + 1);
+    return equaliserFound.data();
 }
 
 // --- construction ------------------------------------------------------------------------------

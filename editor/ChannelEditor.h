@@ -153,4 +153,7 @@ class ChannelEditor : public QObject {
     QPointer<LFFt> plotWidget;     // whose mouse events are the drag
     QObject* plotObject = nullptr; // the same plot, for the event filter's identity test
     QPointer<QWidget> textBar;     // the filter text buttons, in the plot's corner
+    // The page's equaliser, found once: the measured curves read every band on each refresh,
+    // and a search of the whole editor for it each time cost most of a load.
+    mutable QPointer<LMyPeq> equaliserFound;
 };
