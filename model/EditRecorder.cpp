@@ -75,6 +75,12 @@ void EditRecorder::EndDrag() {
     compare.History().EndMerge();
 }
 
+// Not while changes of the recorder's own are still being handed to the edit path (a switch
+// that waits for its commands lets the window's events in), nor while the owner says no.
+bool EditRecorder::mayApplyNow() const {
+    return !replaying && !spreading && (!mayApply || mayApply());
+}
+
 int EditRecorder::replay(const std::vector<SettingChange>& changes) {
     if (changes.empty()) return 0;
     replaying = true;
@@ -85,7 +91,7 @@ int EditRecorder::replay(const std::vector<SettingChange>& changes) {
 
 bool EditRecorder::Undo() {
     EndDrag();
-    if (mayApply && !mayApply()) return false;
+    if (!mayApplyNow()) return false;
     std::vector<SettingChange> back = compare.History().Undo();
     if (back.empty()) return false;
     replay(EditHistory::OrderForApply(model, std::move(back)));
@@ -95,7 +101,7 @@ bool EditRecorder::Undo() {
 
 bool EditRecorder::Redo() {
     EndDrag();
-    if (mayApply && !mayApply()) return false;
+    if (!mayApplyNow()) return false;
     std::vector<SettingChange> again = compare.History().Redo();
     if (again.empty()) return false;
     replay(EditHistory::OrderForApply(model, std::move(again)));
@@ -137,7 +143,7 @@ void EditRecorder::TransferFinished(PresetTransfers::Kind kind,
 
 int EditRecorder::SwitchAB() {
     EndDrag();
-    if (mayApply && !mayApply()) return 0;
+    if (!mayApplyNow()) return 0;
     const std::vector<SettingChange> changes = compare.Switch(model);
     const int whole = replay(changes);
     emit activeChanged(compare.ActiveName());
@@ -153,7 +159,7 @@ int EditRecorder::SwitchAB() {
 ChannelCopyPlan EditRecorder::CopyChannel(int source, const std::vector<int>& targets,
                                           ChannelParts parts) {
     ChannelCopyPlan plan = PlanChannelCopy(model, source, targets, parts);
-    if (plan.ok && mayApply && !mayApply()) {
+    if (plan.ok && !mayApplyNow()) {
         plan.ok = false;
         plan.error = QStringLiteral("Wait until the preset transfer has ended.");
     }

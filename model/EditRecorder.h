@@ -29,7 +29,8 @@ class EditRecorder : public QObject {
     EditRecorder(const LXover& model, Apply apply, QObject* parent = nullptr);
 
     // Whether the edit path may take changes now; unset: always. While it says no (a preset
-    // transfer owns the link), undo, redo, an A/B switch and a copy do nothing.
+    // transfer owns the link), and while the recorder's own changes are still being handed
+    // over, undo, redo, an A/B switch and a copy do nothing.
     std::function<bool()> mayApply;
 
     // The edit path's report of the changes it made, each with its exact old and new value.
@@ -94,6 +95,7 @@ class EditRecorder : public QObject {
     void linksChanged();
 
   private:
+    bool mayApplyNow() const;
     int replay(const std::vector<SettingChange>& changes);
     void store(const QString& label, const std::vector<SettingChange>& changes);
     static QString labelOf(const std::vector<SettingChange>& changes);

@@ -444,6 +444,29 @@ class TestEditRecorder : public QObject {
         QCOMPARE(b.step("Out2.gain_db"), 71);
     }
 
+    // A key pressed while a switch still hands over its changes (its commands are waited for
+    // with the window's events let in) does not start another.
+    void noSecondApplyWhileOneRuns() {
+        LXover model = fill::model();
+        RecordingLink link;
+        UnitEdits edits{&model, &link};
+        EditRecorder* self = nullptr;
+        std::vector<int> nested;
+        EditRecorder recorder{model, [&](const std::vector<SettingChange>& changes) {
+                                  nested.push_back(self->SwitchAB());
+                                  nested.push_back(self->Undo() ? 1 : 0);
+                                  return edits.apply(changes);
+                              }};
+        self = &recorder;
+        QObject::connect(&edits, &UnitEdits::changed, &recorder, &EditRecorder::Record);
+        QCOMPARE(recorder.SwitchAB(), 0);
+        QVERIFY(edits.setGain(2, 70));
+        QCOMPARE(recorder.SwitchAB(), 1);
+        QCOMPARE(nested, (std::vector<int>{0, 0}));
+        QCOMPARE(recorder.ActiveName(), QStringLiteral("A"));
+        QCOMPARE(int(model.GetGain(2)), fill::gains[2]);
+    }
+
     void undoOffLineChangesModelOnly() {
         Bench b;
         QVERIFY(b.edits.setGain(2, 70));
