@@ -27,6 +27,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -450,9 +451,23 @@ void TFrmain::wireEditing() {
                                       fmXover418Form->canSend());
         },
         this);
+    // A switch waits for each of its commands to go out, so that a link that drops part of the
+    // way tells how far it got; editing waits meanwhile.
+    recorder->applySwitch = [this](const std::vector<SettingChange>& changes) {
+        UnitEdits::ApplyOptions options;
+        options.send = fmXover418Form->canSend();
+        options.confirmEach = true;
+        QPointer<QWidget> focused = QApplication::focusWidget();
+        const bool enabled = fmXover418Form->isEnabled();
+        fmXover418Form->setEnabled(false);
+        const int whole = unit.edits().apply(changes, options);
+        fmXover418Form->setEnabled(enabled);
+        if (focused) focused->setFocus();
+        return whole;
+    };
     // Undo, redo, a switch and a copy wait while a preset transfer owns the link.
     recorder->mayApply = [this] { return transfers().running() == PresetTransfers::Kind::None; };
-    connect(&unit.edits(), &UnitEdits::changed, recorder, &EditRecorder::Record);
+    recorder->Follow(unit.edits());
     connect(&transfers(), &PresetTransfers::finished, recorder,
             [this](PresetTransfers::Kind kind, PresetTransfers::Outcome outcome) {
                 recorder->TransferFinished(kind, outcome);

@@ -1,6 +1,7 @@
 #include "EqTextImport.h"
 
 #include "ChannelEditor.h"
+#include "EditLabels.h"
 #include "EqImportDialog.h"
 #include "FXoverM418.h"
 #include "PEQControl.h"
@@ -116,6 +117,8 @@ bool EqTextImport::ApplyPlan(const FilterPlan& plan) {
     if (!plan.ok || page.equaliser() == nullptr ||
         plan.bands.size() != std::size_t(page.bandCount()))
         return false;
+    form.edits().beginAction(EditLabels::Import(page.channelNumber()));
     page.ApplyBands(plan.bands);
+    form.edits().endAction();
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "ChannelEditor.h"
 #include "ColorTrackBar.h"
+#include "EditLabels.h"
 #include "FFTDraw.h"
 #include "FXoverM418.h"
 #include "GlobalResponse.h"
@@ -431,10 +432,13 @@ void MeasuredCurves::ClearPreview() {
 void MeasuredCurves::ApplyAlignment(int second, const TimeAlignment::Result& r) {
     if (!r.ok || second < 0 || second >= ResponseSet::kOutputs) return;
     ClearPreview();
+    // The delay and the polarity are one step of the undo history.
+    form.edits().beginAction(EditLabels::Align(LXover::kInputs + second));
     if (auto* bar = form.control<TColorTrackBar>(QStringLiteral("ldbar"), second + 3))
         bar->setValue(-r.delay); // the bar runs from -65280 to 0 samples
     if (auto* box = form.control<QCheckBox>(QStringLiteral("cbPola"), second + 1))
         if (box->isChecked() != r.inverted) box->setChecked(r.inverted);
+    form.edits().endAction();
 }
 
 QDialog* MeasuredCurves::AlignDialog() {

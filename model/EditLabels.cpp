@@ -129,6 +129,10 @@ QString Import(int channel) {
     return QStringLiteral("Import EQ into ") + UnitWords::ChannelWords(channel);
 }
 
+QString Align(int channel) {
+    return QStringLiteral("Align ") + UnitWords::ChannelWords(channel);
+}
+
 QString ChannelList(const std::vector<int>& channels) {
     QStringList words;
     for (int c : channels)

@@ -1,11 +1,18 @@
 #include "EditRecorder.h"
 
 #include "EditLabels.h"
+#include "UnitEdits.h"
 
 #include <algorithm>
 
 EditRecorder::EditRecorder(const LXover& model, Apply apply, QObject* parent)
     : QObject(parent), model(model), apply(std::move(apply)) {}
+
+void EditRecorder::Follow(UnitEdits& edits) {
+    connect(&edits, &UnitEdits::changed, this, &EditRecorder::Record);
+    connect(&edits, &UnitEdits::actionBegun, this, &EditRecorder::BeginAction);
+    connect(&edits, &UnitEdits::actionEnded, this, &EditRecorder::EndAction);
+}
 
 void EditRecorder::Record(const std::vector<SettingChange>& changes) {
     if (replaying || changes.empty()) return;
@@ -81,10 +88,10 @@ bool EditRecorder::mayApplyNow() const {
     return !replaying && !spreading && (!mayApply || mayApply());
 }
 
-int EditRecorder::replay(const std::vector<SettingChange>& changes) {
+int EditRecorder::replay(const std::vector<SettingChange>& changes, const Apply& through) {
     if (changes.empty()) return 0;
     replaying = true;
-    const int whole = apply(changes);
+    const int whole = through(changes);
     replaying = false;
     return whole;
 }
@@ -94,7 +101,7 @@ bool EditRecorder::Undo() {
     if (!mayApplyNow()) return false;
     std::vector<SettingChange> back = compare.History().Undo();
     if (back.empty()) return false;
-    replay(EditHistory::OrderForApply(model, std::move(back)));
+    replay(EditHistory::OrderForApply(model, std::move(back)), apply);
     emit historyChanged();
     return true;
 }
@@ -104,7 +111,7 @@ bool EditRecorder::Redo() {
     if (!mayApplyNow()) return false;
     std::vector<SettingChange> again = compare.History().Redo();
     if (again.empty()) return false;
-    replay(EditHistory::OrderForApply(model, std::move(again)));
+    replay(EditHistory::OrderForApply(model, std::move(again)), apply);
     emit historyChanged();
     return true;
 }
@@ -145,7 +152,7 @@ int EditRecorder::SwitchAB() {
     EndDrag();
     if (!mayApplyNow()) return 0;
     const std::vector<SettingChange> changes = compare.Switch(model);
-    const int whole = replay(changes);
+    const int whole = replay(changes, applySwitch ? applySwitch : apply);
     emit activeChanged(compare.ActiveName());
     if (whole >= 0 && whole < int(changes.size()))
         emit switchCutShort(QStringLiteral("A/B switch cut short: %1 of %2 differing parameters "

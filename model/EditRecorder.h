@@ -18,6 +18,8 @@
 #include <functional>
 #include <vector>
 
+class UnitEdits;
+
 class EditRecorder : public QObject {
     Q_OBJECT
   public:
@@ -32,6 +34,13 @@ class EditRecorder : public QObject {
     // transfer owns the link), and while the recorder's own changes are still being handed
     // over, undo, redo, an A/B switch and a copy do nothing.
     std::function<bool()> mayApply;
+    // Hands an A/B switch's changes to the edit path, each waited for until it has gone out,
+    // so that the count says how many reached the unit; unset: as any other changes.
+    Apply applySwitch;
+
+    // Records what an edit path reports: its changes, and its actions (beginAction and
+    // endAction) as one step each.
+    void Follow(UnitEdits& edits);
 
     // The edit path's report of the changes it made, each with its exact old and new value.
     // Spreads them to linked channels first (for the parts their group shares).
@@ -96,7 +105,7 @@ class EditRecorder : public QObject {
 
   private:
     bool mayApplyNow() const;
-    int replay(const std::vector<SettingChange>& changes);
+    int replay(const std::vector<SettingChange>& changes, const Apply& through);
     void store(const QString& label, const std::vector<SettingChange>& changes);
     static QString labelOf(const std::vector<SettingChange>& changes);
 

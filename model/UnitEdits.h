@@ -107,6 +107,11 @@ class UnitEdits : public QObject {
     // Why the last change was refused; empty when it was not.
     const QString& lastError() const { return error; }
 
+    // The changes made until endAction are one action of the operator's, named with these
+    // words (an import, an alignment): the undo history makes them one step.
+    void beginAction(const QString& label) { emit actionBegun(label); }
+    void endAction() { emit actionEnded(); }
+
   signals:
     // An edit: every value it changed, each with its value before and after, in order.
     void changed(const std::vector<UnitSettings::Change>& changes);
@@ -114,6 +119,9 @@ class UnitEdits : public QObject {
     void modelChanged(int place);
     // A change was refused; nothing changed.
     void refused(const QString& reason);
+    // beginAction and endAction.
+    void actionBegun(const QString& label);
+    void actionEnded();
 
   private:
     // Checks one value against the range table; the reason when it is refused.

@@ -2,17 +2,22 @@
 // "A/B" switch beside the preset strip and the caption, a held button making one step, and on
 // the channel pages "Copy to…" and "Link…" with the "Linked with Out 2" note and the links
 // kept per unit address.
+#include "ChannelEditor.h"
 #include "ChannelPartsDialog.h"
 #include "EditCommands.h"
 #include "EditLabels.h"
 #include "EditRecorder.h"
 #include "EditorFixture.h"
+#include "EqImportDialog.h"
+#include "EqTextImport.h"
+#include "MeasuredCurves.h"
 #include "PresetStrip.h"
 #include "SwitchPanel.h"
 #include "UnitEdits.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -38,7 +43,7 @@ struct EditingFixture : EditorFixture {
     ChannelParts tickParts;
 
     EditingFixture() {
-        QObject::connect(&edits, &UnitEdits::changed, &recorder, &EditRecorder::Record);
+        recorder.Follow(edits);
         TfmXover418Form::Hooks hooks;
         hooks.unitAddress = [] { return kAddress; };
         editor.setHooks(hooks);
@@ -119,6 +124,49 @@ class TestEditCommands : public QObject {
         QCOMPARE(int(f.model.GetGain(2)), before);
         QCOMPARE(int(f.link.sends().size()), 1);
         QCOMPARE(int(f.link.sends().front().payload.at(1)), before);
+        QVERIFY(!f.recorder.History().CanUndo());
+    }
+
+    // A filter-text import into Output 3 and an alignment of Output 2 (delay and polarity)
+    // are one step each, named by what they did; one undo takes each back whole.
+    void importAndAlignmentAreOneStepEach() {
+        EditingFixture f;
+        const LXover before = f.model;
+        const QString path = f.dir.filePath(QStringLiteral("eq.txt"));
+        QFile text(path);
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("Filter 1: ON PK Fc 100 Hz Gain -3.0 dB Q 2\n"
+                   "Filter 2: ON PK Fc 250 Hz Gain 2.0 dB Q 1\n");
+        text.close();
+        auto* import = f.editor.channels[4]->findChild<EqTextImport*>();
+        QVERIFY(import != nullptr);
+        import->chooseOpenFile = [path](const QString&) { return path; };
+        import->review = [](EqImportDialog& d) {
+            QTest::mouseClick(d.applyButton(), Qt::LeftButton);
+            return d.result();
+        };
+        f.get<QPushButton>("btImportEq", 5)->click();
+        QVERIFY(!(f.model.outPeq == before.outPeq));
+        QCOMPARE(f.recorder.History().UndoCount(), 1);
+        QCOMPARE(f.commands->actions().Undo()->text(),
+                 QStringLiteral("Undo Import EQ into Output 3"));
+
+        TimeAlignment::Result aligned;
+        aligned.ok = true;
+        aligned.delay = f.model.GetDelay(1, 1) + 48;
+        aligned.inverted = f.model.GetPolarity(1) == 0;
+        f.editor.measured->ApplyAlignment(1, aligned);
+        QCOMPARE(int(f.model.GetDelay(1, 1)), aligned.delay);
+        QCOMPARE(f.recorder.History().UndoCount(), 2);
+        QCOMPARE(f.commands->actions().Undo()->text(), QStringLiteral("Undo Align Output 2"));
+
+        f.link.clear();
+        f.commands->actions().Undo()->trigger();
+        QCOMPARE(int(f.link.sends().size()), 2); // the polarity and the delay
+        QCOMPARE(f.model.GetDelay(1, 1), before.GetDelay(1, 1));
+        QCOMPARE(f.model.GetPolarity(1), before.GetPolarity(1));
+        f.commands->actions().Undo()->trigger();
+        QVERIFY(f.model.outPeq == before.outPeq);
         QVERIFY(!f.recorder.History().CanUndo());
     }
 

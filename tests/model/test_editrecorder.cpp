@@ -25,7 +25,13 @@ struct Bench {
                               return edits.apply(changes);
                           }};
     Bench() {
-        QObject::connect(&edits, &UnitEdits::changed, &recorder, &EditRecorder::Record);
+        recorder.Follow(edits);
+        // As the program switches: each command waited for.
+        recorder.applySwitch = [this](const std::vector<SettingChange>& changes) {
+            UnitEdits::ApplyOptions options;
+            options.confirmEach = true;
+            return edits.apply(changes, options);
+        };
     }
     int step(const char* path) const { return UnitSettings::Value(model, placeOf(path)).step; }
 };
@@ -127,10 +133,10 @@ class TestEditRecorder : public QObject {
     void actionIsOneStep() {
         Bench b;
         const QString label = EditLabels::Import(2);
-        b.recorder.BeginAction(label);
+        b.edits.beginAction(label);
         for (int band = 0; band < 5; ++band)
             QVERIFY(b.edits.set(UnitSettings::Place(SettingKind::BandGain, 2, band), {24, {}}));
-        b.recorder.EndAction();
+        b.edits.endAction();
         QCOMPARE(b.recorder.History().UndoCount(), 1);
         QCOMPARE(b.recorder.History().UndoText(), QStringLiteral("Undo ") + label);
 
