@@ -205,19 +205,6 @@ bool TfmXover418Form::canSend() const {
     return linkTo != nullptr && linkTo->unit() > 0 && !firstFillPending && !suppressSend;
 }
 
-void TfmXover418Form::BracketSend(bool done) {
-    if (linkTo == nullptr) return;
-    if (done) {
-        linkTo->ResumePolling();
-        linkTo->EnableReception();
-        linkTo->endChange();
-    } else {
-        linkTo->beginChange();
-        linkTo->SuspendPolling();
-        linkTo->DisableReception();
-    }
-}
-
 void TfmXover418Form::FinishLoad() {
     for (ChannelEditor* channel : channels) channel->RedrawChannel();
     firstFillPending = false;

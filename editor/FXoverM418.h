@@ -77,9 +77,6 @@ class TfmXover418Form : public QWidget {
     // suppressed. The marker drag of a response plot is the one sender that inverts the
     // last condition.
     bool canSend() const;
-    // false: suspend polling, then disable reception; true: resume polling, then enable
-    // reception.
-    void BracketSend(bool done);
 
     // Ends a load from the model: every channel's response is redrawn and the editor may
     // send again.

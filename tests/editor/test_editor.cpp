@@ -77,19 +77,6 @@ class TestEditor : public QObject {
         QCOMPARE(editor.canSend(), sends);
     }
 
-    void bracketSendOrder() {
-        TfmXover418Form editor;
-        hook(editor);
-        editor.BracketSend(false);
-        editor.BracketSend(true);
-        using E = RecordingLink::Event;
-        QCOMPARE(link.events.size(), size_t(4));
-        QCOMPARE(link.events[0].kind, E::SuspendPolling);
-        QCOMPARE(link.events[1].kind, E::DisableReception);
-        QCOMPARE(link.events[2].kind, E::ResumePolling);
-        QCOMPARE(link.events[3].kind, E::EnableReception);
-    }
-
     void meterTick_data() {
         QTest::addColumn<bool>("shown");
         QTest::addColumn<int>("page");
