@@ -1,7 +1,6 @@
 #include "EditorCopy.h"
 
 #include "ChannelEditor.h"
-#include "Clock.h"
 #include "DelaysEditor.h"
 #include "FXoverM418.h"
 #include "GainsEditor.h"
@@ -70,10 +69,9 @@ void EditorCopy::applyEqualiserBand(int firstChannel, int lastChannel, int band)
 }
 
 void EditorCopy::applyInputEqualisers() {
-    for (int band = 0; band < LXover::kInBands; ++band) {
-        Clock::instance().waitMs(BandPauseMs);
+    // A load sends nothing, so nothing needs pacing: the bands are shown one after the other.
+    for (int band = 0; band < LXover::kInBands; ++band)
         applyEqualiserBand(kFirstInput, kLastInput, band);
-    }
 }
 
 void EditorCopy::applyOutputEqualisers() {

@@ -13,9 +13,6 @@ class TfmXover418Form;
 // caller brackets them with the editor's loading mark so that nothing is sent.
 class EditorCopy {
   public:
-    // The pause before each input equaliser band while applying (the unit's editor lets each
-    // band's redraw settle).
-    static constexpr int BandPauseMs = 1;
 
     EditorCopy(TfmXover418Form& editor, LXover& model) : form(editor), xover(model) {}
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include <QElapsedTimer>
-#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -20,20 +19,6 @@ qint64 SystemClock::tickMs() {
     if (!timer.isValid())
         timer.start();
     return timer.elapsed();
-}
-
-void SystemClock::waitMs(int ms) {
-    if (ms <= 0)
-        return;
-    // A busy-free wait on the tick counter: sleep in small steps until the time is up.
-    const qint64 end = tickMs() + ms;
-    for (qint64 now = tickMs(); now < end; now = tickMs())
-        QThread::msleep(static_cast<unsigned long>(end - now));
-}
-
-void SystemClock::sleepMs(int ms) {
-    if (ms > 0)
-        QThread::msleep(static_cast<unsigned long>(ms));
 }
 
 void SystemClock::schedule(int ms, QObject* context, std::function<void()> fn) {

@@ -14,10 +14,6 @@ public:
 
     // Millisecond tick counter (monotonic, arbitrary origin).
     virtual qint64 tickMs() = 0;
-    // Blocks for ms milliseconds measured on the tick counter, without handling events.
-    virtual void waitMs(int ms) = 0;
-    // Plain sleep of the calling thread for ms milliseconds.
-    virtual void sleepMs(int ms) = 0;
     // Runs fn once, ms milliseconds from now, from the event loop of context's thread; the
     // call returns at once. Nothing runs when context is gone by then.
     virtual void schedule(int ms, QObject* context, std::function<void()> fn) = 0;
@@ -30,7 +26,5 @@ public:
 class SystemClock final : public Clock {
 public:
     qint64 tickMs() override;
-    void waitMs(int ms) override;
-    void sleepMs(int ms) override;
     void schedule(int ms, QObject* context, std::function<void()> fn) override;
 };

@@ -396,7 +396,6 @@ class TestSession : public QObject {
             session->endChange();
             QCOMPARE(clock->now, before);
         }
-        QCOMPARE(clock->blockingPauses(), 0);
         clock->runAll();
         QVERIFY(!session->sending());
         // Turns start every 150 ms from the first move; each carries the last move before it.

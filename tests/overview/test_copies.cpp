@@ -594,13 +594,8 @@ class TestCopies : public QObject {
         QVERIFY(f.editor.metersRunning());
         QVERIFY(f.editor.bypassActive);
         QVERIFY(f.editor.strip->bypassPanel()->isLowered());
-        // One 1 ms pause before each input band.
-        int pauses = 0;
-        for (const auto& p : f.clock.pauses) {
-            QCOMPARE(p.ms, 1);
-            ++pauses;
-        }
-        QCOMPARE(pauses, 8);
+        // Nothing went on the wire, so the load waited for nothing.
+        QVERIFY(f.clock.pauses.empty());
     }
 
     void noLoadWhileAMarkerIsDragged() {

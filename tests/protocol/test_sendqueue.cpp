@@ -176,7 +176,6 @@ class TestSendQueue : public QObject {
         for (int i = 0; i < 20; ++i)
             b.change(1 + i % 2, i, 100);
         QCOMPARE(clock.now, qint64(0));
-        QCOMPARE(clock.blockingPauses(), 0);
         QCOMPARE(int(log.size()), 1); // only the first gate of the first change ran
         QVERIFY(queue.busy());
         QVERIFY(idle.isEmpty());

@@ -8,16 +8,6 @@ FakeClock::FakeClock() { Clock::setInstance(this); }
 
 FakeClock::~FakeClock() { Clock::setInstance(nullptr); }
 
-void FakeClock::waitMs(int ms) {
-    pauses.push_back({Pause::Wait, ms});
-    now += ms;
-}
-
-void FakeClock::sleepMs(int ms) {
-    pauses.push_back({Pause::Sleep, ms});
-    now += ms;
-}
-
 void FakeClock::schedule(int ms, QObject* context, std::function<void()> fn) {
     pauses.push_back({Pause::Timer, ms});
     if (!held) {
@@ -50,9 +40,4 @@ void FakeClock::advance(qint64 ms) {
 void FakeClock::runAll() {
     while (runNextDue(std::numeric_limits<qint64>::max())) {
     }
-}
-
-int FakeClock::blockingPauses() const {
-    return int(std::count_if(pauses.begin(), pauses.end(),
-                             [](const Pause& p) { return p.kind != Pause::Timer; }));
 }

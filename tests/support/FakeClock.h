@@ -9,16 +9,13 @@
 #include <vector>
 
 // A clock for tests that never waits. Every pause is recorded, so a test can assert "a 200 ms
-// pause after this frame" without waiting:
-// - a blocking wait or sleep returns at once and moves the tick counter on;
-// - a scheduled step (the send queue's pauses) runs at once, the tick counter moved on by its
-//   pause, unless the test holds the timers: then it runs when advance() reaches its time, so
-//   a test can look at the queue in the middle of a pause.
+// pause after this frame" without waiting: a scheduled step (the send queue's pauses) runs at
+// once, the tick counter moved on by its pause, unless the test holds the timers: then it runs
+// when advance() reaches its time, so a test can look at the queue in the middle of a pause.
 class FakeClock final : public Clock {
 public:
     struct Pause {
-        // Wait and Sleep block the caller; Timer is a scheduled step, which never does.
-        enum Kind { Wait, Sleep, Timer } kind;
+        enum Kind { Timer } kind; // every pause is a scheduled step; none blocks the caller
         int ms;
     };
 
@@ -26,8 +23,6 @@ public:
     ~FakeClock() override;
 
     qint64 tickMs() override { return now; }
-    void waitMs(int ms) override;
-    void sleepMs(int ms) override;
     void schedule(int ms, QObject* context, std::function<void()> fn) override;
 
     // Held timers run from advance() at their time, in the order of their times.
@@ -37,8 +32,6 @@ public:
     // Runs every held timer, however far ahead, moving the tick counter to each in turn.
     void runAll();
     void clear() { pauses.clear(); }
-    // The pauses that blocked the caller (Wait and Sleep).
-    int blockingPauses() const;
 
     std::vector<Pause> pauses;
     qint64 now = 0;
