@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const UnitSettings::Plan plan = UnitSettings::PlanChanges(model, r.settings);
     for (const auto& [place, value] : r.settings) {
         const SettingKind kind = UnitSettings::Paths()[std::size_t(place)].kind;
-        if (UnitSettings::Settable(kind) && !ValueRanges::Holds(UnitSettings::RangeKind(kind), value.step))
+        if (UnitSettings::Settable(kind) && !UnitSettings::InRange(kind, value))
             std::abort();
     }
     if (!plan.ok) return 0;

@@ -89,15 +89,7 @@ QString UnitEdits::problemOf(int place, const SettingValue& value) {
                           .arg(r.low)
                           .arg(r.high);
     };
-    if (p->kind == SK::DelayUnit) {
-        // Inputs × 3 + outputs, each a unit code.
-        if (value.step < 0 || value.step >= kDelayUnits * kDelayUnits ||
-            !ValueRanges::Holds(range, value.step / kDelayUnits) ||
-            !ValueRanges::Holds(range, value.step % kDelayUnits))
-            return outOfRange(value.step);
-        return QString();
-    }
-    if (!ValueRanges::Holds(range, value.step)) return outOfRange(value.step);
+    if (!UnitSettings::InRange(p->kind, value)) return outOfRange(value.step);
     return QString();
 }
 

@@ -705,6 +705,15 @@ FieldKind UnitSettings::RangeKind(SettingKind kind) {
     return info(kind).range;
 }
 
+bool UnitSettings::InRange(SettingKind kind, const SettingValue& value) {
+    const FieldKind range = RangeKind(kind);
+    if (kind == SK::DelayUnit)
+        return value.step >= 0 && value.step < kDelayUnits * kDelayUnits &&
+               ValueRanges::Holds(range, value.step / kDelayUnits) &&
+               ValueRanges::Holds(range, value.step % kDelayUnits);
+    return ValueRanges::Holds(range, value.step);
+}
+
 // --- from a model or a file ---------------------------------------------------------------
 
 Settings UnitSettings::FromModel(const LXover& model, Scope scope) {

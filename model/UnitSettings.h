@@ -86,6 +86,9 @@ class UnitSettings {
     static bool Settable(SettingKind kind);
     // The unit's range kind a value of this kind is checked against.
     static FieldKind RangeKind(SettingKind kind);
+    // Whether a value of this kind lies within the unit's range: each side's code of the delay
+    // units (inputs × 3 + outputs) on its own, every other kind its step as one value.
+    static bool InRange(SettingKind kind, const SettingValue& value);
 
     static Settings FromModel(const LXover& model, Scope scope);
     // One value as the model holds it.

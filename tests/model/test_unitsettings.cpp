@@ -405,6 +405,11 @@ class TestUnitSettings : public QObject {
         QTest::newRow("list") << QByteArray("[1, 2]") << "not a JSON object" << QStringList{};
         QTest::newRow("broken") << QByteArray(R"({"bypass": )") << "not a settings document"
                                 << QStringList{};
+        QTest::newRow("delay units apart, with a tab")
+            << QByteArray(R"({"delay_unit": "m\t/ft"})") << "" << QStringList{"delay_unit = \"m/ft\""};
+        QTest::newRow("delay units apart, gain out of range")
+            << QByteArray(R"({"delay_unit": "m/ft", "outputs": {"Out1": {"gain_db": 13}}})")
+            << "Out1.gain_db: 13 is out of range" << QStringList{};
         QTest::newRow("inputs not an object")
             << QByteArray(R"({"inputs": 3})") << "inputs: expects an object" << QStringList{};
     }
@@ -420,6 +425,9 @@ class TestUnitSettings : public QObject {
             return;
         }
         QCOMPARE(UnitSettings::Lines(r.settings), lines);
+        // What a read document holds is within the unit's ranges, each delay unit side apart.
+        for (const auto& [place, value] : r.settings)
+            QVERIFY(UnitSettings::InRange(UnitSettings::Paths()[std::size_t(place)].kind, value));
     }
 
     void differences() {
