@@ -60,10 +60,10 @@ constexpr std::array<CommandHelp, 14> kHelp = {{
      "unknown path or a wrong type is refused with exit status 2 and nothing is sent",
      "zendrio-cli set Out1.gain_db -3.5 InA.eq.3.freq_hz 1000 Out3.highpass.slope "
      "\"Butterworth -12dB/oct\""},
-    {"apply", "apply FILE.json",
+    {"apply", "apply FILE.json | FILE.single",
      "sends the parameters in which the unit differs from a settings document (which may "
-     "hold only some parameters), after checking every value: one bad value and nothing is "
-     "sent (exit status 2)",
+     "hold only some parameters) or a single-preset file, after checking every value: one bad "
+     "value and nothing is sent (exit status 2)",
      "zendrio-cli apply venue.json"},
     {"diff", "diff A B",
      "one line \"PATH: A | B\" per parameter that differs; A and B are each \"unit\", a "
@@ -89,7 +89,9 @@ QString commandUsage(const CommandHelp& h) {
 QString allUsage() {
     QString out =
         QStringLiteral("usage: zendrio-cli [--host H] [--port P] [--config FILE] COMMAND\n"
-                       "       zendrio-cli --help | -h | help [COMMAND] | --version\n");
+                       "       zendrio-cli --help | -h | help [COMMAND] | --version\n"
+                       "       zendrio-cli --units FILE [--only NAME,NAME] [--jobs N] "
+                       "status [--json] | backup DIR [--force] | check | apply\n");
     for (const CommandHelp& h : kHelp)
         out += QStringLiteral("  %1\n      %2\n      example: %3\n")
                    .arg(QLatin1String(h.synopsis), QLatin1String(h.text), QLatin1String(h.example));
@@ -251,7 +253,14 @@ int CliTool::apply(const QStringList& words, const Target& target) {
     QString problem;
     if (!readAtMost(words[0], UnitSettings::kMaxDocumentBytes, json, problem))
         return fail(BadInput, problem);
-    const UnitSettings::DocumentReading doc = UnitSettings::ReadDocument(json);
+    UnitSettings::DocumentReading doc;
+    if (json.startsWith(PresetFiles::kSingleHeader)) {
+        // A single-preset file: its parameters, checked as a load checks the file.
+        doc.ok = UnitSettings::ReadFile(words[0], doc.settings, doc.notes, problem);
+        if (!doc.ok) return failAll(BadInput, {problem, QStringLiteral("nothing was sent")});
+    } else {
+        doc = UnitSettings::ReadDocument(json);
+    }
     if (!doc.ok) {
         QStringList lines;
         for (const QString& e : doc.errors)

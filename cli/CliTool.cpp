@@ -75,7 +75,7 @@ QString CliTool::usage() {
                "| "
                "eq-import CHANNEL FILE [--allow-partial] [--file-channel NAME] | "
                "get [--from FILE.single] [--json] | "
-               "set PATH VALUE [PATH VALUE ...] | apply FILE.json | diff A B | help [COMMAND] | ") +
+               "set PATH VALUE [PATH VALUE ...] | apply FILE.json|FILE.single | diff A B | help [COMMAND] | ") +
            ResponseCommand::usage();
 }
 
