@@ -425,6 +425,30 @@ class TestSettingsCli : public QObject {
         QVERIFY(parameterFrames().empty());
     }
 
+    void applyOfASingleFileSendsOnlyItsDifferences() {
+        startSim();
+        LXover file = liveModel();
+        file.SetGain(5, 67); // Out4 -1.0 dB becomes -6.5
+        writeFile("venue.single", PresetFiles::SingleFileBytes(file));
+        const Run r = cli({QStringLiteral("apply"), path("venue.single")});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.out.contains(QStringLiteral("Out4.gain_db: -1.0 → -6.5")), qPrintable(r.out));
+        const std::vector<Frame> frames = parameterFrames();
+        QCOMPARE(int(frames.size()), 1);
+        QCOMPARE(frames[0].code, 0x0B);
+        QCOMPARE(frames[0].payload, bytes({5, 67}));
+    }
+
+    void applyRefusesADamagedSingleFile() {
+        startSim();
+        writeFile("short.single", QByteArray("****XOV418File**") + QByteArray(200, '\0'));
+        const Run r = cli({QStringLiteral("apply"), path("short.single")});
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains(path("short.single")), qPrintable(r.err));
+        QVERIFY(r.err.contains(QStringLiteral("nothing was sent")));
+        QCOMPARE(sim->logText().count(QStringLiteral("client connected")), 0);
+    }
+
     void applyRefusesABadDocument() {
         startSim();
         writeFile("bad.json",
