@@ -1,0 +1,120 @@
+#include "TargetCurveFile.h"
+
+#include "TextFile.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+namespace {
+
+// A field as a finite number: the whole field must be the number.
+bool number(const QString& field, double& value) {
+    bool ok = false;
+    value = field.trimmed().toDouble(&ok);
+    return ok && std::isfinite(value);
+}
+
+bool isComment(const QString& line) {
+    return line.trimmed().startsWith(QLatin1Char('*'));
+}
+
+// The columns of a CSV header naming "frequency" and "raw"; {-1, -1} when the line is no such
+// header, {f, -1} when it names the frequency but no "raw".
+std::pair<int, int> csvColumns(const QString& line) {
+    const QStringList names = line.split(QLatin1Char(','));
+    int f = -1, raw = -1;
+    for (int k = 0; k < names.size(); ++k) {
+        const QString n = names[k].trimmed().toLower();
+        if (n == QLatin1String("frequency") && f < 0) f = k;
+        if (n == QLatin1String("raw") && raw < 0) raw = k;
+    }
+    return {f, raw};
+}
+
+QString hz(double f) {
+    return QString::number(f, 'g', 10) + QStringLiteral(" Hz");
+}
+
+} // namespace
+
+double TargetCurve::LevelAt(double f) const {
+    if (freq.empty()) return 0.0;
+    if (!(f > freq.front())) return db.front();
+    if (!(f < freq.back())) return db.back();
+    const auto hi =
+        std::size_t(std::distance(freq.begin(), std::upper_bound(freq.begin(), freq.end(), f)));
+    const std::size_t lo = hi - 1;
+    const double t = std::log(f / freq[lo]) / std::log(freq[hi] / freq[lo]);
+    return db[lo] + t * (db[hi] - db[lo]);
+}
+
+TargetCurveFile::Read TargetCurveFile::ReadFile(const QString& path) {
+    Read r;
+    const TextFile::Read text = TextFile::ReadFile(path, kMaxFileBytes);
+    if (!text.ok) {
+        r.message = QStringLiteral("Cannot read %1: %2").arg(path, text.error);
+        return r;
+    }
+    r = Parse(text.text.toUtf8());
+    r.curve.source = QFileInfo(path).absoluteFilePath();
+    return r;
+}
+
+TargetCurveFile::Read TargetCurveFile::Parse(const QByteArray& contents) {
+    Read r;
+    const QStringList lines = TextFile::Lines(TextFile::Decode(contents));
+    static const QRegularExpression separators(QStringLiteral("[ \\t,]+"));
+    int freqColumn = 0, levelColumn = 1;
+    bool csv = false, headerSeen = false;
+    int lastDataLine = 0;
+    TargetCurve& c = r.curve;
+    for (int n = 0; n < lines.size(); ++n) {
+        const QString& line = lines[n];
+        if (line.trimmed().isEmpty() || isComment(line)) continue;
+        if (!headerSeen) {
+            headerSeen = true;
+            const auto [f, raw] = csvColumns(line);
+            if (f >= 0) {
+                if (raw < 0) {
+                    r.message =
+                        QStringLiteral("Line %1: the header names no \"raw\" column").arg(n + 1);
+                    return r;
+                }
+                csv = true;
+                freqColumn = f;
+                levelColumn = raw;
+                continue;
+            }
+        }
+        const QStringList fields = csv ? line.split(QLatin1Char(','))
+                                       : line.trimmed().split(separators, Qt::SkipEmptyParts);
+        double f = 0, level = 0;
+        if (fields.size() <= std::max(freqColumn, levelColumn) || !number(fields[freqColumn], f) ||
+            !number(fields[levelColumn], level) || f <= 0)
+            continue;
+        if (!c.freq.empty() && !(f > c.freq.back())) {
+            r.message = QStringLiteral("Line %1: the frequency %2 does not rise above the %3 of "
+                                       "line %4")
+                            .arg(n + 1)
+                            .arg(hz(f), hz(c.freq.back()))
+                            .arg(lastDataLine);
+            r.curve = TargetCurve{};
+            return r;
+        }
+        c.freq.push_back(f);
+        c.db.push_back(level);
+        lastDataLine = n + 1;
+    }
+    if (c.empty()) {
+        r.message = QStringLiteral("No point of a house curve: no line holds a frequency and a "
+                                   "level");
+        return r;
+    }
+    r.ok = true;
+    return r;
+}
