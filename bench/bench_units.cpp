@@ -1,6 +1,7 @@
 // Speed of zendrio-cli --units: `status` of 16 answering emulators against one unit's
 // `status`, and the same 16 with a silent unit among them against the silent unit's own
-// `status` (its timeout). The tool and the emulators are the built programs, each in its own
+// `status` (its timeout). tool_cpu_ms is the CPU time the tool and its runs took per
+// iteration. The tool and the emulators are the built programs, each in its own
 // process on loopback, with the real clock: the times are what an installer waits.
 //
 //   build-rel/bench/bench_units --benchmark_counters_tabular=true
@@ -18,6 +19,8 @@
 
 #include <memory>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -66,6 +69,16 @@ Emulators& emulators() {
     return e;
 }
 
+// CPU time of the ended child processes and theirs (the tool's runs for each unit), in ms.
+double childrenCpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    const auto ms = [](const timeval& t) {
+        return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3;
+    };
+    return ms(u.ru_utime) + ms(u.ru_stime);
+}
+
 // Runs the tool to its end; false when it did not end normally with an expected code.
 bool runTool(const QStringList& args, int expectedExit, QString& problem) {
     QProcess p;
@@ -90,6 +103,7 @@ void measure(benchmark::State& state, const QStringList& args, int expectedExit)
         return;
     }
     QElapsedTimer timer;
+    const double cpuBefore = childrenCpuMs();
     for (auto _ : state) {
         timer.start();
         QString problem;
@@ -99,6 +113,9 @@ void measure(benchmark::State& state, const QStringList& args, int expectedExit)
         }
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
     }
+    // The CPU the tool and all its runs took, which the machine's load does not inflate.
+    state.counters["tool_cpu_ms"] =
+        benchmark::Counter((childrenCpuMs() - cpuBefore) / double(state.iterations()));
 }
 
 QStringList onePort(const SimProcess& sim) {
