@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -361,6 +362,34 @@ class TestCliUnits : public QObject {
         // One link at a time: none replaced another.
         QCOMPARE(notes(*sims["BUS"], "client connected"), 3);
         QCOMPARE(notes(*sims["BUS"], "replaces the current one"), 0);
+    }
+
+    void aUnitThatRefusesTheLinkStopsNoOther() {
+        startSim(QStringLiteral("HEALTHY"));
+        QTcpServer closed; // a port nothing listens on any more
+        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+        const int nobody = closed.serverPort();
+        closed.close();
+        QJsonArray list;
+        list.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("REFUSES")},
+                                {QStringLiteral("host"), QStringLiteral("127.0.0.1")},
+                                {QStringLiteral("port"), nobody}});
+        list.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("HEALTHY")},
+                                {QStringLiteral("host"), QStringLiteral("127.0.0.1")},
+                                {QStringLiteral("port"), int(sims["HEALTHY"]->port())}});
+        writeFile(QStringLiteral("units.json"),
+                  QJsonDocument(QJsonObject{{QStringLiteral("units"), list}}).toJson());
+        const CliRun r = units({QStringLiteral("status")});
+        QCOMPARE(r.exitCode, 2);
+        const QStringList l = lines(r.out);
+        QCOMPARE(l.size(), 3);
+        QVERIFY2(l[0].startsWith(QStringLiteral("REFUSES 127.0.0.1:%1 not reached: Could not "
+                                                "connect to 127.0.0.1:%1")
+                                     .arg(nobody)),
+                 qPrintable(l[0]));
+        QCOMPARE(l[1], QStringLiteral("HEALTHY %1 reached: U01 Show, muted: Out4, bypass off")
+                           .arg(address(QStringLiteral("HEALTHY"))));
+        QCOMPARE(l[2], QStringLiteral("2 units: 1 reached, 1 not reached"));
     }
 
     void refusedBeforeAnyUnitIsContacted_data() {
