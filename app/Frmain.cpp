@@ -472,8 +472,24 @@ void TFrmain::wireEditing() {
             [this](PresetTransfers::Kind kind, PresetTransfers::Outcome outcome) {
                 recorder->TransferFinished(kind, outcome);
             });
-    connect(recorder, &EditRecorder::historyCleared, this,
-            [this](const QString& message) { setPanel(4, message); });
+    // The history and A/B belong to the unit they were made on: a fill from any other unit,
+    // or from the same one whose settings changed while the link was down, starts them
+    // afresh. While the link comes up they wait.
+    connect(&session, &DeviceSession::connectSequenceStarted, recorder,
+            [this] { recorder->LinkStarting(); });
+    connect(this, &TFrmain::onlineLookShown, recorder, [this](bool online) {
+        if (!online) recorder->LinkDown();
+    });
+    connect(&unit, &UnitOwner::stateLoaded, recorder, [this] {
+        recorder->UnitFilled(EditRecorder::Unit{session.linkAddress(), session.currentUnit});
+    });
+    // A history cleared while the link comes up is said with the online look.
+    connect(recorder, &EditRecorder::historyCleared, this, [this](const QString& message) {
+        if (session.isOnline)
+            setPanel(4, message);
+        else
+            clearedWhileConnecting = message;
+    });
     connect(recorder, &EditRecorder::switchCutShort, this,
             [this](const QString& message) { setPanel(4, message); });
     editCommands = new EditCommands(*fmXover418Form, *recorder);
@@ -591,7 +607,11 @@ void TFrmain::ShowOnlineState(int state) {
     statusBar()->setPalette(pal);
     if (online) {
         setPanel(3, QStringLiteral("OnLine"));
-        setPanel(4, QStringLiteral("On line with the unit at ") + session.linkAddress());
+        QString line = QStringLiteral("On line with the unit at ") + session.linkAddress();
+        if (!clearedWhileConnecting.isEmpty())
+            line += QStringLiteral(". ") + clearedWhileConnecting;
+        clearedWhileConnecting.clear();
+        setPanel(4, line);
     } else {
         if (onlineProgressRunning) { // the run before the online look ends unfinished
             ++onlineProgressRun;
@@ -601,6 +621,7 @@ void TFrmain::ShowOnlineState(int state) {
         }
         setPanel(3, QStringLiteral("OffLine"));
         setPanel(0, offlineNotice());
+        clearedWhileConnecting.clear();
         fmXover418Form->firstFillPending = true;
     }
     session.isOnline = online;

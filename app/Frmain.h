@@ -146,6 +146,7 @@ class TFrmain : public QMainWindow {
     bool firstShow = true;
     bool overviewPlaced = false;
     bool shutDown = false;
+    QString clearedWhileConnecting; // why the undo history was cleared, said when on line
     QTimer toms;
 
   public:

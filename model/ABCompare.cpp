@@ -8,6 +8,13 @@ void ABCompare::Start(const LXover& model) {
     started = true;
 }
 
+bool ABCompare::Empty() const {
+    const auto blank = [](const EditHistory& h) {
+        return h.UndoCount() == 0 && h.RedoCount() == 0;
+    };
+    return !started && blank(histories[0]) && blank(histories[1]);
+}
+
 QString ABCompare::ActiveName() const {
     return active == Slot::A ? QStringLiteral("A") : QStringLiteral("B");
 }

@@ -21,6 +21,8 @@ class ABCompare {
     // empty.
     void Start(const LXover& model);
     bool Started() const { return started; }
+    // Nothing to lose: never switched, and neither history holds a step.
+    bool Empty() const;
 
     Slot Active() const { return active; }
     // "A" or "B".

@@ -95,6 +95,13 @@ QString EditHistory::ClearedMessage(ClearReason reason) {
         return QStringLiteral("Undo history cleared: a preset file was loaded");
     case ClearReason::Download:
         return QStringLiteral("Undo history cleared: presets were downloaded to the unit");
+    case ClearReason::AnotherUnit:
+        return QStringLiteral("Undo history and A/B cleared: another unit");
+    case ClearReason::UnitChanged:
+        return QStringLiteral(
+            "Undo history and A/B cleared: the unit's settings changed while the link was down");
+    case ClearReason::OffLine:
+        return QStringLiteral("Undo history and A/B cleared: the edits were made off line");
     }
     return QString();
 }

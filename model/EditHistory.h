@@ -20,8 +20,10 @@ struct EditStep {
 
 class EditHistory {
   public:
-    // Why the history was emptied: the unit's state was replaced as a whole.
-    enum class ClearReason { Recall, Store, FileLoad, Download };
+    // Why the history was emptied: the unit's state was replaced as a whole, or the editor
+    // was filled from a unit the history was not made on (another unit, the same unit whose
+    // settings changed while the link was down, or after edits made off line).
+    enum class ClearReason { Recall, Store, FileLoad, Download, AnotherUnit, UnitChanged, OffLine };
 
     // The oldest steps are dropped beyond this many.
     static constexpr int kMaxSteps = 1000;

@@ -15,7 +15,11 @@ void EditRecorder::Follow(UnitEdits& edits) {
 }
 
 void EditRecorder::Record(const std::vector<SettingChange>& changes) {
-    if (replaying || changes.empty()) return;
+    if (changes.empty()) return;
+    // A change while no unit's state fills the editor (off line, or while a link comes up)
+    // belongs to no unit: what the history holds no longer matches any unit.
+    if (link != LinkState::Filled) madeOn.reset();
+    if (replaying) return;
     if (spreading) { // the linked copies, as the edit path made them
         spreadChanges.insert(spreadChanges.end(), changes.begin(), changes.end());
         return;
@@ -84,8 +88,55 @@ void EditRecorder::EndDrag() {
 
 // Not while changes of the recorder's own are still being handed to the edit path (a switch
 // that waits for its commands lets the window's events in), nor while the owner says no.
+// Nor while a link comes up and its unit's state has not yet filled the editor.
 bool EditRecorder::mayApplyNow() const {
-    return !replaying && !spreading && (!mayApply || mayApply());
+    return !replaying && !spreading && link != LinkState::Starting && (!mayApply || mayApply());
+}
+
+void EditRecorder::noteLinkLeft() {
+    if (link == LinkState::Filled)
+        heldAtDrop = UnitSettings::FromModel(model, UnitSettings::Scope::Live);
+}
+
+void EditRecorder::LinkStarting() {
+    noteLinkLeft();
+    link = LinkState::Starting;
+}
+
+void EditRecorder::LinkDown() {
+    noteLinkLeft();
+    link = LinkState::Down;
+}
+
+bool EditRecorder::UnitFilled(const Unit& unit) {
+    link = LinkState::Filled;
+    const bool nothingKept = compare.Empty();
+    std::optional<EditHistory::ClearReason> reason;
+    if (!madeOn)
+        reason = EditHistory::ClearReason::OffLine;
+    else if (!(*madeOn == unit))
+        reason = EditHistory::ClearReason::AnotherUnit;
+    else if (heldAtDrop != UnitSettings::FromModel(model, UnitSettings::Scope::Live))
+        reason = EditHistory::ClearReason::UnitChanged;
+    madeOn = unit;
+    heldAtDrop.clear();
+    if (!reason) return false;
+    if (nothingKept) { // nothing to lose: a fresh start says nothing
+        compare = ABCompare();
+        return false;
+    }
+    clearAll(*reason);
+    return true;
+}
+
+// The history of both settings and the A/B pair go: A is active again, a copy of the unit.
+void EditRecorder::clearAll(EditHistory::ClearReason reason) {
+    EndDrag();
+    const bool switched = compare.Started();
+    compare = ABCompare();
+    if (switched) emit activeChanged(compare.ActiveName());
+    emit historyChanged();
+    emit historyCleared(EditHistory::ClearedMessage(reason));
 }
 
 int EditRecorder::replay(const std::vector<SettingChange>& changes, const Apply& through) {

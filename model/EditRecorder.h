@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class UnitEdits;
@@ -71,6 +72,32 @@ class EditRecorder : public QObject {
     // load that reached the model (whole or in part), replaces the unit's state as a whole.
     void TransferFinished(PresetTransfers::Kind kind, PresetTransfers::Outcome outcome);
 
+    // The unit the undo history and A/B belong to: the link's address ("host:port") and the
+    // unit address on it; with the settings the editor held when that link went down, this
+    // tells a fill from the same unit that did not change from any other.
+    struct Unit {
+        QString address;
+        int unitAddress = 0;
+        bool operator==(const Unit& o) const {
+            return address == o.address && unitAddress == o.unitAddress;
+        }
+    };
+    // A link is being brought up: until the editor is filled from it, nothing the history or
+    // A/B hold may be applied (it would reach a unit it may not have been made on).
+    void LinkStarting();
+    // The link went down: the settings the editor holds are what the next fill from the same
+    // unit is compared with; an edit from now on is an edit of no unit.
+    void LinkDown();
+    // The editor was filled from a unit (the model holds the state it reported). The history
+    // and A/B are kept when they were made on this unit and its state is what the editor held
+    // when the link went down; otherwise they start afresh and historyCleared says why.
+    // Returns whether they were cleared.
+    bool UnitFilled(const Unit& unit);
+    // The unit the editing state belongs to; none before the first fill and after an edit
+    // made off line.
+    const std::optional<Unit>& MadeOn() const { return madeOn; }
+    bool OnUnit() const { return link == LinkState::Filled; }
+
     // Switches A/B: sends only the parameters in which the two settings differ; returns how
     // many changes went to the edit path (0 when they are equal or it may not switch now). When the link drops part of
     // the way, switchCutShort says how many of them reached the unit.
@@ -104,7 +131,10 @@ class EditRecorder : public QObject {
     void linksChanged();
 
   private:
+    enum class LinkState { Down, Starting, Filled };
     bool mayApplyNow() const;
+    void noteLinkLeft();
+    void clearAll(EditHistory::ClearReason reason);
     int replay(const std::vector<SettingChange>& changes, const Apply& through);
     void store(const QString& label, const std::vector<SettingChange>& changes);
     static QString labelOf(const std::vector<SettingChange>& changes);
@@ -120,4 +150,7 @@ class EditRecorder : public QObject {
     int actionDepth = 0;
     QString actionLabel;
     std::vector<SettingChange> actionChanges;
+    LinkState link = LinkState::Down;
+    std::optional<Unit> madeOn;
+    Settings heldAtDrop; // the editor's settings when the link to madeOn went down
 };

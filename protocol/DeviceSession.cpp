@@ -343,6 +343,7 @@ QString DeviceSession::connectingText(int step) const {
 }
 
 void DeviceSession::startConnectSequence(uint8_t unit) {
+    emit connectSequenceStarted();
     sequenceRunning = true;
     connectStepSent(0);
     if (!manualTicks) connectWatch.start();

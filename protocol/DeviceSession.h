@@ -156,6 +156,8 @@ class DeviceSession : public QObject, public UnitLink {
     void connectProgress(int done, int steps, const QString& text);
     // Why the link went (or is going) off line, in words for the operator.
     void offlineReason(const QString& reason);
+    // A connect sequence begins: the model is about to be filled from the unit on the link.
+    void connectSequenceStarted();
 
   private:
     void msockConnect();

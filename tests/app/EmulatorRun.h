@@ -14,9 +14,10 @@
 #include <QtTest>
 
 // Types the emulator's address and port into the connection dialog and presses Connect;
-// returns once the program is on line (the test fails when it is not within 10 s).
-inline void connectThroughDialog(TFrmain& w, const SimProcess& sim) {
-    w.config1->trigger();
+// returns once the program is on line (the test fails when it is not within 10 s). The
+// dialog is opened by "config", or by the command given ("Connect to another unit...").
+inline void connectThroughDialog(TFrmain& w, const SimProcess& sim, QAction* command = nullptr) {
+    (command != nullptr ? command : w.config1)->trigger();
     TFremote* dlg = w.Fremote;
     QVERIFY(dlg->isVisible());
     auto* ip = dlg->findChild<TIPInput*>();

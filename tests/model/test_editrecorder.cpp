@@ -473,6 +473,82 @@ class TestEditRecorder : public QObject {
         QCOMPARE(int(model.GetGain(2)), fill::gains[2]);
     }
 
+    // The history and A/B belong to the unit they were made on. A fill from the same link and
+    // unit address whose state is what the editor held at the drop keeps them; any other fill
+    // starts them afresh with the reason, and A is active again.
+    void fillFromAUnit_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<int>("unitAddress");
+        QTest::addColumn<bool>("changedWhileDown"); // the unit's gain moved while off line
+        QTest::addColumn<bool>("editedOffLine");
+        QTest::addColumn<QString>("message"); // empty: kept
+        const QString same = QStringLiteral("127.0.0.1:5000");
+        QTest::newRow("same unit, same state") << same << 1 << false << false << QString();
+        QTest::newRow("another port") << QStringLiteral("127.0.0.1:5001") << 1 << false << false
+                                      << "Undo history and A/B cleared: another unit";
+        QTest::newRow("another host") << QStringLiteral("10.0.0.7:5000") << 1 << false << false
+                                      << "Undo history and A/B cleared: another unit";
+        QTest::newRow("another unit address")
+            << same << 2 << false << false << "Undo history and A/B cleared: another unit";
+        QTest::newRow("state changed while down")
+            << same << 1 << true << false
+            << "Undo history and A/B cleared: the unit's settings changed while the link was down";
+        QTest::newRow("edited off line")
+            << same << 1 << false << true
+            << "Undo history and A/B cleared: the edits were made off line";
+    }
+    void fillFromAUnit() {
+        QFETCH(QString, address);
+        QFETCH(int, unitAddress);
+        QFETCH(bool, changedWhileDown);
+        QFETCH(bool, editedOffLine);
+        QFETCH(QString, message);
+        Bench b;
+        const EditRecorder::Unit first{QStringLiteral("127.0.0.1:5000"), 1};
+        b.recorder.LinkStarting();
+        QVERIFY(!b.recorder.UnitFilled(first)); // nothing to lose: no message
+        QVERIFY(b.edits.setMute(1, !b.model.GetMute(1)));
+        QCOMPARE(b.recorder.SwitchAB(), 0); // B, a copy of A: nothing sent
+        QVERIFY(b.edits.setGain(2, 70));
+        QCOMPARE(b.recorder.ActiveName(), QStringLiteral("B"));
+        const LXover held = b.model;
+
+        b.recorder.LinkDown();
+        if (editedOffLine) QVERIFY(b.edits.setGain(3, 71));
+        b.recorder.LinkStarting();
+        // The link comes up: nothing of the history may be applied until the fill.
+        b.link.clear();
+        QVERIFY(!b.recorder.Undo());
+        QCOMPARE(b.recorder.SwitchAB(), 0);
+        QVERIFY(b.link.sends().empty());
+        // The fill: the unit's state, as it reports it.
+        b.model = held;
+        if (changedWhileDown) b.model.SetGain(4, 33);
+        QSignalSpy cleared(&b.recorder, &EditRecorder::historyCleared);
+        const bool wasCleared = b.recorder.UnitFilled({address, unitAddress});
+        QCOMPARE(wasCleared, !message.isEmpty());
+        if (message.isEmpty()) {
+            QVERIFY(cleared.isEmpty());
+            QCOMPARE(b.recorder.ActiveName(), QStringLiteral("B"));
+            QCOMPARE(b.recorder.History().UndoText(),
+                     QString::fromUtf8("Undo Output 1 gain −5.0 dB"));
+            b.link.clear();
+            QCOMPARE(b.recorder.SwitchAB(), 1); // back to A: the gain differs
+            QVERIFY(!b.link.sends().empty());
+        } else {
+            QCOMPARE(cleared.size(), 1);
+            QCOMPARE(cleared.at(0).at(0).toString(), message);
+            QCOMPARE(b.recorder.ActiveName(), QStringLiteral("A"));
+            QVERIFY(!b.recorder.History().CanUndo());
+            QVERIFY(!b.recorder.History().CanRedo());
+            b.link.clear();
+            QVERIFY(!b.recorder.Undo());
+            QCOMPARE(b.recorder.SwitchAB(), 0); // B starts as a copy of this unit's state
+            QVERIFY(b.link.sends().empty());
+            QCOMPARE(b.recorder.MadeOn()->address, address);
+        }
+    }
+
     void undoOffLineChangesModelOnly() {
         Bench b;
         QVERIFY(b.edits.setGain(2, 70));
