@@ -36,15 +36,18 @@ for f in build-fuzz/fuzz/fuzz_*; do
     mkdir -p "$corpus" "$artifacts"
     seeds=()
     [ -d "fuzz/seeds/$name" ] && seeds=("fuzz/seeds/$name")
-    before=$(find "$artifacts" -type f | wc -l)
+    # A finding is an input that crashed, leaked, hung or ran out of memory; inputs that were
+    # only slow (as any is on a loaded machine) are not kept.
+    count() { find "$artifacts" -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) | wc -l; }
+    before=$(count)
     start=$(date +%s)
     status=0
-    "$f" -runs="$runs" -max_total_time="$seconds" -print_final_stats=1 \
+    "$f" -runs="$runs" -max_total_time="$seconds" -print_final_stats=1 -report_slow_units=600 \
          -artifact_prefix="$artifacts" "$corpus" "${seeds[@]}" > "$log" 2>&1 || status=$?
     took=$(( $(date +%s) - start ))
     done_runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
     rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)
-    findings=$(( $(find "$artifacts" -type f | wc -l) - before ))
+    findings=$(( $(count) - before ))
     printf '%-22s %12s %10s %9s %9s\n' "$name" "${done_runs:-?}" "${rate:-?}" "$took" "$findings"
     if [ "$status" -ne 0 ]; then
         found=1

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev qt6-base-dev qt6-base-dev-tools
-          libgl1-mesa-dev libbenchmark-dev fonts-dejavu-core ccache "$@")
+          libgl1-mesa-dev libbenchmark-dev fonts-dejavu-core ccache lld "$@")
 
 missing=()
 for p in "${packages[@]}"; do
