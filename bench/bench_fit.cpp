@@ -84,7 +84,6 @@ static void BM_FitSixOutputsAndTwoInputs(benchmark::State& state) {
             EqFit::Apply(fit, m);
             worst = std::max(worst, fit.after.rmsDb);
         }
-        benchmark::DoNotOptimize(worst);
         state.counters["worst_rms_after_db"] = worst;
     }
 }

@@ -134,6 +134,7 @@ const std::vector<CliArgs::Command>& CliArgs::commands() {
          {{QStringLiteral("--file-channel"), QStringLiteral("NAME"),
            QStringLiteral("the name of a channel of the text (L, R, ...)")}}},
         own("response"),
+        own("fit"),
         own("get"),
         own("set"),
         own("apply"),

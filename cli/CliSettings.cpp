@@ -20,7 +20,7 @@ struct CommandHelp {
 };
 
 // Every command: its words, what it does and an example.
-constexpr std::array<CommandHelp, 14> kHelp = {{
+constexpr std::array<CommandHelp, 15> kHelp = {{
     {"status", "status [--json]", "current preset, its name, channel names, stored user presets",
      "zendrio-cli status --json"},
     {"backup", "backup FILE.total [--force]",
@@ -50,6 +50,15 @@ constexpr std::array<CommandHelp, 14> kHelp = {{
      "the predicted response of a channel, or the sum of measured outputs, as frequency, level "
      "and phase lines, from the unit or from a preset file",
      "zendrio-cli response Out1 --measurement out1.txt"},
+    {"fit",
+     "fit CHANNEL [--measurement FILE | --measurement OutN=FILE ...] [--input A|B] [--target "
+     "FILE | --tilt DB_PER_OCT] [--range LO-HI] [--bands 1,2,5] [--max-boost DB] [--cuts-only] "
+     "[--from FILE.single] [--apply] [--json]",
+     "a channel's free bands fitted on the unit's steps so that its predicted response (an "
+     "output's against its crossovers, an input's sum of the outputs it feeds) follows a flat, "
+     "tilted or house-curve target; prints each band and the RMS error and the shares within 1 "
+     "and 2 dB before and after; --apply sends the bands as set does",
+     "zendrio-cli fit Out3 --measurement mid.txt --max-boost 3 --apply"},
     {"get", "get [--from FILE.single] [--json]",
      "every parameter of the unit, or of a single-preset file (no unit needed), as lines "
      "\"Out1.gain_db = -9.0\" or with --json as one settings document",
@@ -284,9 +293,9 @@ int CliTool::apply(const QStringList& words, const Target& target) {
     return result;
 }
 
-int CliTool::sendChanges(const UnitSettings::Plan& plan) {
+int CliTool::sendChanges(const UnitSettings::Plan& plan, bool list) {
     if (plan.changes.empty()) {
-        out << "Nothing to change: the unit holds these values\n";
+        if (list) out << "Nothing to change: the unit holds these values\n";
         out.flush();
         return Done;
     }
@@ -295,7 +304,7 @@ int CliTool::sendChanges(const UnitSettings::Plan& plan) {
     // counts as done only once its frame was handed over.
     const int done = unit.edits().apply(plan.changes, UnitEdits::Routing::Plan);
     if (done < 0) return fail(BadInput, unit.edits().lastError());
-    for (int i = 0; i < done; ++i) {
+    for (int i = 0; i < done && list; ++i) {
         const UnitSettings::Change& c = plan.changes[std::size_t(i)];
         out << UnitSettings::PathText(c.place) << ": " << UnitSettings::ValueText(c.place, c.from)
             << " → " << UnitSettings::ValueText(c.place, c.to) << '\n';

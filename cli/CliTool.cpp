@@ -4,6 +4,7 @@
 #include "ConnectionSettings.h"
 #include "FilterText.h"
 #include "FilterTextResponse.h"
+#include "FitCommand.h"
 #include "PresetFiles.h"
 #include "ResponseCommand.h"
 #include "UnitWords.h"
@@ -76,7 +77,7 @@ QString CliTool::usage() {
                "eq-import CHANNEL FILE [--allow-partial] [--file-channel NAME] | "
                "get [--from FILE.single] [--json] | "
                "set PATH VALUE [PATH VALUE ...] | apply FILE.json|FILE.single | diff A B | help [COMMAND] | ") +
-           ResponseCommand::usage();
+           ResponseCommand::usage() + QStringLiteral(" | ") + FitCommand::usage();
 }
 
 QString CliTool::presetLabel(int number) {
@@ -210,6 +211,7 @@ int CliTool::run(const QStringList& args) {
     if (a.portGiven) target.port = a.port;
     if (isSettingsCommand(command)) return runSettings(command, a.words, target);
 
+    if (command == QLatin1String("fit")) return fit(a.words, target);
     // A response from a preset file needs no unit; otherwise the unit's live parameters.
     if (command == QLatin1String("response")) {
         ResponseCommand response;

@@ -85,7 +85,10 @@ class CliTool : public QObject {
     bool readSettings(const QString& operand, const Target& target, Settings& settings,
                       QString& problem);
     // Brings the unit to the plan's values, one change after the other; prints each.
-    int sendChanges(const UnitSettings::Plan& plan);
+    // list: print each change sent (off when the output is a JSON document).
+    int sendChanges(const UnitSettings::Plan& plan, bool list = true);
+    // A channel's equaliser fitted to a target (CliFit.cpp), sent as set sends with --apply.
+    int fit(const QStringList& words, const Target& target);
     // Sends one command of a changed value as the editor sends it.
     int failAll(int code, const QStringList& lines);
 

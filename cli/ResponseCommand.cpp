@@ -23,15 +23,6 @@ QString inputWords(int input) {
     return UnitWords::ChannelWords(input == 0 ? 0 : 1);
 }
 
-QString measurementNote(const Measurement& m) {
-    return QStringLiteral("# measurement %1: %2 points, %3 to %4 Hz%5\n")
-        .arg(m.source)
-        .arg(m.size())
-        .arg(m.freq.front(), 0, 'f', 3)
-        .arg(m.freq.back(), 0, 'f', 3)
-        .arg(m.hasPhase ? QString() : QStringLiteral(", no phase column: phase counted as 0"));
-}
-
 void printPoints(const GridResponse& r, QTextStream& out) {
     out << "# frequency_Hz dB phase_deg\n";
     for (int i = r.first; i <= r.last; ++i)
@@ -105,18 +96,30 @@ QString ResponseCommand::Parse(const QStringList& args) {
             measurement = r.measurement;
     }
 
-    if (!fromPath.isEmpty()) {
-        const PresetFiles::SingleRead r = PresetFiles::ReadSingleFile(fromPath);
-        if (!r.ok)
-            return fromPath + QStringLiteral(": ") + r.message.simplified() +
-                   (r.detail.isEmpty() ? QString()
-                                       : QStringLiteral(" (") + r.detail + QLatin1Char(')'));
-        const QString refusal = PresetChecks::CheckSingleImage(r.image).message;
-        if (!refusal.isEmpty()) return fromPath + QStringLiteral(": ") + refusal;
-        fileModel = std::make_unique<LXover>();
-        fileModel->DecodeSingleImage(r.image);
-    }
+    if (!fromPath.isEmpty()) return ReadParameters(fromPath, fileModel);
     return QString();
+}
+
+QString ResponseCommand::ReadParameters(const QString& path, std::unique_ptr<LXover>& model) {
+    const PresetFiles::SingleRead r = PresetFiles::ReadSingleFile(path);
+    if (!r.ok)
+        return path + QStringLiteral(": ") + r.message.simplified() +
+               (r.detail.isEmpty() ? QString()
+                                   : QStringLiteral(" (") + r.detail + QLatin1Char(')'));
+    const QString refusal = PresetChecks::CheckSingleImage(r.image).message;
+    if (!refusal.isEmpty()) return path + QStringLiteral(": ") + refusal;
+    model = std::make_unique<LXover>();
+    model->DecodeSingleImage(r.image);
+    return QString();
+}
+
+QString ResponseCommand::MeasurementNote(const Measurement& m) {
+    return QStringLiteral("# measurement %1: %2 points, %3 to %4 Hz%5\n")
+        .arg(m.source)
+        .arg(m.size())
+        .arg(m.freq.front(), 0, 'f', 3)
+        .arg(m.freq.back(), 0, 'f', 3)
+        .arg(m.hasPhase ? QString() : QStringLiteral(", no phase column: phase counted as 0"));
 }
 
 QString ResponseCommand::Print(const LXover& model, QTextStream& out) const {
@@ -136,7 +139,7 @@ QString ResponseCommand::printChannel(const LXover& model, QTextStream& out) con
         << '\n';
     GridResponse r;
     if (measurement) {
-        out << measurementNote(*measurement);
+        out << MeasurementNote(*measurement);
         r = MeasuredResponse::Predict(MeasuredResponse::OnGrid(*measurement), path);
         if (r.empty()) return QStringLiteral("the measurement lies between two points of the grid");
     } else {
@@ -164,7 +167,7 @@ QString ResponseCommand::printSum(const LXover& model, QTextStream& out) const {
         else if (!ElectricalPath::Feeds(model, o, in))
             out << "is not fed by " << inputWords(in) << ": left out\n";
         else
-            out << measurementNote(*ways[std::size_t(o)]).mid(2);
+            out << MeasurementNote(*ways[std::size_t(o)]).mid(2);
     }
     const GridResponse& r = set.Sum(in);
     if (r.empty())

@@ -30,6 +30,12 @@ class ResponseCommand {
     bool usesFile() const { return fileModel != nullptr; }
     const LXover& fileParameters() const { return *fileModel; }
 
+    // Reads the parameters of a single-preset file, checked as a load checks it; returns the
+    // problem, empty when model holds them.
+    static QString ReadParameters(const QString& path, std::unique_ptr<LXover>& model);
+    // "# measurement FILE: N points, F1 to F2 Hz" and a line end; notes a missing phase column.
+    static QString MeasurementNote(const Measurement& m);
+
     // Prints the response with the parameters of model; returns the problem, empty when done.
     QString Print(const LXover& model, QTextStream& out) const;
 

@@ -10,6 +10,7 @@ constexpr std::array<const char*, 8> kChannelTags = {"InA",  "InB",  "Out1", "Ou
                                                      "Out3", "Out4", "Out5", "Out6"};
 constexpr std::array<const char*, 4> kSources = {"InA", "InB", "Sum1", "Sum2"};
 constexpr std::array<const char*, 3> kBandTypes = {"peak", "low shelf", "high shelf"};
+constexpr std::array<const char*, 3> kBandTypeTexts = {"Peak", "Low Shelf", "High Shelf"};
 constexpr std::array<const char*, 3> kDelayUnits = {"ms", "m", "ft"};
 constexpr int kRatioLimit = 99;
 constexpr int kLowestGainCode = 0;
@@ -92,6 +93,10 @@ int SourceCode(const QString& name) {
 
 QString BandTypeName(int type) {
     return wordAt(kBandTypes, type);
+}
+
+QString BandTypeText(int type) {
+    return wordAt(kBandTypeTexts, type);
 }
 
 int BandTypeCode(const QString& name) {

@@ -68,6 +68,8 @@ int SourceCode(const QString& name); // any case; -1 when unknown
 // Band types 0..2: "peak", "low shelf", "high shelf".
 QString BandTypeName(int type);
 int BandTypeCode(const QString& name); // any case and blanks; -1 when unknown
+// Band types 0..2 as the band control's type lists show them: "Peak", "Low Shelf", "High Shelf".
+QString BandTypeText(int type);
 
 // Limiter ratio 0..99 as the limiter page writes it: "1:1".."1:99", "Limit" at 99.
 QString RatioText(int ratio);

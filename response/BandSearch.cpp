@@ -21,6 +21,8 @@ constexpr int kSmoothIterations = 60;
 // values just put on their nearest steps.
 constexpr int kFirstStep = 16, kSnapStep = 2;
 constexpr std::size_t kLobesTried = 3;
+// The least a further band must lower the RMS error by to be used.
+constexpr double kWorthDb = 0.02;
 
 // The sum of a[i] b[i], in four running sums so that the additions need not wait on each other.
 double dot(const double* a, const double* b, std::size_t n) {
@@ -495,11 +497,23 @@ double BandSearch::grow(std::vector<Band>& bands, std::vector<Curve>& levels, do
         Curve level;
         const double c = bestGuess(sumOf(levels, -1), now, chosen, level);
         if (chosen.flat()) break;
-        bands[k] = chosen;
-        levels[k] = std::move(level);
-        now = smooth(bands, levels, c);
+        std::vector<Band> grown = bands;
+        std::vector<Curve> grownLevels = levels;
+        grown[k] = chosen;
+        grownLevels[k] = std::move(level);
+        const double after = smooth(grown, grownLevels, c);
+        // A band that buys next to nothing is left flat: the installer would only wonder what
+        // it is for.
+        if (rmsOf(now) - rmsOf(after) < kWorthDb) break;
+        bands = std::move(grown);
+        levels = std::move(grownLevels);
+        now = after;
     }
     return now;
+}
+
+double BandSearch::rmsOf(double cost) const {
+    return hz.empty() ? 0.0 : std::sqrt(cost / double(hz.size()));
 }
 
 // Puts a shelf at each end of the range where the error left there asks for one and it helps:
@@ -521,7 +535,7 @@ double BandSearch::shelvesFirst(std::vector<Band>& bands, std::vector<Curve>& le
         Curve level;
         Level(g, level);
         const double c = refineOne(g, level, rest, kFirstStep);
-        if (c < now - kGain && !g.flat()) {
+        if (rmsOf(now) - rmsOf(c) >= kWorthDb && !g.flat()) {
             *slot = g;
             levels[std::size_t(slot - bands.begin())] = std::move(level);
             now = c;
@@ -546,7 +560,7 @@ std::vector<BandSearch::Band> BandSearch::Fit(int count, const std::vector<Band>
     std::vector<Curve> endLevels(freeSlots, Curve(hz.size(), 0.0));
     if (shelvesFirst(ends, endLevels, cost(deviation)) < cost(deviation)) {
         const double endsCost = search(ends);
-        if (endsCost < freshCost) {
+        if (rmsOf(freshCost) - rmsOf(endsCost) >= kWorthDb) {
             fresh = ends;
             freshCost = endsCost;
         }

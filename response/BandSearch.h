@@ -78,6 +78,7 @@ class BandSearch {
     double bestGuess(const Curve& rest, double now, Band& chosen, Curve& level) const;
     double grow(std::vector<Band>& bands, std::vector<Curve>& levels, double now) const;
     double shelvesFirst(std::vector<Band>& bands, std::vector<Curve>& levels, double now) const;
+    double rmsOf(double cost) const;
     Curve sumOf(const std::vector<Curve>& levels, int except) const;
 
     std::vector<double> hz;
