@@ -69,6 +69,10 @@ LedBar::LedBar(QVector<QColor> segmentColors, QWidget* parent)
     Q_UNUSED(factoryInstalled);
     if (colors.isEmpty()) colors.push_back(Qt::green);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    // The bar paints every pixel of itself (dark ground, then the segments), so a change of
+    // position repaints the bar alone and not the group and page behind it: the meters
+    // change ten times a second.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void LedBar::setPosition(int p) {

@@ -138,6 +138,7 @@ void LimitersEditor::buildInputGroup(int channel) {
     auto* bar = new LedBar({green, green, green, green, green, green, yellow, red}, meter);
     bar->setObjectName(channel == 0 ? QStringLiteral("InALed") : QStringLiteral("InBLed"));
     bar->setAccessibleName(UnitWords::ChannelWords(channel) + QStringLiteral(" level"));
+    inputLevels[size_t(channel)] = bar;
     new MeterLayout(meter, [scale, bar](int, int h) {
         scale->setGeometry(0, 0, ScaleWidth, h);
         // From the top of " Clip" to the bottom of " -30 dB".
@@ -205,6 +206,9 @@ void LimitersEditor::buildOutputGroup(int o) {
     auto* level = new LedBar({green, green, green, green, green, green}, meter);
     level->setObjectName(QStringLiteral("faultLed%1").arg(n));
     level->setAccessibleName(who + QStringLiteral(" level"));
+    outputLevels[size_t(o)] = level;
+    clipLamps[size_t(o)] = clip;
+    limitLamps[size_t(o)] = limit;
     new MeterLayout(meter, [scale, clip, limit, level](int, int h) {
         scale->setGeometry(0, 0, ScaleWidth, h);
         // The lamps sit on the rows " Clip" and " Limit", the level bar below them.
@@ -436,18 +440,15 @@ void LimitersEditor::edRelease1Exit(QLineEdit* sender) {
 void LimitersEditor::UpdateMeters(const std::vector<uint8_t>& bytes) {
     if (bytes.empty()) return;
     meters = bytes;
-    if (auto* a = form.findChild<LedBar*>(QStringLiteral("InALed"))) a->setPosition(bytes[0] >> 4);
-    if (auto* b = form.findChild<LedBar*>(QStringLiteral("InBLed")))
-        b->setPosition(bytes[0] & 0x0F);
-    for (size_t k = 1; k <= 6 && k < bytes.size(); ++k) {
+    inputLevels[0]->setPosition(bytes[0] >> 4);
+    inputLevels[1]->setPosition(bytes[0] & 0x0F);
+    for (size_t k = 1; k <= outputLevels.size() && k < bytes.size(); ++k) {
         const int level = bytes[k] & 0x7F;
         const bool limiting = (bytes[k] & 0x80) != 0;
-        auto* levelBar = form.control<LedBar>(QStringLiteral("faultLed"), int(k));
-        auto* clip = form.control<LedBar>(QStringLiteral("clipLed"), int(k));
-        auto* limit = form.control<LedBar>(QStringLiteral("limLed"), int(k));
-        if (levelBar != nullptr) levelBar->setPosition(level > 5 ? levelBar->maximum() : level);
-        if (clip != nullptr) clip->setPosition(level > 5 ? clip->maximum() : 0);
-        if (limit != nullptr) limit->setPosition(limiting ? 1 : 0);
+        LedBar* levelBar = outputLevels[k - 1];
+        levelBar->setPosition(level > 5 ? levelBar->maximum() : level);
+        clipLamps[k - 1]->setPosition(level > 5 ? clipLamps[k - 1]->maximum() : 0);
+        limitLamps[k - 1]->setPosition(limiting ? 1 : 0);
     }
 }
 

@@ -3,10 +3,12 @@
 #include <QObject>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
+class LedBar;
 class LPaintBox;
 class LXover;
 class LUpDown;
@@ -66,7 +68,8 @@ class LimitersEditor : public QObject {
     void PaintBox3Paint(LPaintBox* box, QPainter& painter);
 
     // Shows a meter reply of the unit on the LED bars: byte 0 the two inputs (high and low
-    // four bits), bytes 1..6 the outputs (level in the low seven bits, limit in bit 7).
+    // four bits), bytes 1..6 the outputs (level in the low seven bits, limit in bit 7). Only
+    // the bars whose position changes are repainted; nothing else of the window is touched.
     void UpdateMeters(const std::vector<uint8_t>& bytes);
     // The last meter reply shown.
     const std::vector<uint8_t>& lastMeters() const { return meters; }
@@ -95,4 +98,10 @@ class LimitersEditor : public QObject {
     TfmXover418Form& form;
     QWidget* page;
     std::vector<uint8_t> meters;
+    // The page's LED bars, kept as they are built: a meter reply comes ten times a second
+    // and must not search the window for them.
+    std::array<LedBar*, 2> inputLevels{};    // InALed, InBLed
+    std::array<LedBar*, 6> outputLevels{};   // faultLed1..6
+    std::array<LedBar*, 6> clipLamps{};      // clipLed1..6
+    std::array<LedBar*, 6> limitLamps{};     // limLed1..6
 };
