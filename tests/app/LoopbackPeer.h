@@ -25,6 +25,14 @@ inline Bytes frameOf(uint8_t dest, uint8_t code, const Bytes& payload = {}) {
     return f;
 }
 
+// A frame the unit sends: from unit 1 to the PC (address 0).
+inline Bytes unitReply(uint8_t code, const Bytes& payload = {}) {
+    Bytes f = frameOf(0, code, payload);
+    f[2] = 1;
+    f.back() ^= 1; // the check byte follows the changed source byte
+    return f;
+}
+
 // The unit's answer to one request of the connect sequence, as a frame; its state blocks
 // are blockBytes long (40 is right, anything else is a faulty unit).
 inline Bytes sequenceAnswer(const Bytes& request, size_t blockBytes = 40) {

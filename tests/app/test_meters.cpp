@@ -21,14 +21,6 @@
 #include <memory>
 
 namespace {
-// A reply as the unit sends it (source address 1, destination 0).
-Bytes reply(uint8_t code, const Bytes& payload) {
-    Bytes f = frameOf(0, code, payload);
-    f[2] = 1;
-    f.back() ^= 1; // the check byte follows the changed source byte
-    return f;
-}
-
 // What the bars of the "Limiters" page show: the two inputs' levels, then for each output
 // its level, clip and limit lamps.
 struct Bars {
@@ -183,7 +175,7 @@ class TestMeters : public QObject {
         QSignalSpy refusals(&unit->edits(), &UnitEdits::refused);
         QSignalSpy history(w->recorder, &EditRecorder::historyChanged);
 
-        unitSends(reply(0x17, payload));
+        unitSends(unitReply(0x17, payload));
 
         QCOMPARE(editor()->limiters->lastMeters(), payload);
         QCOMPARE(shown(), want);

@@ -13,10 +13,7 @@
 namespace {
 // A reply as the unit sends it (source address 1, destination 0).
 QByteArray reply(uint8_t code, const Bytes& payload = {}) {
-    Bytes f = frameOf(0, code, payload);
-    f[2] = 1;
-    f.back() ^= 1; // keep the check byte right for the changed source byte
-    return qbytes(f);
+    return qbytes(unitReply(code, payload));
 }
 
 Bytes page(uint8_t number, int storedFirst) {
