@@ -16,7 +16,10 @@ constexpr int kMaxFreqStep = 300, kMaxQ = 100;
 // A move must lower the error by more than this to count: rounding noise never moves a band.
 constexpr double kGain = 1e-9;
 constexpr int kMaxSweeps = 40;
-constexpr int kSmoothIterations = 60;
+// The values between the steps are refined until an iteration gains less than this share of
+// the error, or for at most so many iterations: they are put on the steps afterwards anyway.
+constexpr int kSmoothIterations = 30;
+constexpr double kSmoothEnough = 1e-4;
 // The first step size of the refinement on the unit's grid: 16 steps from a guess, 2 from
 // values just put on their nearest steps.
 constexpr int kFirstStep = 16, kSnapStep = 2;
@@ -438,7 +441,7 @@ double BandSearch::smooth(std::vector<Band>& bands, std::vector<Curve>& levels, 
                 const double c = evaluate(v, trial);
                 if (c < current) {
                     accepted = true;
-                    const bool small = current - c < 1e-10 * (1 + current);
+                    const bool small = current - c < kSmoothEnough * current;
                     value = v;
                     lv = std::move(trial);
                     current = c;
