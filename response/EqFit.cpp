@@ -252,7 +252,16 @@ FitResult EqFit::Fit(const LXover& model, int channel,
     }
     c.points = rangePoints(c, r.predictionBefore, options);
     if (c.points.size() < 2) {
-        r.message = QStringLiteral("the range holds fewer than two points of the grid");
+        r.message =
+            (isInput(channel) ? QStringLiteral("20 Hz to 20 kHz")
+                              : QStringLiteral("the band where %1's crossovers are above -6 dB")
+                                    .arg(UnitWords::ChannelWords(channel))) +
+            QStringLiteral(", within the measurements") +
+            (options.range ? QStringLiteral(" and %1 to %2 Hz")
+                                 .arg(options.range->first)
+                                 .arg(options.range->second)
+                           : QString()) +
+            QStringLiteral(", holds fewer than two points of the grid: nothing to fit");
         return r;
     }
     r.first = c.points.front();

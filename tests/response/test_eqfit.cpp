@@ -339,6 +339,15 @@ void TestEqFit::outputRangeFollowsItsCrossovers() {
     const FitResult n = fit(m, 6, {{4, flat}}, narrow);
     QVERIFY(n.loHz > 1000.0 && n.loHz <= 1000.0 * gridStep);
     QVERIFY(n.hiHz <= 5000.0 && n.hiHz > 5000.0 / gridStep);
+
+    // Below the high-pass there is nothing to fit.
+    FitOptions below;
+    below.range = std::make_pair(100.0, 800.0);
+    const FitResult none = fit(m, 6, {{4, flat}}, below);
+    QVERIFY(!none.ok);
+    QCOMPARE(none.message, QStringLiteral("the band where Output 5's crossovers are above -6 dB, "
+                                          "within the measurements and 100 to 800 Hz, holds "
+                                          "fewer than two points of the grid: nothing to fit"));
 }
 
 void TestEqFit::refusals_data() {
