@@ -1,8 +1,9 @@
 // What the meters cost while the editor shows its "Limiters" page, through the real program
 // objects (the main window with its device session, the unit's owner with its reply handling,
-// the editor window), on line with the unit emulator in its own process. The clock is the
-// recording fake, so the pauses the protocol prescribes take no time, and the poll and meter
-// timers are held: only what a benchmark drives runs.
+// the editor window), on line with the unit emulator in its own process. Except for the last
+// benchmark the clock is the recording fake, so the pauses the protocol prescribes take no
+// time, and the poll and meter timers are held: only what a benchmark drives runs. Waiting
+// for the emulator sleeps in the event dispatcher, so no CPU time is spent spinning.
 //
 // BM_MeterReply: one meter reply (code 0x17) from its received bytes, as the socket's read
 // handler hands them to the frame assembly, to the LED bars updated and painted. The replies
@@ -18,8 +19,12 @@
 // first minute (rss_1min_mb) and at the end (rss_end_mb), and the process's CPU time per
 // request and reply (process_cpu_us, the emulator not included).
 //
+// BM_LimitersPageOneMinute: the page left open for a minute with the program's own clock and
+// timers, as an installer leaves it; the share of one core the program used.
+//
 // Run with QT_QPA_PLATFORM=offscreen (the default here):
 //   build-rel/bench/bench_meters --benchmark_filter='MeterReply|PollReply'
+//   build-rel/bench/bench_meters --benchmark_filter='TenMinutes|OneMinute'
 #include "FakeClock.h"
 #include "FXoverM418.h"
 #include "FconRemote.h"
@@ -30,12 +35,14 @@
 #include "SimProcess.h"
 #include "UnitOwner.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -48,12 +55,16 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+// Runs the window's events until done or timeoutMs: the thread sleeps while no event is due
+// (a loop of processEvents would spin and count its own CPU time into the figures).
 bool runUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
-    QElapsedTimer t;
-    t.start();
+    QTimer guard;
+    guard.setSingleShot(true);
+    guard.start(timeoutMs);
+    QAbstractEventDispatcher* events = QCoreApplication::eventDispatcher();
     while (!done()) {
-        if (t.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        if (!guard.isActive()) return false;
+        events->processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -103,9 +114,13 @@ Bytes replyFrame(uint8_t code, Bytes payload) {
     return frame;
 }
 
-// The program on line with the emulator, the editor on show at its "Limiters" page.
+// The program on line with the emulator, the editor on show at its "Limiters" page. With the
+// recording clock the poll and meter timers are held; with the program's own clock they run.
 struct OnLineEditor {
-    FakeClock clock;
+    explicit OnLineEditor(bool recordingClock = true)
+        : clock(recordingClock ? std::make_unique<FakeClock>() : nullptr) {}
+
+    std::unique_ptr<FakeClock> clock;
     SimProcess sim;
     QTemporaryDir dir;
     UnitOwner unit;
@@ -120,7 +135,7 @@ struct OnLineEditor {
             return false;
         }
         w = std::make_unique<TFrmain>(unit, nullptr, dir.path());
-        w->session.setManualTicks(true);
+        w->session.setManualTicks(clock != nullptr);
         w->show();
         w->Fremote->show();
         w->Fremote->findChild<TIPInput*>()->SetAddress(sim.host());
@@ -131,7 +146,7 @@ struct OnLineEditor {
             return false;
         }
         editor = w->fmXover418Form;
-        editor->setManualTicks(true);
+        editor->setManualTicks(clock != nullptr);
         editor->show();
         editor->selectPage(TfmXover418Form::LimitersPage);
         QCoreApplication::processEvents();
@@ -229,7 +244,7 @@ void BM_MetersTenMinutes(benchmark::State& state) {
                 state.SkipWithError("the emulator stopped answering the meter requests");
                 return;
             }
-            p.clock.clear(); // the recording clock's own list is not the program's memory
+            p.clock->clear(); // the recording clock's own list is not the program's memory
             if (i + 1 == kFirstMinute) minuteMb = residentMb();
         }
         processCpu += processCpuSeconds() - cpuBefore;
@@ -243,6 +258,38 @@ void BM_MetersTenMinutes(benchmark::State& state) {
     p.w->session.GoOffline();
 }
 BENCHMARK(BM_MetersTenMinutes)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The installer's own measure: the editor left on the "Limiters" page for a minute with the
+// program's own clock and timers (ten meter requests a second, the poll each second), every
+// request answered by the emulator. Reports the share of one core the program used (cpu_pct,
+// every thread of it; the emulator not included), the meter replies shown per second and the
+// resident size at the end.
+void BM_LimitersPageOneMinute(benchmark::State& state) {
+    constexpr int kRunMs = 60000;
+    OnLineEditor p(false);
+    if (!p.start()) {
+        state.SkipWithError(qPrintable(p.error));
+        return;
+    }
+    int replies = 0;
+    QObject::connect(&p.unit, &UnitOwner::metersReceived, [&replies] { ++replies; });
+    double cpuPct = 0, perSecond = 0;
+    for (auto _ : state) {
+        replies = 0;
+        const double cpuBefore = processCpuSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        runUntil([] { return false; }, kRunMs);
+        const double seconds = double(wall.elapsed()) / 1000.0;
+        cpuPct = 100.0 * (processCpuSeconds() - cpuBefore) / seconds;
+        perSecond = replies / seconds;
+    }
+    state.counters["cpu_pct"] = cpuPct;
+    state.counters["replies_per_s"] = perSecond;
+    state.counters["rss_mb"] = residentMb();
+    p.w->session.GoOffline();
+}
+BENCHMARK(BM_LimitersPageOneMinute)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
