@@ -34,6 +34,7 @@
 #include "Lcmd.h"
 #include "SimProcess.h"
 #include "UnitOwner.h"
+#include "WidgetBench.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -294,10 +295,5 @@ BENCHMARK(BM_LimitersPageOneMinute)->Unit(benchmark::kMillisecond)->Iterations(1
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWidgetBenchmarks(argc, argv);
 }
