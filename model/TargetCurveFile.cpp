@@ -50,7 +50,7 @@ double TargetCurve::LevelAt(double f) const {
         std::size_t(std::distance(freq.begin(), std::upper_bound(freq.begin(), freq.end(), f)));
     const std::size_t lo = hi - 1;
     const double t = std::log(f / freq[lo]) / std::log(freq[hi] / freq[lo]);
-    return db[lo] + t * (db[hi] - db[lo]);
+    return (1.0 - t) * db[lo] + t * db[hi];
 }
 
 TargetCurveFile::Read TargetCurveFile::ReadFile(const QString& path) {
@@ -97,6 +97,15 @@ TargetCurveFile::Read TargetCurveFile::Parse(const QByteArray& contents) {
         if (fields.size() <= std::max(freqColumn, levelColumn) || !number(fields[freqColumn], f) ||
             !number(fields[levelColumn], level) || f <= 0)
             continue;
+        if (std::fabs(level) > TargetCurve::kMaxLevelDb) {
+            r.message = QStringLiteral("Line %1: the level %2 dB is beyond ±%3 dB: not a house "
+                                       "curve")
+                            .arg(n + 1)
+                            .arg(level)
+                            .arg(TargetCurve::kMaxLevelDb);
+            r.curve = TargetCurve{};
+            return r;
+        }
         if (!c.freq.empty() && !(f > c.freq.back())) {
             r.message = QStringLiteral("Line %1: the frequency %2 does not rise above the %3 of "
                                        "line %4")

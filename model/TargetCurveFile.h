@@ -12,6 +12,9 @@
 
 // A house curve: strictly rising frequencies (above 0 Hz), each with its level in dB.
 struct TargetCurve {
+    // Levels further from 0 dB than this are no house curve (and would swamp the fit).
+    static constexpr double kMaxLevelDb = 100.0;
+
     std::vector<double> freq;
     std::vector<double> db;
     QString source; // the file the points came from (empty for data in memory)
@@ -39,7 +42,8 @@ class TargetCurveFile {
     // that is neither empty nor a "*" comment is a CSV header naming "frequency" and "raw"
     // (any case), those two columns of the comma-separated lines that follow are read;
     // otherwise each line whose first two fields are numbers is a point. Other lines are
-    // skipped, as are points at 0 Hz or below. Refused: frequencies that do not rise strictly
-    // (the message names the line), a header without a "raw" column, and no point at all.
+    // skipped, as are points at 0 Hz or below. Refused: frequencies that do not rise strictly and
+    // levels beyond +-100 dB (the message names the line), a header without a "raw" column, and
+    // no point at all.
     static Read Parse(const QByteArray& contents);
 };

@@ -86,6 +86,9 @@ void TestTargetCurveFile::refusals_data() {
     QTest::newRow("no points") << QByteArray("* only a comment\nnothing here\n")
                                << QStringLiteral("No point of a house curve: no line holds a "
                                                  "frequency and a level");
+    QTest::newRow("a level beyond 100 dB")
+        << QByteArray("100 0\n1000 -150\n")
+        << QStringLiteral("Line 2: the level -150 dB is beyond ±100 dB: not a house curve");
     QTest::newRow("CSV without raw")
         << QByteArray("frequency,smoothed\n20,1\n")
         << QStringLiteral("Line 1: the header names no \"raw\" column");
