@@ -12,6 +12,7 @@ void EditRecorder::Follow(UnitEdits& edits) {
     connect(&edits, &UnitEdits::changed, this, &EditRecorder::Record);
     connect(&edits, &UnitEdits::actionBegun, this, &EditRecorder::BeginAction);
     connect(&edits, &UnitEdits::actionEnded, this, &EditRecorder::EndAction);
+    connect(&edits, &UnitEdits::refused, this, [this](const QString& reason) { refusal = reason; });
 }
 
 void EditRecorder::Record(const std::vector<SettingChange>& changes) {
@@ -152,7 +153,10 @@ bool EditRecorder::Undo() {
     if (!mayApplyNow()) return false;
     std::vector<SettingChange> back = compare.History().Undo();
     if (back.empty()) return false;
-    replay(EditHistory::OrderForApply(model, std::move(back)), apply);
+    if (replay(EditHistory::OrderForApply(model, std::move(back)), apply) < 0) {
+        compare.History().Redo(); // refused (a limit of the loudspeakers): the step stays
+        return false;
+    }
     emit historyChanged();
     return true;
 }
@@ -162,7 +166,10 @@ bool EditRecorder::Redo() {
     if (!mayApplyNow()) return false;
     std::vector<SettingChange> again = compare.History().Redo();
     if (again.empty()) return false;
-    replay(EditHistory::OrderForApply(model, std::move(again)), apply);
+    if (replay(EditHistory::OrderForApply(model, std::move(again)), apply) < 0) {
+        compare.History().Undo(); // refused: the step stays to be redone
+        return false;
+    }
     emit historyChanged();
     return true;
 }
@@ -202,8 +209,13 @@ void EditRecorder::TransferFinished(PresetTransfers::Kind kind,
 int EditRecorder::SwitchAB() {
     EndDrag();
     if (!mayApplyNow()) return 0;
+    const ABCompare before = compare;
     const std::vector<SettingChange> changes = compare.Switch(model);
     const int whole = replay(changes, applySwitch ? applySwitch : apply);
+    if (whole < 0) { // refused whole: the other settings stay kept, the active one active
+        compare = before;
+        return 0;
+    }
     emit activeChanged(compare.ActiveName());
     if (whole >= 0 && whole < int(changes.size()))
         emit switchCutShort(QStringLiteral("A/B switch cut short: %1 of %2 differing parameters "
@@ -223,8 +235,12 @@ ChannelCopyPlan EditRecorder::CopyChannel(int source, const std::vector<int>& ta
     }
     if (!plan.ok || plan.changes.empty()) return plan;
     BeginAction(plan.label);
-    apply(plan.changes);
+    const int whole = apply(plan.changes);
     EndAction();
+    if (whole < 0) {
+        plan.ok = false;
+        plan.error = refusal;
+    }
     return plan;
 }
 

@@ -59,7 +59,7 @@ class EditRecorder : public QObject {
     bool Dragging() const { return dragId != 0; }
 
     // Takes the last step back (redoes the last undone one) through the edit path. False when
-    // there is nothing to undo (redo).
+    // there is nothing to undo (redo), or when the edit path refused it: the step stays.
     bool Undo();
     bool Redo();
 
@@ -99,7 +99,8 @@ class EditRecorder : public QObject {
     bool OnUnit() const { return link == LinkState::Filled; }
 
     // Switches A/B: sends only the parameters in which the two settings differ; returns how
-    // many changes went to the edit path (0 when they are equal or it may not switch now). When the link drops part of
+    // many changes went to the edit path (0 when they are equal, it may not switch now, or the
+    // edit path refused them: then nothing switched). When the link drops part of
     // the way, switchCutShort says how many of them reached the unit.
     int SwitchAB();
     // "A" or "B".
@@ -153,4 +154,5 @@ class EditRecorder : public QObject {
     LinkState link = LinkState::Down;
     std::optional<Unit> madeOn;
     Settings heldAtDrop; // the editor's settings when the link to madeOn went down
+    QString refusal; // the edit path's last refusal
 };

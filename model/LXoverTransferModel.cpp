@@ -15,13 +15,17 @@ bool LXoverTransferModel::takeRecallBlock(const std::vector<uint8_t>& payload) {
 }
 
 QString LXoverTransferModel::singleImageRefusal(const std::vector<uint8_t>& image) const {
-    return PresetChecks::CheckSingleImage(image).message;
+    const QString range = PresetChecks::CheckSingleImage(image).message;
+    if (!range.isEmpty() || protection == nullptr) return range;
+    return protection->singleImageRefusal(image);
 }
 
 QString LXoverTransferModel::presetSlotsRefusal() const {
     PresetFiles::Slots userSlots;
     std::copy_n(xover.presetImages.begin(), userSlots.size(), userSlots.begin());
-    return PresetChecks::CheckAllPresets(userSlots).message;
+    const QString range = PresetChecks::CheckAllPresets(userSlots).message;
+    if (!range.isEmpty() || protection == nullptr) return range;
+    return protection->presetSlotsRefusal(userSlots);
 }
 
 bool LXoverTransferModel::takeUploadedBlock(const std::vector<uint8_t>& payload) {

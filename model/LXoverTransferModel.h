@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Lxover.h"
+#include "OutputProtection.h"
 #include "TransferModel.h"
 
 #include <functional>
@@ -31,6 +32,9 @@ class LXoverTransferModel final : public TransferModel {
     // Receives a line for the program's log for each value of a recalled preset that was out
     // of range and clamped as it entered the model.
     std::function<void(const QString&)> log;
+    // The loudspeakers' protection a file load or a download is checked against too, after
+    // the unit's ranges; nullptr: none. Not owned.
+    const OutputProtection* protection = nullptr;
 
   private:
     LXover& xover;

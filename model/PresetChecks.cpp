@@ -37,16 +37,24 @@ PresetChecks::SingleCheck PresetChecks::CheckSingleImage(const std::vector<uint8
     return c;
 }
 
-std::vector<FieldValue> PresetChecks::StateImageOutOfRange(const uint8_t* image) {
-    // Decoded as the unit's reply of a stored preset would be: ten blocks, without live values.
-    const auto decoded = std::make_unique<LXover>();
+std::unique_ptr<LXover> PresetChecks::DecodeStateImage(const uint8_t* image) {
+    // Ten blocks, as the unit's reply of a stored preset brings them.
+    auto decoded = std::make_unique<LXover>();
     for (int k = 0; k < LXover::kBlockCount; ++k) {
         std::vector<uint8_t> reply{uint8_t(kFirstUserPreset), uint8_t(k)};
         reply.insert(reply.end(), image + LXover::kBlockSize * k,
                      image + LXover::kBlockSize * (k + 1));
         decoded->TakeStateBlock(reply, false);
     }
-    return ValueRanges::OutOfRange(*decoded, ValueRanges::Scope::Preset);
+    return decoded;
+}
+
+bool PresetChecks::SlotSent(const LXover::PresetSlot& slot) {
+    return slot[1 + kStoredByte] == kStoredMarker; // byte 0 of a slot is its preset number
+}
+
+std::vector<FieldValue> PresetChecks::StateImageOutOfRange(const uint8_t* image) {
+    return ValueRanges::OutOfRange(*DecodeStateImage(image), ValueRanges::Scope::Preset);
 }
 
 QString PresetChecks::PresetWords(int slot) {
@@ -65,9 +73,8 @@ QString PresetChecks::AllMessage(const std::vector<DamagedPreset>& damaged) {
 PresetChecks::AllCheck PresetChecks::CheckAllPresets(const PresetFiles::Slots& images) {
     AllCheck c;
     for (std::size_t k = 0; k < images.size(); ++k) {
-        const uint8_t* state = images[k].data() + 1;       // byte 0 of a slot is its preset number
-        if (state[kStoredByte] != kStoredMarker) continue; // not sent, so not checked
-        std::vector<FieldValue> fields = StateImageOutOfRange(state);
+        if (!SlotSent(images[k])) continue; // not sent, so not checked
+        std::vector<FieldValue> fields = StateImageOutOfRange(images[k].data() + 1);
         if (!fields.empty()) c.damaged.push_back(DamagedPreset{int(k), std::move(fields)});
     }
     c.ok = c.damaged.empty();

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class PresetChecks {
@@ -45,6 +46,11 @@ class PresetChecks {
 
     // The values of one state image (a stored preset's 400 bytes) out of range.
     static std::vector<FieldValue> StateImageOutOfRange(const uint8_t* image);
+    // A stored preset's 400 bytes decoded as the unit's reply of it would be, without live
+    // values.
+    static std::unique_ptr<LXover> DecodeStateImage(const uint8_t* image);
+    // Whether a slot of an all-presets file holds a preset (the slots a download sends).
+    static bool SlotSent(const LXover::PresetSlot& slot);
     // "U00".."U59" for slot 0..59.
     static QString PresetWords(int slot);
 };

@@ -1,6 +1,7 @@
 #include "UnitEdits.h"
 
 #include "Lxover.h"
+#include "OutputProtection.h"
 #include "UnitLink.h"
 #include "ValueRanges.h"
 
@@ -105,9 +106,23 @@ bool UnitEdits::mayReachUnit() const {
 
 // --- the edit path ---------------------------------------------------------------------------
 
-bool UnitEdits::sendFrames(const std::vector<LCmd>& commands, Route route) {
+bool UnitEdits::protectionAllows(const std::vector<Change>& changes) {
+    if (guard == nullptr) return true;
+    const QString why = guard->refusal(*xover, changes);
+    if (why.isEmpty()) return true;
+    refuse(why);
+    // A control moved past a limit goes back to the value the unit keeps.
+    for (const Change& c : changes)
+        emit modelChanged(c.place);
+    return false;
+}
+
+bool UnitEdits::sendFrames(const std::vector<LCmd>& commands, Route route, bool urgent) {
     UnitLink& link = *linkTo;
-    link.beginChange();
+    if (urgent)
+        link.beginUrgentChange();
+    else
+        link.beginChange();
     if (route.gates != Gates::None) link.SuspendPolling();
     if (route.gates == Gates::Both) link.DisableReception();
     bool sent = true;
@@ -129,6 +144,7 @@ bool UnitEdits::commit(const std::vector<Change>& group, Route route, bool send)
         const QString problem = problemOf(c.place, c.to);
         if (!problem.isEmpty()) return refuse(problem);
     }
+    if (!protectionAllows(group)) return false;
     std::vector<Change> done;
     const LXover before = *xover;
     for (const Change& c : group) {
@@ -176,6 +192,7 @@ int UnitEdits::apply(const std::vector<Change>& changes, const ApplyOptions& opt
             return -1;
         }
     }
+    if (!protectionAllows(changes)) return -1;
     std::vector<Change> done;
     int whole = 0;
     const bool online = options.send && mayReachUnit();
@@ -224,6 +241,22 @@ int UnitEdits::apply(const std::vector<Change>& changes, const ApplyOptions& opt
         emit modelChanged(c.place);
     if (!done.empty()) emit changed(done);
     return whole;
+}
+
+bool UnitEdits::muteAhead(const std::vector<int>& outputs) {
+    if (xover == nullptr) return refuse(QStringLiteral("there is no model of the unit"));
+    std::vector<LCmd> mutes;
+    std::vector<int> places;
+    for (const int o : outputs) {
+        if (o < 0 || o >= LXover::kOutputs) continue;
+        xover->SetMute(o, 1);
+        places.push_back(UnitSettings::Place(SK::Mute, LXover::kInputs + o));
+        if (mayReachUnit()) mutes.push_back(CM_MCS_MUTE(uint8_t(linkTo->unit()), uint8_t(o), true));
+    }
+    const bool sent = mutes.empty() || sendFrames(mutes, PageRoute(SK::Mute), true);
+    for (const int place : places)
+        emit modelChanged(place);
+    return sent;
 }
 
 void UnitEdits::load(int place, const SettingValue& value) {

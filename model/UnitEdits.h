@@ -5,6 +5,10 @@
 // has always used for that family), and announced: changed() with the exact values before and
 // after (what undo and A/B build on), modelChanged() for each value a view shows.
 //
+// A change that would break the loudspeakers' protection (OutputProtection) is refused like a
+// value out of range: nothing of it is stored or sent, and the views are told to show the
+// model's value again.
+//
 // Without a link (or with a link to no unit) a change is still checked, stored and announced;
 // nothing is sent. A load (a recall, a file) fills the model quietly through load(): views are
 // told, nothing is sent and nothing is announced as an edit.
@@ -18,6 +22,7 @@
 #include <vector>
 
 class LXover;
+class OutputProtection;
 class UnitLink;
 
 class UnitEdits : public QObject {
@@ -53,6 +58,9 @@ class UnitEdits : public QObject {
     // nullptr: off line, the model and the views change, nothing is sent.
     void setLink(UnitLink* link) { linkTo = link; }
     UnitLink* link() const { return linkTo; }
+    // The protection every change is checked against; nullptr: none. Not owned.
+    void setProtection(const OutputProtection* protection) { guard = protection; }
+    const OutputProtection* protection() const { return guard; }
 
     // One value changed, sent as the pages send it (or by the route given). send false keeps
     // the change off the wire (the editor's send rule said no) but stores and announces it.
@@ -104,6 +112,13 @@ class UnitEdits : public QObject {
     // against the current model, tells the views, sends and announces nothing.
     void load(int place, const SettingValue& value);
 
+    // Mutes outputs (0..5) at once: their mutes go to the link ahead of everything waiting
+    // for it, in one change that drops any waiting change of those mutes (an unmute among
+    // them). The model and the views follow; it is the program's protective act, not an
+    // edit of the operator's, so nothing is announced to the undo history. False when the
+    // frames were not handed over (true off line: the model alone is muted).
+    bool muteAhead(const std::vector<int>& outputs);
+
     // Why the last change was refused; empty when it was not.
     const QString& lastError() const { return error; }
 
@@ -130,11 +145,14 @@ class UnitEdits : public QObject {
     // band, of a crossover side, of a limiter, or one value).
     bool commit(const std::vector<Change>& group, Route route, bool send);
     // Sends the frames of one change within its gates and the link's change bracket.
-    bool sendFrames(const std::vector<LCmd>& commands, Route route);
+    bool sendFrames(const std::vector<LCmd>& commands, Route route, bool urgent = false);
+    // Refuses changes the protection does not allow; true when it allows them.
+    bool protectionAllows(const std::vector<Change>& changes);
     bool refuse(const QString& reason);
     bool mayReachUnit() const;
 
     LXover* xover = nullptr;
     UnitLink* linkTo = nullptr;
+    const OutputProtection* guard = nullptr;
     QString error;
 };

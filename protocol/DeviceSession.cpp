@@ -37,6 +37,14 @@ DeviceSession::~DeviceSession() {
 // instead of holding up the caller.
 
 void DeviceSession::EnableReception() {
+    if (sendQueue.collectingUrgent()) {
+        sendQueue.add([this, found = urgentGates] {
+            QMutexLocker lock(&sendLock);
+            rxEnabled = found->rxEnabled;
+            return 0;
+        });
+        return;
+    }
     sendQueue.add([this] {
         QMutexLocker lock(&sendLock);
         rxEnabled = true;
@@ -61,6 +69,14 @@ void DeviceSession::SuspendPolling() {
 }
 
 void DeviceSession::ResumePolling() {
+    if (sendQueue.collectingUrgent()) {
+        sendQueue.add([this, found = urgentGates] {
+            pollSuspended = found->pollSuspended;
+            pollActive = found->pollActive;
+            return 0;
+        });
+        return;
+    }
     sendQueue.add([this] {
         pollSuspended = false;
         pollActive = true;
@@ -85,6 +101,17 @@ void DeviceSession::WaitMs(int ms) {
 
 void DeviceSession::beginChange() {
     sendQueue.beginChange();
+}
+
+void DeviceSession::beginUrgentChange() {
+    sendQueue.beginChange(true);
+    // An urgent change may come between the gates of a transfer: it notes the gates as its
+    // turn finds them and puts them back so after its frames.
+    urgentGates = std::make_shared<Gates>();
+    sendQueue.add([this, found = urgentGates] {
+        *found = Gates{pollSuspended, pollActive, rxEnabled};
+        return 0;
+    });
 }
 
 void DeviceSession::endChange() {

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 // The one TCP link to a unit and everything that keeps it usable: the client socket, the
@@ -52,6 +53,7 @@ class DeviceSession : public QObject, public UnitLink {
     void ArmPollingTimer();
     void WaitMs(int ms) override;
     void beginChange() override;
+    void beginUrgentChange() override;
     void endChange() override;
     bool drain() override;
     // Steps queued or in a pause: the link is still busy with earlier calls.
@@ -179,6 +181,13 @@ class DeviceSession : public QObject, public UnitLink {
 
     SendQueue sendQueue;
     bool frameLostSinceDrain = false;
+    // The gates an urgent change found when its turn came, which it leaves as they were.
+    struct Gates {
+        bool pollSuspended = false;
+        bool pollActive = false;
+        bool rxEnabled = false;
+    };
+    std::shared_ptr<Gates> urgentGates; // of the urgent change being collected
 
     std::function<void(const std::vector<uint8_t>&)> frameHandler;
     bool manualTicks = false;

@@ -11,6 +11,7 @@ void SendQueue::add(Step step, bool frame, std::optional<uint32_t> key) {
         if (frame) {
             ++collecting.frames;
             collecting.key = key;
+            if (key) collecting.frameKeys.push_back(*key);
         }
         collecting.steps.push_back(std::move(step));
         return;
@@ -20,8 +21,9 @@ void SendQueue::add(Step step, bool frame, std::optional<uint32_t> key) {
     enqueue(std::move(single)); // a lone step is never replaced
 }
 
-void SendQueue::beginChange() {
+void SendQueue::beginChange(bool urgent) {
     ++depth;
+    if (urgent) collecting.urgent = true;
 }
 
 void SendQueue::endChange() {
@@ -32,9 +34,13 @@ void SendQueue::endChange() {
     // Only a change of exactly one parameter may stand for a later one.
     if (change.frames != 1) change.key.reset();
     if (change.steps.empty()) return;
+    if (change.urgent) {
+        enqueueUrgent(std::move(change));
+        return;
+    }
     if (change.key) {
         const auto same = std::find_if(pending.begin(), pending.end(), [&](const Change& c) {
-            return c.key && *c.key == *change.key;
+            return c.key && *c.key == *change.key && !c.urgent;
         });
         if (same != pending.end()) {
             *same = std::move(change); // the latest value takes the waiting one's turn
@@ -42,6 +48,21 @@ void SendQueue::endChange() {
         }
     }
     enqueue(std::move(change));
+}
+
+void SendQueue::enqueueUrgent(Change change) {
+    const auto& keys = change.frameKeys;
+    pending.erase(std::remove_if(pending.begin(), pending.end(),
+                                 [&](const Change& c) {
+                                     return !c.urgent && c.key &&
+                                            std::find(keys.begin(), keys.end(), *c.key) !=
+                                                keys.end();
+                                 }),
+                  pending.end());
+    const auto behindUrgent = std::find_if(pending.begin(), pending.end(),
+                                           [](const Change& c) { return !c.urgent; });
+    pending.insert(behindUrgent, std::move(change));
+    pump();
 }
 
 void SendQueue::enqueue(Change change) {

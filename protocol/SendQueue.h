@@ -18,6 +18,10 @@
 // the same parameter, keeping its place: while a pause runs, a drag's moves leave only their
 // latest value waiting. Changes of different parameters, and steps outside a change, are never
 // dropped and keep their order.
+//
+// An urgent change (a protective mute) goes ahead of every waiting step, behind the urgent
+// changes already waiting, and drops the waiting changes of the parameters its frames set; no
+// later change takes its place.
 class SendQueue : public QObject {
     Q_OBJECT
   public:
@@ -31,8 +35,11 @@ class SendQueue : public QObject {
     // that frame sets (none for requests and transfers).
     void add(Step step, bool frame = false, std::optional<uint32_t> key = std::nullopt);
 
-    // Collects the steps added until the matching endChange into one change (nesting counts).
-    void beginChange();
+    // Collects the steps added until the matching endChange into one change (nesting counts);
+    // urgent when any of the nested calls says so.
+    void beginChange(bool urgent = false);
+    // An urgent change is being collected.
+    bool collectingUrgent() const { return depth > 0 && collecting.urgent; }
     void endChange();
 
     // Steps are waiting, running or in a pause.
@@ -48,8 +55,11 @@ class SendQueue : public QObject {
     struct Change {
         std::vector<Step> steps;
         std::optional<uint32_t> key;
-        int frames = 0; // frame steps collected
+        int frames = 0;                  // frame steps collected
+        std::vector<uint32_t> frameKeys; // the parameters its frames set
+        bool urgent = false;
     };
+    void enqueueUrgent(Change change);
 
     void pump();
     void enqueue(Change change);

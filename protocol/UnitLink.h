@@ -39,6 +39,10 @@ class UnitLink {
     // rather than a backlog. Changes of different parameters keep their order.
     virtual void beginChange() {}
     virtual void endChange() {}
+    // The same, for a change that must reach the unit before anything already waiting (a
+    // protective mute): it goes ahead of every waiting change, drops any waiting change of the
+    // same parameters, and leaves the gates as it found them. Ended by endChange.
+    virtual void beginUrgentChange() { beginChange(); }
     // Waits until every step queued so far has gone out, letting the window's events in;
     // false when a frame queued since the last drain was not handed over to the link.
     virtual bool drain() { return true; }

@@ -3,7 +3,9 @@
 #include "DeviceSession.h"
 #include "LXoverTransferModel.h"
 #include "Lxover.h"
+#include "OutputProtection.h"
 #include "PresetTransfers.h"
+#include "ProtectionStore.h"
 #include "ReplyHandler.h"
 #include "UnitEdits.h"
 
@@ -48,6 +50,37 @@ class UnitOwner : public QObject {
     // blocks, preset lists, recall and upload blocks) are ignored.
     void FreeModel();
 
+    // The loudspeakers' protection of the unit: every change of the edit path, every file
+    // load and download is checked against it. It is read from the store for the link's
+    // address each time a link opens (a store that cannot be read is reported through
+    // protectionProblem, and the protection is left as it was).
+    const OutputProtection& protection() const { return guard; }
+    void setProtection(const OutputProtection& protection) { guard = protection; }
+    // Where the protection and the kept mutes are read and written; tests give their own.
+    ProtectionStore& protectionStore() { return store; }
+    void setProtectionStore(const ProtectionStore& kept) { store = kept; }
+    // Reads the protection kept for a unit address ("host:port"). False, with the reason,
+    // when the store cannot be read; the protection is then left as it was.
+    bool loadProtection(const QString& unitAddress, QString* error = nullptr);
+    // The model's present values that break the protection.
+    std::vector<ProtectionBreach> protectionBreaches() const;
+
+    // Panic: keeps the outputs' mutes as they are for the link's address (unless all six are
+    // muted already and earlier mutes are kept), then mutes all six ahead of everything
+    // waiting for the link, dropping any waiting unmute. False, with the reason, when the
+    // mutes could not be kept; the outputs are muted all the same.
+    bool muteAll(QString* error = nullptr);
+    struct Restore {
+        bool ok = false;    // every kept mute is back
+        int changed = 0;    // outputs whose mute changed
+        QStringList refused; // unmutes the protection refused
+        QString error;       // nothing kept, or the store could not be read or written
+    };
+    // Puts back the mutes kept by the last muteAll through the edit path, output by output;
+    // an unmute the protection refuses leaves that output muted and is named. The kept mutes
+    // are forgotten once all of them are back.
+    Restore restoreMutes();
+
     // Runs at the end of the connect sequence, before the model is copied to the views (the
     // editor program lets pending window events through there). Unset: nothing.
     std::function<void()> processPendingEvents;
@@ -59,12 +92,23 @@ class UnitOwner : public QObject {
     void deviceOnline(int unit);
     // The connect sequence filled the model: the views load it.
     void stateLoaded();
+    // A recalled preset broke the protection: the outputs named were muted ahead of
+    // everything waiting. One line per limit broken ("Out1 muted: high-pass ...").
+    void protectionMuted(const QStringList& reasons);
+    // The protection kept for the unit could not be read.
+    void protectionProblem(const QString& reason);
 
   private:
+    // After a recall: mutes the outputs whose values break the protection.
+    void guardRecall();
+    ProtectionStore::Mutes mutesNow() const;
+
     std::unique_ptr<LXover> xover = std::make_unique<LXover>();
     DeviceSession link;
     LXoverTransferModel presetModel{*xover};
     PresetTransfers engine{link, presetModel};
     std::unique_ptr<ReplyHandler> handler;
     UnitEdits editPath{xover.get(), &link};
+    OutputProtection guard;
+    ProtectionStore store;
 };

@@ -164,6 +164,38 @@ class TestSendQueue : public QObject {
         QCOMPARE(sent, (std::vector<int>{0, 1, 10, 11}));
     }
 
+    // An urgent change (a protective mute) goes ahead of every waiting step, behind an urgent
+    // change already waiting, and drops a waiting change of a parameter it sets; a later
+    // change of that parameter does not take its place.
+    void urgentChangeGoesAheadAndDropsItsParameter() {
+        FakeClock clock;
+        clock.holdTimers(true);
+        SendQueue queue;
+        std::vector<int> sent;
+        auto change = [&](uint32_t key, int v, bool urgent = false) {
+            queue.beginChange(urgent);
+            queue.add(
+                [&sent, v] {
+                    sent.push_back(v);
+                    return 100;
+                },
+                true, key);
+            queue.endChange();
+        };
+        change(1, 1);            // runs at once, then pauses
+        change(2, 2);            // waits: a gain
+        change(3, 3);            // waits: an unmute of the output muted below
+        queue.add([&sent] {      // waits: a transfer's lone step
+            sent.push_back(4);
+            return 100;
+        });
+        change(3, 30, true);     // the urgent mute
+        change(5, 50, true);     // a second urgent change, behind the first
+        change(3, 31);           // an unmute after the mute: queued behind, never in its place
+        clock.runAll();
+        QCOMPARE(sent, (std::vector<int>{1, 30, 50, 2, 4, 31}));
+    }
+
     // No call waits: the steps after a pause run from the clock's timer, never inside the
     // call that queued them, and the queue says when it has nothing left.
     void callsReturnAtOnceAndIdleIsSignalled() {
