@@ -2,13 +2,16 @@
 // real handler of a channel page (the band's section, the channel's sum and plot, the
 // equaliser control, the model and the command, and the channel's curve on the Global page),
 // then both plots composed for the screen. The unit link does nothing, so the send's pause
-// is not part of the figure. Run with QT_QPA_PLATFORM=offscreen.
+// is not part of the figure. The second figure is the same drag with every limit of the
+// loudspeakers' protection set on Output 2 (wide enough that no move is refused), so each
+// step also asks the protection's check. Run with QT_QPA_PLATFORM=offscreen.
 #include "ChannelEditor.h"
 #include "FFTDraw.h"
 #include "FXoverM418.h"
 #include "Feq.h"
 #include "Lcmd.h"
 #include "Lxover.h"
+#include "OutputProtection.h"
 #include "PEQControl.h"
 #include "UnitLink.h"
 #include "WidgetBench.h"
@@ -35,12 +38,13 @@ QPoint pixelOf(const LFFt& plot, double u, double dB) {
 
 // Output 2's page, its five bands set, band 3's marker grabbed; every step moves the pointer
 // to the next of a row of positions.
-void BM_EditorMarkerDragStep(benchmark::State& state) {
+void markerDrag(benchmark::State& state, const OutputProtection* protection) {
     SilentLink link;
     LXover model;
     TfmXover418Form editor;
     editor.setLink(&link);
     editor.setModel(&model);
+    editor.edits().setProtection(protection);
     editor.setManualTicks(true);
     editor.show();
     editor.selectPage(TfmXover418Form::channelPage(3));
@@ -73,7 +77,23 @@ void BM_EditorMarkerDragStep(benchmark::State& state) {
     }
     sendMouse(plot, QEvent::MouseButtonRelease, QPoint(), Qt::LeftButton, Qt::NoButton);
 }
+
+void BM_EditorMarkerDragStep(benchmark::State& state) {
+    markerDrag(state, nullptr);
+}
 BENCHMARK(BM_EditorMarkerDragStep)->Unit(benchmark::kMillisecond);
+
+void BM_EditorMarkerDragStepProtected(benchmark::State& state) {
+    OutputProtection protection;
+    OutputLimits& out2 = protection.outputs[1];
+    out2.highpassMinHz = 20;
+    out2.lowpassMaxHz = 20000;
+    out2.gainMaxDb = 12;
+    out2.boostMaxDb = 12;
+    out2.thresholdMaxDb = 0;
+    markerDrag(state, &protection);
+}
+BENCHMARK(BM_EditorMarkerDragStepProtected)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

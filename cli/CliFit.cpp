@@ -24,5 +24,7 @@ int CliTool::fit(const QStringList& words, const Target& target) {
     if (!plan.ok)
         return leave(
             failAll(BadInput, plan.errors + QStringList{QStringLiteral("nothing was sent")}));
-    return leave(sendChanges(plan, !command.json()));
+    // A fit's bands are checked against the loudspeaker protection like any change; its
+    // rises are the fit's answer, not a typed value, and are not asked about.
+    return leave(sendChanges(plan, true, !command.json()));
 }

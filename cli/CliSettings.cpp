@@ -20,7 +20,7 @@ struct CommandHelp {
 };
 
 // Every command: its words, what it does and an example.
-constexpr std::array<CommandHelp, 15> kHelp = {{
+constexpr std::array<CommandHelp, 18> kHelp = {{
     {"status", "status [--json]", "current preset, its name, channel names, stored user presets",
      "zendrio-cli status --json"},
     {"backup", "backup FILE.total [--force]",
@@ -31,7 +31,10 @@ constexpr std::array<CommandHelp, 15> kHelp = {{
      "zendrio-cli restore before-show.total"},
     {"recall", "recall PRESET", "recalls U00..U59, F00..F09 or the number 0..69",
      "zendrio-cli recall U05"},
-    {"load", "load FILE.single", "a single-preset file into the unit's live state",
+    {"load", "load FILE.single [--allow-jump]",
+     "a single-preset file into the unit's live state; refused (exit status 2, nothing sent) "
+     "when it breaks the loudspeaker protection or raises a gain more than 6 dB at once "
+     "without --allow-jump",
      "zendrio-cli load hall.single"},
     {"save", "save FILE.single [--force]",
      "the unit's live state into a single-preset file (an existing file is replaced only with "
@@ -40,7 +43,7 @@ constexpr std::array<CommandHelp, 15> kHelp = {{
     {"eq-export", "eq-export CHANNEL [FILE] [--force]",
      "a channel's equaliser as filter text, to FILE or to the standard output",
      "zendrio-cli eq-export Out1 out1.txt"},
-    {"eq-import", "eq-import CHANNEL FILE [--allow-partial] [--file-channel NAME]",
+    {"eq-import", "eq-import CHANNEL FILE [--allow-partial] [--allow-jump] [--file-channel NAME]",
      "Room EQ Wizard or Equalizer APO filters into a channel's bands, after a report of each "
      "filter (CHANNEL: InA, InB, Out1..Out6; NAME: the file's Channel: section to take)",
      "zendrio-cli eq-import InA room.txt"},
@@ -63,22 +66,40 @@ constexpr std::array<CommandHelp, 15> kHelp = {{
      "every parameter of the unit, or of a single-preset file (no unit needed), as lines "
      "\"Out1.gain_db = -9.0\" or with --json as one settings document",
      "zendrio-cli get --json > venue.json"},
-    {"set", "set PATH VALUE [PATH VALUE ...]",
+    {"set", "set PATH VALUE [PATH VALUE ...] [--allow-jump]",
      "sets parameters by path (channel InA, InB, Out1..Out6, bands numbered from 1); a value "
      "between steps is snapped to the nearest and the tool says so; a value out of range, an "
-     "unknown path or a wrong type is refused with exit status 2 and nothing is sent",
+     "unknown path, a wrong type, a value that breaks the loudspeaker protection or a gain "
+     "rising more than 6 dB at once (without --allow-jump) is refused with exit status 2 and "
+     "nothing is sent",
      "zendrio-cli set Out1.gain_db -3.5 InA.eq.3.freq_hz 1000 Out3.highpass.slope "
      "\"Butterworth -12dB/oct\""},
-    {"apply", "apply FILE.json | FILE.single",
+    {"apply", "apply FILE.json | FILE.single [--allow-jump]",
      "sends the parameters in which the unit differs from a settings document (which may "
      "hold only some parameters) or a single-preset file, after checking every value: one bad "
-     "value and nothing is sent (exit status 2)",
+     "value, one that breaks the loudspeaker protection or a gain rising more than 6 dB at "
+     "once (without --allow-jump) and nothing is sent (exit status 2)",
      "zendrio-cli apply venue.json"},
     {"diff", "diff A B",
      "one line \"PATH: A | B\" per parameter that differs; A and B are each \"unit\", a "
      "single-preset file or a settings document; exit status 0 when they are equal, 1 when "
      "they differ, 2 on trouble (as diff does)",
      "zendrio-cli diff unit venue.json"},
+    {"protect", "protect [--json] | protect OUT KEY VALUE [KEY VALUE ...] | protect OUT --clear",
+     "the loudspeaker protection kept on this PC for the unit: every output's limits and which "
+     "present values break them (the present values need the unit), or sets or clears an "
+     "output's limits (OUT: Out1..Out6; KEY: kind (sub, low, mid, high, full), "
+     "highpass_min_hz, lowpass_max_hz, gain_max_db, boost_max_db, threshold_max_db; VALUE "
+     "none removes a key)",
+     "zendrio-cli protect Out1 kind high highpass_min_hz 1500 gain_max_db 0"},
+    {"mute-all", "mute-all",
+     "mutes all six outputs ahead of anything waiting, keeping the mutes as they were for "
+     "restore-mutes",
+     "zendrio-cli mute-all"},
+    {"restore-mutes", "restore-mutes",
+     "puts back the mutes kept by the last mute-all (an output whose values break its "
+     "protection stays muted, exit status 2)",
+     "zendrio-cli restore-mutes"},
     {"help", "help [COMMAND]", "the usage of every command, or of one command with an example",
      "zendrio-cli help set"},
 }};
@@ -209,7 +230,9 @@ int CliTool::get(const QStringList& words, const Target& target) {
 
 // --- set and apply ------------------------------------------------------------------------
 
-int CliTool::set(const QStringList& words, const Target& target) {
+int CliTool::set(const QStringList& given, const Target& target) {
+    QStringList words = given;
+    const bool jumpAllowed = takeAllowJump(words);
     if (words.isEmpty() || words.size() % 2 != 0)
         return fail(BadInput, wordsProblem(QStringLiteral("set"),
                                            QStringLiteral("needs pairs of a path and a value")));
@@ -249,12 +272,14 @@ int CliTool::set(const QStringList& words, const Target& target) {
         session.GoOffline();
         return failAll(BadInput, plan.errors + QStringList{QStringLiteral("nothing was sent")});
     }
-    const int result = sendChanges(plan);
+    const int result = sendChanges(plan, jumpAllowed);
     session.GoOffline();
     return result;
 }
 
-int CliTool::apply(const QStringList& words, const Target& target) {
+int CliTool::apply(const QStringList& given, const Target& target) {
+    QStringList words = given;
+    const bool jumpAllowed = takeAllowJump(words);
     if (words.size() != 1)
         return fail(BadInput,
                     wordsProblem(QStringLiteral("apply"), QStringLiteral("needs one file")));
@@ -288,17 +313,20 @@ int CliTool::apply(const QStringList& words, const Target& target) {
     }
     for (const QString& line : plan.skipped)
         out << line << '\n';
-    const int result = sendChanges(plan);
+    const int result = sendChanges(plan, jumpAllowed);
     session.GoOffline();
     return result;
 }
 
-int CliTool::sendChanges(const UnitSettings::Plan& plan, bool list) {
+int CliTool::sendChanges(const UnitSettings::Plan& plan, bool jumpAllowed, bool list) {
     if (plan.changes.empty()) {
         if (list) out << "Nothing to change: the unit holds these values\n";
         out.flush();
         return Done;
     }
+    if (const int refused = refuseBreaches(plan.changes); refused != Done) return refused;
+    if (const int refused = refuseJumps(plan.changes, jumpAllowed); refused != Done)
+        return refused;
     const int total = int(plan.changes.size());
     // Through the edit path, each change bracketed and paced as the editor sends it; a change
     // counts as done only once its frame was handed over.

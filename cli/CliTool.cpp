@@ -63,6 +63,12 @@ CliTool::CliTool(QTextStream& out, QTextStream& err, bool errIsTerminal)
                 lastOutcome = outcome;
                 lastMessage = message;
             });
+    // A recalled preset that breaks the loudspeaker protection has had outputs muted.
+    connect(&unit, &UnitOwner::protectionMuted, this, [this](const QStringList& reasons) {
+        for (const QString& line : reasons)
+            this->out << line << '\n';
+        this->out.flush();
+    });
     // A recall cut short leaves the unit's current preset unknown to the tool.
     transfers.recallUnchangedText = QStringLiteral("the recall was not confirmed.");
 }
@@ -72,11 +78,14 @@ QString CliTool::usage() {
                "usage: zendrio-cli [--host H] [--port P] [--config FILE] "
                "status [--json] | backup FILE.total [--force] | restore FILE.total | recall PRESET "
                "| "
-               "load FILE.single | save FILE.single [--force] | eq-export CHANNEL [FILE] [--force] "
-               "| "
-               "eq-import CHANNEL FILE [--allow-partial] [--file-channel NAME] | "
+               "load FILE.single [--allow-jump] | save FILE.single [--force] | "
+               "eq-export CHANNEL [FILE] [--force] | "
+               "eq-import CHANNEL FILE [--allow-partial] [--allow-jump] [--file-channel NAME] | "
                "get [--from FILE.single] [--json] | "
-               "set PATH VALUE [PATH VALUE ...] | apply FILE.json|FILE.single | diff A B | help [COMMAND] | ") +
+               "set PATH VALUE [PATH VALUE ...] [--allow-jump] | "
+               "apply FILE.json|FILE.single [--allow-jump] | "
+               "diff A B | protect [--json] | protect OUT KEY VALUE [KEY VALUE ...] | "
+               "protect OUT --clear | mute-all | restore-mutes | help [COMMAND] | ") +
            ResponseCommand::usage() + QStringLiteral(" | ") + FitCommand::usage();
 }
 
@@ -209,6 +218,20 @@ int CliTool::run(const QStringList& args) {
         return fail(BadInput, QStringLiteral("cannot read the settings file ") + a.config);
     if (a.hostGiven) target.host = a.host;
     if (a.portGiven) target.port = a.port;
+    if (command == QLatin1String("protect")) return protect(a.words, target);
+    // Whatever may change the unit's parameters is checked against the loudspeaker
+    // protection kept for it; a protection that cannot be read stops it before anything is
+    // sent. The panic mute needs none and is never stopped.
+    static const QStringList guarded = {
+        QStringLiteral("set"),    QStringLiteral("apply"),     QStringLiteral("load"),
+        QStringLiteral("restore"), QStringLiteral("eq-import"), QStringLiteral("recall"),
+        QStringLiteral("restore-mutes"), QStringLiteral("fit")};
+    if (guarded.contains(command)) {
+        QString problem;
+        if (!loadProtection(target, problem))
+            return failAll(BadInput, {problem, QStringLiteral("nothing was sent")});
+    }
+    allowJump = a.has(QStringLiteral("--allow-jump"));
     if (isSettingsCommand(command)) return runSettings(command, a.words, target);
 
     if (command == QLatin1String("fit")) return fit(a.words, target);
@@ -267,6 +290,10 @@ int CliTool::run(const QStringList& args) {
         code = save(a.writePath);
     else if (command == QLatin1String("eq-export"))
         code = eqExport(a.channel, a.writePath);
+    else if (command == QLatin1String("mute-all"))
+        code = muteAll();
+    else if (command == QLatin1String("restore-mutes"))
+        code = restoreMutes();
     else
         code = eqImport(a.channel, filterText, allowPartial);
     // What is still queued (the last command's pause, the gates after it) goes out first;
@@ -363,6 +390,16 @@ int CliTool::recall(int preset) {
 }
 
 int CliTool::load(const QString& path) {
+    // Every gain the file gives, against the unit's: a rise of more than 6 dB is asked for.
+    LXover file;
+    file.DecodeSingleImage(singleImage);
+    std::vector<UnitSettings::Change> gains;
+    for (int place = 0; place < int(UnitSettings::Paths().size()); ++place) {
+        const SettingKind kind = UnitSettings::Paths()[std::size_t(place)].kind;
+        if (kind == SettingKind::Gain || kind == SettingKind::BandGain)
+            gains.push_back({place, {}, UnitSettings::Value(file, place)});
+    }
+    if (const int refused = refuseJumps(gains, allowJump); refused != Done) return refused;
     transfers.SendSingleFile(singleImage);
     QString message;
     if (waitForTransfer(&message) != Outcome::Done) return fail(UnitFailed, message);
@@ -421,9 +458,11 @@ int CliTool::eqImport(int channel, const QString& text, bool partial) {
                                   : plan.refusal);
     // Every band goes through the edit path as an ordinary band change, bracketed and paced
     // as the editor sends it, the unchanged ones too. A band change the link does not take
-    // ends the import: the bands after it would not arrive either.
+    // ends the import: the bands after it would not arrive either. The import is checked
+    // whole first: nothing of it goes when one band breaks a limit or rises too far.
     const std::size_t bands = plan.bands.size();
-    int sent = 0;
+    std::vector<std::vector<UnitSettings::Change>> bandChanges;
+    std::vector<UnitSettings::Change> all;
     for (std::size_t b = 0; b < bands; ++b) {
         const PeqBand& v = plan.bands[b];
         std::vector<UnitSettings::Change> band;
@@ -435,6 +474,13 @@ int CliTool::eqImport(int channel, const QString& text, bool partial) {
         at(SettingKind::BandGain, v.gainIndex);
         at(SettingKind::BandQ, v.qIndex);
         at(SettingKind::BandBypass, v.bypass);
+        all.insert(all.end(), band.begin(), band.end());
+        bandChanges.push_back(std::move(band));
+    }
+    if (const int refused = refuseBreaches(all); refused != Done) return refused;
+    if (const int refused = refuseJumps(all, allowJump); refused != Done) return refused;
+    int sent = 0;
+    for (const std::vector<UnitSettings::Change>& band : bandChanges) {
         const int done =
             unit.edits().apply(band, {UnitEdits::Routing::Page, true, true, true, true});
         if (done < 0) return fail(BadInput, unit.edits().lastError());

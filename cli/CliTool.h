@@ -86,11 +86,27 @@ class CliTool : public QObject {
                       QString& problem);
     // Brings the unit to the plan's values, one change after the other; prints each.
     // list: print each change sent (off when the output is a JSON document).
-    int sendChanges(const UnitSettings::Plan& plan, bool list = true);
+    // allowJump: a gain may rise more than 6 dB at once.
+    int sendChanges(const UnitSettings::Plan& plan, bool allowJump, bool list = true);
     // A channel's equaliser fitted to a target (CliFit.cpp), sent as set sends with --apply.
     int fit(const QStringList& words, const Target& target);
     // Sends one command of a changed value as the editor sends it.
     int failAll(int code, const QStringList& lines);
+
+    // The loudspeaker protection (CliProtect.cpp). "host:port", as the protection is kept.
+    static QString unitAddress(const Target& target);
+    // Takes --allow-jump out of a command's own words; whether it was there.
+    static bool takeAllowJump(QStringList& words);
+    // Reads the protection kept for the target; false with the reason.
+    bool loadProtection(const Target& target, QString& problem);
+    // Refuses (exit status 2, nothing sent) gain rises of more than 6 dB at once unless
+    // allowed, and changes that break a limit; Done when they may go.
+    int refuseJumps(const std::vector<UnitSettings::Change>& changes, bool allowJump);
+    int refuseBreaches(const std::vector<UnitSettings::Change>& changes);
+    int protect(const QStringList& words, const Target& target);
+    int presentValues(const OutputProtection& limits, const Target& target);
+    int muteAll();
+    int restoreMutes();
 
     QTextStream& out;
     QTextStream& err;
@@ -104,6 +120,7 @@ class CliTool : public QObject {
     QString filterText;               // the filter text to import
     QString fileChannel;              // its channel section to import ("" when it has one)
     bool allowPartial = false;
+    bool allowJump = false; // --allow-jump: a gain may rise more than 6 dB at once
     bool force = false; // --force: an existing file may be replaced
     QString offlineReason;
     bool online = false;
