@@ -152,7 +152,8 @@ int CliTool::restoreMutes() {
         QStringList muted;
         for (int o = 0; o < LXover::kOutputs; ++o)
             if (model.GetMute(o)) muted << UnitWords::ChannelTag(LXover::kInputs + o);
-        out << "Mutes restored; muted now: "
+        out << (r.refused.isEmpty() ? "Mutes restored" : "Mutes restored but for the outputs named")
+            << "; muted now: "
             << (muted.isEmpty() ? QStringLiteral("none") : muted.join(QStringLiteral(", ")))
             << '\n';
         out.flush();

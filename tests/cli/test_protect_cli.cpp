@@ -4,6 +4,7 @@
 // and eq-import that break a limit end with exit status 2 and nothing reaches the unit; a rise
 // of more than 6 dB needs --allow-jump; a recalled preset that breaks a limit leaves the output
 // muted in the unit; mute-all and restore-mutes.
+#include "CliRun.h"
 #include "EmulatorState.h"
 #include "PresetFiles.h"
 #include "Lxover.h"
@@ -20,12 +21,6 @@
 #include <set>
 
 namespace {
-
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
 
 // The codes of the commands that change a parameter.
 const std::set<int> kParameterCodes = {0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D,
@@ -79,7 +74,7 @@ class TestProtectCli : public QObject {
     }
 
     // Runs the tool against the emulator (or, without one, a port nothing listens on).
-    Run cli(const QStringList& args) {
+    CliRun cli(const QStringList& args) {
         QStringList all{QStringLiteral("--host"), QStringLiteral("127.0.0.1"),
                         QStringLiteral("--port"),
                         QString::number(sim ? sim->port() : quint16(9))};
@@ -90,7 +85,7 @@ class TestProtectCli : public QObject {
         const int connectsBefore = notes("client connected");
         QProcess p;
         p.start(qEnvironmentVariable("ZENDRIO_CLI"), all);
-        Run r;
+        CliRun r;
         if (!p.waitForFinished(120000)) return r;
         // What the emulator received is all in its log once it has seen the tool leave.
         if (notes("client connected") > connectsBefore &&
@@ -111,7 +106,7 @@ class TestProtectCli : public QObject {
     }
 
     void protectTweeter() {
-        const Run r = cli({QStringLiteral("protect"), QStringLiteral("Out1"),
+        const CliRun r = cli({QStringLiteral("protect"), QStringLiteral("Out1"),
                            QStringLiteral("kind"), QStringLiteral("high"),
                            QStringLiteral("highpass_min_hz"), QStringLiteral("1.5k"),
                            QStringLiteral("gain_max_db"), QStringLiteral("0"),
@@ -137,7 +132,7 @@ class TestProtectCli : public QObject {
     // refused with exit status 2 and nothing is kept.
     void limitsWithoutTheUnit() {
         protectTweeter();
-        Run r = cli({QStringLiteral("protect")});
+        CliRun r = cli({QStringLiteral("protect")});
         QCOMPARE(r.exitCode, 0);
         QVERIFY2(r.out.contains(QStringLiteral(
                      "Out1 (high): high-pass at least 1.5 kHz, gain at most 0.0 dB, boost at "
@@ -175,7 +170,7 @@ class TestProtectCli : public QObject {
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("{ damaged");
         f.close();
-        Run r = cli({QStringLiteral("set"), QStringLiteral("Out3.gain_db"), QStringLiteral("-9")});
+        CliRun r = cli({QStringLiteral("set"), QStringLiteral("Out3.gain_db"), QStringLiteral("-9")});
         QCOMPARE(r.exitCode, 2);
         QVERIFY2(r.err.contains(QStringLiteral("protection.json")), qPrintable(r.err));
         QCOMPARE(parameterFrames(), 0);
@@ -224,7 +219,7 @@ class TestProtectCli : public QObject {
         for (QString& a : args)
             if (a.contains(QLatin1Char('.')) && QFile::exists(path(qPrintable(a))))
                 a = path(qPrintable(a));
-        const Run r = cli(args);
+        const CliRun r = cli(args);
         QCOMPARE(r.exitCode, 2);
         QVERIFY2(r.err.contains(said), qPrintable(r.err));
         QVERIFY2(r.err.contains(QStringLiteral("nothing was sent")), qPrintable(r.err));
@@ -234,7 +229,7 @@ class TestProtectCli : public QObject {
     // The same rise goes with --allow-jump; a rise of 6 dB needs nothing.
     void jumpAllowedWhenAsked() {
         startSim();
-        Run r = cli({QStringLiteral("set"), QStringLiteral("Out3.gain_db"), QStringLiteral("-4")});
+        CliRun r = cli({QStringLiteral("set"), QStringLiteral("Out3.gain_db"), QStringLiteral("-4")});
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         r = cli({QStringLiteral("set"), QStringLiteral("Out3.gain_db"), QStringLiteral("8"),
                  QStringLiteral("--allow-jump")});
@@ -249,7 +244,7 @@ class TestProtectCli : public QObject {
     void recallBreakingALimitMutesTheOutput() {
         startSim();
         protectTweeter();
-        const Run r = cli({QStringLiteral("recall"), QStringLiteral("U02")});
+        const CliRun r = cli({QStringLiteral("recall"), QStringLiteral("U02")});
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         QVERIFY2(r.out.contains(QStringLiteral("Out1 muted: high-pass 793.7 Hz is below this "
                                                "output's protection, 1.5 kHz")),
@@ -265,7 +260,7 @@ class TestProtectCli : public QObject {
     // whose values now break its limits stays muted and is named.
     void muteAllAndRestore() {
         startSim();
-        Run r = cli({QStringLiteral("mute-all")});
+        CliRun r = cli({QStringLiteral("mute-all")});
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         r = cli({QStringLiteral("restore-mutes")});
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
