@@ -87,6 +87,38 @@ class TestSession : public QObject {
         clock.reset();
     }
 
+    // An urgent change (a protective mute) may come between the gates of a transfer: its
+    // frame goes out inside its own gates, and it leaves polling and reception as it found
+    // them, where an ordinary change switches both back on.
+    void urgentChangeLeavesTheGatesAsItFoundThem() {
+        connectSession();
+        goOnline();
+        session->SuspendPolling(); // a transfer under way: polling off, reception off
+        session->DisableReception();
+        auto change = [this](bool urgent) {
+            if (urgent)
+                session->beginUrgentChange();
+            else
+                session->beginChange();
+            session->SuspendPolling();
+            session->DisableReception();
+            session->SendCommand(CM_MCS_MUTE(1, 0, true));
+            session->ResumePolling();
+            session->EnableReception();
+            session->endChange();
+        };
+        change(true);
+        QVERIFY(peer->waitFrames(1));
+        QCOMPARE(peer->frames().front(), frameOf(1, 0x0F, {0, 255}));
+        QVERIFY(session->pollSuspended);
+        QVERIFY(!session->pollActive);
+        QVERIFY(!session->rxEnabled);
+        change(false);
+        QVERIFY(!session->pollSuspended);
+        QVERIFY(session->pollActive);
+        QVERIFY(session->rxEnabled);
+    }
+
     void connectArmsPollingButLeavesItInactive() {
         connectSession();
         QVERIFY(session->pollTimerEnabled());
