@@ -416,7 +416,6 @@ void TFrmain::createWindows() {
     fmXover418Form->strip->setStoreDialog(fmStroreName);
     PresetStrip::Hooks stripHooks;
     stripHooks.applyToEditor = [this] { QZM418Device->ApplyToEditor(); };
-    stripHooks.collectFromEditor = [this] { QZM418Device->CollectFromEditor(); };
     stripHooks.writeCurrentPreset = [this](const QString& text) {
         QZM418Device->WriteCurrentPreset(text);
     };

@@ -73,7 +73,6 @@ void SettingsCompare::CompareWithFile() {
 
 void SettingsCompare::showDifferences() {
     LXover& model = main.QZM418Device->model();
-    main.QZM418Device->CollectFromEditor();
     const Settings now = UnitSettings::FromModel(model, UnitSettings::Scope::Live);
     const QStringList differences = UnitSettings::Differences(now, fileSettings);
     const UnitSettings::Plan plan = UnitSettings::PlanChanges(model, fileSettings);
@@ -92,7 +91,6 @@ void SettingsCompare::showDifferences() {
 
 void SettingsCompare::applyFileValues() {
     LXover& model = main.QZM418Device->model();
-    main.QZM418Device->CollectFromEditor();
     const UnitSettings::Plan plan = UnitSettings::PlanChanges(model, fileSettings);
     if (!plan.ok || plan.changes.empty()) return;
     const int total = int(plan.changes.size());

@@ -173,10 +173,6 @@ void TransferFlows::endedEarly(Kind kind, const QString& message) {
 
 // --- the copies between model and editor ----------------------------------------------------
 
-void TransferFlows::collectFromEditor() {
-    windows.overview->CollectFromEditor();
-}
-
 void TransferFlows::applyToEditor() {
     windows.overview->ApplyToEditor();
 }
@@ -265,7 +261,6 @@ void TransferFlows::SaveSingleFile() {
     if (chosen.trimmed().isEmpty()) return;
     const QString path = PresetFiles::SingleFileName(chosen);
     if (path.isEmpty() || !mayReplace(chosen, path)) return;
-    collectFromEditor();
     const auto r = PresetFiles::SaveSingleFile(path, windows.overview->model());
     reportSave(int(r.outcome), r.path, r.error);
 }

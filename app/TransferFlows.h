@@ -84,7 +84,6 @@ class TransferFlows : public QObject {
     void reportSave(int outcome, const QString& path, const QString& error);
     bool mayReplace(const QString& chosen, const QString& path);
     // Copies of the editor and the overview the flows call.
-    void collectFromEditor();
     void applyToEditor();
     void applyFileToEditor();
     void markStoredPresets();

@@ -490,7 +490,7 @@ PeqBand ChannelEditor::bandForUnit(int band, double hz, double gainDb) const {
 // --- equaliser -----------------------------------------------------------------------------------
 
 void ChannelEditor::LMyPeq1Change() {
-    if (form.suppressSend || form.firstFillPending) return;
+    if (form.suppressSend) return;
     LMyPeq* peq = equaliser();
     if (peq == nullptr) return;
     const int k = std::max(peq->GetNowIndex(), 0);
@@ -538,7 +538,7 @@ bool ChannelEditor::OutUDLP1ChangingEx(int newPosition) {
 }
 
 bool ChannelEditor::stepperChanging(bool highPass, int newPosition) {
-    if (form.suppressSend || form.firstFillPending) return true;
+    if (form.suppressSend) return true;
     Crossover x;
     if (!findCrossover(highPass, x)) return true;
     const LXover* model = form.model();
@@ -574,7 +574,7 @@ void ChannelEditor::cbLPSlop1Select() {
 }
 
 void ChannelEditor::slopeSelected(bool highPass) {
-    if (form.suppressSend || form.firstFillPending) return;
+    if (form.suppressSend) return;
     Crossover x;
     if (!findCrossover(highPass, x)) return;
     QComboBox* hpList = highPass ? x.slopes : x.otherSlopes;
@@ -642,7 +642,7 @@ void ChannelEditor::LFFt1MouseDown(Qt::MouseButton button, QPoint pos) {
 }
 
 void ChannelEditor::LFFt1MouseMove(QPoint pos) {
-    if (!form.suppressSend || form.firstFillPending) return;
+    if (!form.suppressSend) return;
     LFFt* p = plot();
     if (p == nullptr) return;
     const int slot = form.grabbedBand;
@@ -670,7 +670,7 @@ void ChannelEditor::DragMarker(int slot, double hz, double gainDb) {
 // (1/30 octave), up to the next whole dB in that direction and on by whole dB. A crossover
 // marker moves across only. Only the drag sends while it lasts, as for the pointer.
 void ChannelEditor::StepMarker(int slot, int across, int up) {
-    if (form.firstFillPending || form.grabbedBand >= 0 || slot < 0 || slot >= slotCount()) return;
+    if (form.grabbedBand >= 0 || slot < 0 || slot >= slotCount()) return;
     const bool crossover = isOutput() && (slot == 0 || slot == 6);
     int step = frequencyStep(channelCurves.Section(slot).params().freq);
     if (crossover) {
@@ -755,13 +755,6 @@ bool ChannelEditor::LoadBand(const LXover& model, int band) {
     return true;
 }
 
-bool ChannelEditor::CollectBands(LXover& model) const {
-    if (equaliser() == nullptr) return false;
-    for (int k = 0; k < bandCount(); ++k)
-        model.SetPeq(isOutput() ? 1 : 0, isOutput() ? channel - 2 : channel, k, ShownBand(k));
-    return true;
-}
-
 bool ChannelEditor::LoadCrossovers(const LXover& model) {
     if (!isOutput()) return true;
     Crossover hp, lp;
@@ -778,16 +771,3 @@ bool ChannelEditor::LoadCrossovers(const LXover& model) {
     return true;
 }
 
-bool ChannelEditor::CollectCrossovers(LXover& model) const {
-    if (!isOutput()) return true;
-    Crossover hp, lp;
-    if (!findCrossover(true, hp) || !findCrossover(false, lp)) return false;
-    // The steppers stand at the corners' steps less the 1 kHz step; the lists show the slopes.
-    XoverParams x;
-    x.hpSlope = uint8_t(std::max(hp.slopes->currentIndex(), 0));
-    x.lpSlope = uint8_t(std::max(lp.slopes->currentIndex(), 0));
-    x.hpFreqIndex = hp.stepper->Position() + PeqFreqOneKhzIndex;
-    x.lpFreqIndex = lp.stepper->Position() + PeqFreqOneKhzIndex;
-    model.SetXover(channel - 2, x);
-    return true;
-}

@@ -53,17 +53,14 @@ class ChannelEditor : public QObject {
     // Band 0..bandCount()-1 as its equaliser control shows it, in the unit's steps.
     PeqBand ShownBand(int band) const;
 
-    // The page's part of the overview's bulk copies. LoadBand sets band k of the equaliser
+    // The page's part of the overview's load. LoadBand sets band k of the equaliser
     // from the model (a by-passed band at 0 dB) with the control's setters in the order gain,
     // frequency, Q, type, by-pass; LoadCrossovers sets an output's slopes, steppers, boxes and
-    // stored corner frequencies (slope codes shown as the crossover lists show them). The
-    // collects write the equaliser's bands and an output's crossovers into the model. Each
+    // stored corner frequencies (slope codes shown as the crossover lists show them). Each
     // answers false when a control it needs is missing, having changed nothing; an input's
     // crossovers are nothing to do.
     bool LoadBand(const LXover& model, int band);
     bool LoadCrossovers(const LXover& model);
-    bool CollectBands(LXover& model) const;
-    bool CollectCrossovers(LXover& model) const;
 
     // Shows the bands of a filter text on the equaliser (the last one selected) and changes
     // them through the edit path as one action, each band sent as the page sends a band.

@@ -172,15 +172,3 @@ void DelaysEditor::LoadDelays(const LXover& model) {
         if (!showDelay(model, N)) return;
 }
 
-void DelaysEditor::CollectDelays(LXover& model) const {
-    for (int side = 0; side < 2; ++side) {
-        auto* units = form.control<LRadioGroup>(QStringLiteral("rdInOuUnit"), side);
-        if (units == nullptr) return;
-        model.SetDelayUnit(side, units->itemIndex());
-    }
-    for (int N = 1; N <= LXover::kChannels; ++N) {
-        auto* bar = form.control<TColorTrackBar>(QStringLiteral("ldbar"), N);
-        if (bar == nullptr) return;
-        model.SetDelay(sideOf(N), indexOnSide(N), -bar->value());
-    }
-}

@@ -32,12 +32,10 @@ class DelaysEditor : public QObject {
     // follow, without sending.
     void ShowPlace(int place);
 
-    // The page's part of the overview's bulk copies, the units first, then the bars. A load
-    // shows each control from the model; nothing is sent. A collect writes the controls' values
-    // into the model. Both go through the controls in number order and end at the first control
-    // that is missing.
+    // The page's part of the overview's load, the units first, then the bars: each control
+    // shows the model; nothing is sent. The load goes through the controls in number order and
+    // ends at the first control that is missing.
     void LoadDelays(const LXover& model);
-    void CollectDelays(LXover& model) const;
 
   private:
     void writeDelayText(int N, int position);

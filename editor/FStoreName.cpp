@@ -90,10 +90,8 @@ void TfmStroreName::btnOKClick() {
 void TfmStroreName::storeAs(int n, const QString& name) {
     TfmXover418Form& form = *fmXover418Form;
     PresetStrip& strip = *form.strip;
-    const PresetStrip::Hooks& hooks = strip.stripHooks();
 
     form.model()->SetPresetName(name);
-    if (hooks.collectFromEditor) hooks.collectFromEditor();
     // The preset transfers send it and mark it stored. When the unit did not take it, they
     // have told the operator how far it got, and its mark, cell and the preset line stay as
     // they were (a preset the unit held before is still there).

@@ -401,34 +401,3 @@ void GainsEditor::LoadMute(const LXover& model) {
     }
 }
 
-void GainsEditor::CollectMixer(LXover& model) const {
-    for (int n = 1; n <= LXover::kOutputs; ++n) {
-        auto* mix = form.control<QComboBox>(QStringLiteral("cbMix"), n);
-        if (mix == nullptr) return;
-        model.SetMixSource(n - 1, mix->currentIndex());
-    }
-}
-
-void GainsEditor::CollectGains(LXover& model) const {
-    for (int N = 1; N <= LXover::kChannels; ++N) {
-        auto* bar = form.control<TColorTrackBar>(QStringLiteral("Ltrb"), N);
-        if (bar == nullptr) return;
-        model.SetGain(N - 1, gainStep(bar->value()));
-    }
-}
-
-void GainsEditor::CollectPolarity(LXover& model) const {
-    for (int n = 1; n <= LXover::kOutputs; ++n) {
-        auto* box = form.control<QCheckBox>(QStringLiteral("cbPola"), n);
-        if (box == nullptr) return;
-        model.SetPolarity(n - 1, box->isChecked() ? 1 : 0);
-    }
-}
-
-void GainsEditor::CollectMute(LXover& model) const {
-    for (int n = 1; n <= LXover::kOutputs; ++n) {
-        auto* panel = form.control<SwitchPanel>(QStringLiteral("mute"), n);
-        if (panel == nullptr) return;
-        model.SetMute(n - 1, panel->isLowered() ? 1 : 0);
-    }
-}

@@ -52,18 +52,13 @@ class GainsEditor : public QObject {
     // it follow, without sending.
     void ShowPlace(int place);
 
-    // The page's part of the overview's bulk copies, one family at a time, called in the
-    // unit's order. A load shows each control from the model; nothing is sent. A collect
-    // writes the controls' values into the model. Both go through the family in number
-    // order and end at the first control that is missing.
+    // The page's part of the overview's load, one family at a time, called in the unit's
+    // order: each control shows the model; nothing is sent. A load goes through the family
+    // in number order and ends at the first control that is missing.
     void LoadMixer(const LXover& model);
     void LoadGains(const LXover& model);
     void LoadPolarity(const LXover& model);
     void LoadMute(const LXover& model);
-    void CollectMixer(LXover& model) const;
-    void CollectGains(LXover& model) const;
-    void CollectPolarity(LXover& model) const;
-    void CollectMute(LXover& model) const;
 
   private:
     void buildGainsPage();

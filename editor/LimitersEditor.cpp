@@ -498,21 +498,3 @@ void LimitersEditor::LoadLimiters(const LXover& model) {
         if (!showOutput(model, o)) return;
 }
 
-// The editor's copy to the model reads each output's four steppers, which show its limiter.
-void LimitersEditor::CollectLimiters(LXover& model) const {
-    for (int o = 0; o < LXover::kOutputs; ++o) {
-        std::array<int, 4> v{};
-        for (int s = Threshold; s <= Release; ++s) {
-            const auto* stepper =
-                form.control<LUpDown>(QLatin1String(settingFamilies[s].stepper), o + 1);
-            if (stepper == nullptr) return;
-            v[size_t(s)] = stepper->Position();
-        }
-        LimiterParams l;
-        l.threshold = uint8_t(v[Threshold]);
-        l.ratio = uint8_t(v[Ratio]);
-        l.attack = uint8_t(v[Attack]);
-        l.release = v[Release];
-        model.SetLimiter(o, l);
-    }
-}

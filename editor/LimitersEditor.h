@@ -78,11 +78,10 @@ class LimitersEditor : public QObject {
     // controls follow, without sending.
     void ShowPlace(int place);
 
-    // The page's part of the overview's bulk copies. A load sets every output's four steppers
-    // quietly from the model and writes the four texts; a collect writes the steppers'
-    // positions into the model. Both end at the first output with a control missing.
+    // The page's part of the overview's load: every output's four steppers set quietly from
+    // the model and the four texts written; it ends at the first output with a control
+    // missing.
     void LoadLimiters(const LXover& model);
-    void CollectLimiters(LXover& model) const;
 
   private:
     void buildInputGroup(int channel);

@@ -35,7 +35,6 @@ class PresetStrip : public QObject {
     // What the strip and the store-name dialog need from the windows around the editor.
     struct Hooks {
         std::function<void()> applyToEditor;     // the overview's model → editor copy
-        std::function<void()> collectFromEditor; // the overview's editor → model copy
         std::function<void(const QString&)> writeCurrentPreset; // the overview caption
         std::function<void()> processPendingEvents;      // pending window messages handled
         std::function<void(const QString&)> showMessage; // information box; tests record it

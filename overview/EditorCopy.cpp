@@ -17,37 +17,6 @@ constexpr int kFirstInput = 0, kLastInput = LXover::kInputs - 1;
 constexpr int kFirstOutput = LXover::kInputs, kLastOutput = LXover::kChannels - 1;
 } // namespace
 
-// --- editor → model ------------------------------------------------------------------------
-
-void EditorCopy::collect() {
-    form.gains->CollectMixer(xover);
-    form.gains->CollectGains(xover);
-    form.delays->CollectDelays(xover);
-    collectEqualisers(kFirstInput, kLastInput);
-    collectEqualisers(kFirstOutput, kLastOutput);
-    form.gains->CollectPolarity(xover);
-    form.gains->CollectMute(xover);
-    collectCrossovers();
-    collectStoredMarks();
-    form.limiters->CollectLimiters(xover);
-}
-
-void EditorCopy::collectEqualisers(int firstChannel, int lastChannel) {
-    for (int c = firstChannel; c <= lastChannel; ++c)
-        if (!form.channels[size_t(c)]->CollectBands(xover)) return;
-}
-
-void EditorCopy::collectCrossovers() {
-    for (int c = kFirstOutput; c <= kLastOutput; ++c)
-        if (!form.channels[size_t(c)]->CollectCrossovers(xover)) return;
-}
-
-// The stored marks are the model's own (the cells only show them); the count follows them.
-void EditorCopy::collectStoredMarks() {
-    xover.storedCount = int(std::count_if(xover.presetFlags.begin(), xover.presetFlags.end(),
-                                          [](uint8_t flag) { return flag != 0; }));
-}
-
 // --- model → editor ------------------------------------------------------------------------
 
 void EditorCopy::applyMixer() {

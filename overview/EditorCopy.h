@@ -3,9 +3,9 @@
 class LXover;
 class TfmXover418Form;
 
-// The bulk copies between the editor and the model, step by step in the order the unit's
-// state is laid out: mixer, gains, delays, equalisers, polarity, mute, crossovers, stored
-// marks, limiters. Each step is a call to the page that owns the controls; a page ends its
+// The load of the editor from the model, step by step in the order the unit's state is laid
+// out: mixer, gains, delays, equalisers, limiters, polarity, mute, crossovers, bypass. The
+// model is the editor's only source: nothing is ever copied back from the controls. Each step is a call to the page that owns the controls; a page ends its
 // step at the first control that is missing, so a copy never fails on a part of the editor
 // that is not there.
 //
@@ -15,9 +15,6 @@ class EditorCopy {
   public:
 
     EditorCopy(TfmXover418Form& editor, LXover& model) : form(editor), xover(model) {}
-
-    // Editor → model, all ten steps.
-    void collect();
 
     // Model → editor, the steps between the loading mark and the preset display.
     void applyMixer();
@@ -32,9 +29,6 @@ class EditorCopy {
     void applyBypass();
 
   private:
-    void collectEqualisers(int firstChannel, int lastChannel);
-    void collectCrossovers();
-    void collectStoredMarks();
     void applyEqualiserBand(int firstChannel, int lastChannel, int band);
 
     TfmXover418Form& form;

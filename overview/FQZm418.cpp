@@ -207,11 +207,6 @@ void TQZM418Device::setOnlinePicture(bool on) {
 
 // --- copies between the editor and the model ------------------------------------------------
 
-void TQZM418Device::CollectFromEditor() {
-    if (fmXover418Form == nullptr || !xover) return;
-    EditorCopy(*fmXover418Form, *xover).collect();
-}
-
 void TQZM418Device::ApplyToEditor() {
     applyModel(false);
 }

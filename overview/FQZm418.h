@@ -47,9 +47,6 @@ class TQZM418Device : public QWidget {
     void setOnlinePicture(bool online);
     bool onlinePicture() const { return online; }
 
-    // Editor → model: every control of the editor into the model (before a preset is stored
-    // on the unit or saved to a file).
-    void CollectFromEditor();
     // Model → editor, at the end of a load from the unit or of a recall: every control set
     // and its handler run with sending suppressed, the stored marks and the preset line
     // written, then the responses redrawn and the meter poll matched to the page on show.

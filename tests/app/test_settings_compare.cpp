@@ -73,8 +73,9 @@ class TestSettingsCompare : public QObject {
         QVERIFY(a->isEnabled());
     }
 
-    // Off line the editor is compared: its Out1 gain (0 dB) and Input A's third band (at
-    // 203.1 Hz before the first load) against the file's -6 dB and 1005 Hz (snapped to 1000).
+    // Off line the editor's model is compared: before any load it holds Out1's gain at its
+    // lowest step (-40 dB) and Input A's third band at step 0 (19.7 Hz), against the file's
+    // -6 dB and 1005 Hz (snapped to 1000).
     void documentAgainstTheEditor() {
         fileToOpen = writeFile(QStringLiteral("venue.json"),
                                R"({"outputs": {"Out1": {"gain_db": -6.0}},
@@ -83,8 +84,8 @@ class TestSettingsCompare : public QObject {
         QVERIFY(w->compare->window());
         QVERIFY(w->compare->window()->isVisible());
         const QStringList lines = differences().split('\n');
-        QVERIFY2(lines.contains(QStringLiteral("Out1.gain_db: 0.0 | -6.0")), qPrintable(differences()));
-        QVERIFY(lines.contains(QStringLiteral("InA.eq.3.freq_hz: 203.1 | 1000.0")));
+        QVERIFY2(lines.contains(QStringLiteral("Out1.gain_db: -40.0 | -6.0")), qPrintable(differences()));
+        QVERIFY(lines.contains(QStringLiteral("InA.eq.3.freq_hz: 19.7 | 1000.0")));
         QVERIFY(lines.contains(QStringLiteral("InA.eq.3.freq_hz: 1005 → 1000 Hz")));
         QVERIFY(caption().contains(QStringLiteral("the editor")));
         QVERIFY(applyButton()->isEnabled());
@@ -104,7 +105,6 @@ class TestSettingsCompare : public QObject {
 
     // A single-preset file holding what the editor holds shows no differences.
     void singleFileOfTheEditor() {
-        w->QZM418Device->CollectFromEditor();
         fileToOpen = writeFile(QStringLiteral("same.single"), PresetFiles::SingleFileBytes(w->QZM418Device->model()));
         w->CompareFile->trigger();
         QVERIFY2(caption().startsWith(QStringLiteral("No differences")), qPrintable(caption() + differences()));

@@ -50,8 +50,8 @@ class TestChannel : public QObject {
     void highShelfSentAsTypeTwo();
     void outputFiveWritesOutputFourAndSendsChannelSix();
     void offlineChangeRedrawsOnly();
-    void ignoredWhileLoadingOrBeforeFirstFill_data();
-    void ignoredWhileLoadingOrBeforeFirstFill();
+    void ignoredWhileLoading();
+    void storedNotSentBeforeFirstFill();
     void highPassMayReachButNotPassTheLowPass();
     void lowPassMayNotGoBelowTheHighPass();
     void lowPassStepperWritesKHZ_data();
@@ -258,24 +258,28 @@ void TestChannel::offlineChangeRedrawsOnly() {
     QVERIFY(*std::min_element(sum.begin(), sum.end()) < -4.4);
 }
 
-void TestChannel::ignoredWhileLoadingOrBeforeFirstFill_data() {
-    QTest::addColumn<bool>("firstFill");
-    QTest::addColumn<bool>("suppress");
-    QTest::newRow("loading") << false << true;
-    QTest::newRow("first fill pending") << true << false;
-}
-
-// While the overview loads the controls (or before the first fill) the equaliser's change
-// is left alone: the load redraws everything at its end.
-void TestChannel::ignoredWhileLoadingOrBeforeFirstFill() {
-    QFETCH(bool, firstFill);
-    QFETCH(bool, suppress);
+// While the overview loads the controls the equaliser's change is left alone: the control
+// shows the model, and the load redraws everything at its end.
+void TestChannel::ignoredWhileLoading() {
     EditorFixture f;
-    f.editor.firstFillPending = firstFill;
-    f.editor.suppressSend = suppress;
+    f.editor.firstFillPending = false;
+    f.editor.suppressSend = true;
+    const PeqBand before = f.model.GetPeq(0, 1, 1);
     f.get<LMyPeq>("LMyPeq", 2)->SetGainValue(1, 3.0);
     QVERIFY(f.link.events.empty());
     QCOMPARE(f.editor.channels[1]->curves().Section(1).params().gain, 0.0);
+    QVERIFY(f.model.GetPeq(0, 1, 1) == before);
+}
+
+// Before the first fill the operator's change is an edit like any other: drawn and stored in
+// the model through the edit path, and not sent.
+void TestChannel::storedNotSentBeforeFirstFill() {
+    EditorFixture f;
+    f.editor.firstFillPending = true;
+    f.get<LMyPeq>("LMyPeq", 2)->SetGainValue(1, 3.0);
+    QVERIFY(f.link.events.empty());
+    QCOMPARE(f.editor.channels[1]->curves().Section(1).params().gain, 3.0);
+    QCOMPARE(f.model.GetPeq(0, 1, 1).gainIndex, 30); // +3 dB
 }
 
 // Output 2's low-pass at step 180: its high-pass may step up from 179 to 180 (equal), not

@@ -135,7 +135,7 @@ class TestDrag : public QObject {
     void sendsOnlyWhileTheButtonIsHeld();
     void offlineDragRedrawsOnly();
     void highestSlotWinsAndCursorsTell();
-    void nothingMovesBeforeTheFirstFill();
+    void storedNotSentBeforeTheFirstFill();
     void keysSendWhatTheEquivalentDragSends_data();
     void keysSendWhatTheEquivalentDragSends();
     void keysStopAtTheEndsAndCrossoversMoveAcrossOnly_data();
@@ -144,7 +144,7 @@ class TestDrag : public QObject {
     void markersAreChosenByTheirKeysAndReadByName();
     void assistiveTechnologyMovesTheMarkerAsTheKeysDo();
     void focusedMarkerIsDrawnInARing();
-    void keysMoveNothingBeforeTheFirstFill();
+    void keysStoreNotSendBeforeTheFirstFill();
 };
 
 void TestDrag::inputMarkerToTheEdges_data() {
@@ -360,12 +360,15 @@ void TestDrag::highestSlotWinsAndCursorsTell() {
     QVERIFY(!f.editor.suppressSend);
 }
 
-void TestDrag::nothingMovesBeforeTheFirstFill() {
+// Before the first fill a drag is an edit like any other: the marker moves and the model
+// takes the band through the edit path; nothing is sent.
+void TestDrag::storedNotSentBeforeTheFirstFill() {
     DragFixture f(0);
     f.editor.firstFillPending = true;
     press(f.plot, f.px.marker(3, 0.0));
     moveTo(f.plot, QPoint(f.px.xOfHz(2010.0), f.px.top()));
-    QCOMPARE(f.slot(3).gain, 0.0);
+    QCOMPARE(f.slot(3).gain, 12.0);
+    QCOMPARE(f.model.GetPeq(0, 0, 3).gainIndex, 48); // +12 dB
     QVERIFY(f.link.events.empty());
     release(f.plot, QPoint(f.px.xOfHz(2010.0), f.px.top()));
 }
@@ -594,15 +597,16 @@ void TestDrag::focusedMarkerIsDrawnInARing() {
     QVERIFY(f.plot->grab().toImage().pixelColor(onRing) != QColor(Qt::white));
 }
 
-void TestDrag::keysMoveNothingBeforeTheFirstFill() {
+void TestDrag::keysStoreNotSendBeforeTheFirstFill() {
     KeyFixture f(0, 2, 170, 0.0);
     f.editor.firstFillPending = true;
     QTest::keyClicks(f.plot, QStringLiteral("3"));
     QTest::keyClick(f.plot, Qt::Key_Up);
     QTest::keyClick(f.plot, Qt::Key_Right);
     QVERIFY(f.link.events.empty());
-    QCOMPARE(f.slot(2).gain, 0.0);
-    QCOMPARE(f.slot(2).freq, 1000.0);
+    QCOMPARE(f.slot(2).gain, 1.0);
+    QCOMPARE(f.model.GetPeq(0, 0, 2).gainIndex, 26); // +1 dB
+    QCOMPARE(f.model.GetPeq(0, 0, 2).freqIndex, 171); // one step above 1 kHz
 }
 
 QTEST_MAIN(TestDrag)

@@ -36,7 +36,6 @@ struct StripFixture {
     QStringList messages;
     QStringList captions;
     int applies = 0;
-    int collects = 0;
     PresetStrip& strip = *editor.strip;
 
     explicit StripFixture(int unit) {
@@ -51,7 +50,6 @@ struct StripFixture {
         transfers.setManualTicks(true);
         PresetStrip::Hooks h;
         h.applyToEditor = [this] { ++applies; };
-        h.collectFromEditor = [this] { ++collects; };
         h.writeCurrentPreset = [this](const QString& text) { captions << text; };
         h.showMessage = [this](const QString& text) { messages << text; };
         strip.setHooks(h);
@@ -198,7 +196,6 @@ class TestStrip : public QObject {
         f.link.clear();
         QTest::mouseClick(f.dialog.okButton(), Qt::LeftButton);
 
-        QCOMPARE(f.collects, 1);
         QCOMPARE(QString::fromLatin1(f.model.GetPresetName()), QStringLiteral("Live        "));
         QCOMPARE(int(f.model.presetFlags[0]), 1);
         QCOMPARE(f.model.presetNumber, 10);
@@ -263,7 +260,6 @@ class TestStrip : public QObject {
         f.dialog.nameBox()->setText(name);
         f.dialog.btnOKClick();
         QVERIFY(f.link.sends().empty());
-        QCOMPARE(f.collects, 0);
         QCOMPARE(int(f.model.presetFlags[0]), 0);
         QCOMPARE(f.strip.cellColour(10), PresetStrip::buttonFace());
         QCOMPARE(f.count(RecordingLink::Event::ResumePolling), 1);

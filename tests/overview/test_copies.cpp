@@ -16,6 +16,7 @@
 #include "RadioGroup.h"
 #include "RecordingLink.h"
 #include "SwitchPanel.h"
+#include "UnitSettings.h"
 #include "UpDown.h"
 
 #include <QCheckBox>
@@ -69,7 +70,6 @@ struct CopyFixture {
         transfers.setManualTicks(true);
         PresetStrip::Hooks h;
         h.applyToEditor = [this] { overview.ApplyToEditor(); };
-        h.collectFromEditor = [this] { overview.CollectFromEditor(); };
         h.writeCurrentPreset = [this](const QString& text) { overview.WriteCurrentPreset(text); };
         editor.strip->setHooks(h);
     }
@@ -123,7 +123,10 @@ class TestCopies : public QObject {
     Q_OBJECT
 
   private slots:
-    void collectThenApplyLeavesTheEditorAsItWas() {
+    // An operator's change reaches the model through the edit path, so a load from the model
+    // shows the editor as it was: a by-passed band's gain, which the unit keeps at 0 dB, is
+    // the only value that moves.
+    void loadAfterAnEditLeavesTheEditorAsItWas() {
         CopyFixture f;
         f.model = fill::model();
         f.model.presetFlags[30] = 1; // U30: a lime cell among the stored marks
@@ -138,7 +141,6 @@ class TestCopies : public QObject {
         QCOMPARE(f.editor.strip->cellColour(40), lime);
         const QMap<QString, QString> before = snapshot(f.editor);
 
-        f.overview.CollectFromEditor();
         f.overview.ApplyToEditor();
 
         QMap<QString, QString> after = snapshot(f.editor);
@@ -159,39 +161,28 @@ class TestCopies : public QObject {
         QCOMPARE(after.size(), before.size());
     }
 
-    // Apply then collect gives the model back, field by field, but for the gains of
-    // bypassed bands (they come back as 0 dB).
-    void applyThenCollectGivesTheModelBack() {
+    // A load shows the model and writes nothing back into it, the gains of by-passed bands
+    // and the factory slope codes of a first fill included.
+    void loadLeavesTheModelAsItWas_data() {
+        QTest::addColumn<int>("preset");
+        QTest::addColumn<bool>("firstFill");
+        QTest::newRow("user preset, after the first fill") << 12 << false;
+        QTest::newRow("factory preset, first fill") << 3 << true;
+    }
+    void loadLeavesTheModelAsItWas() {
+        QFETCH(int, preset);
+        QFETCH(bool, firstFill);
         CopyFixture f;
         f.model = fill::model();
-        f.editor.firstFillPending = false;
+        f.model.presetNumber = preset;
+        f.editor.firstFillPending = firstFill;
+        const Settings before = UnitSettings::FromModel(f.model, UnitSettings::Scope::Live);
         f.overview.ApplyToEditor();
-        f.model = LXover();
-        f.overview.CollectFromEditor();
-        for (int ch = 0; ch < 8; ++ch)
-            QCOMPARE(f.model.GetGain(ch), fill::gains[ch]);
-        for (int side = 0; side < 2; ++side)
-            QCOMPARE(f.model.GetDelayUnit(side), fill::delayUnit[side]);
-        for (int i = 0; i < 2; ++i)
-            QCOMPARE(f.model.GetDelay(0, i), fill::inDelay[i]);
-        for (int o = 0; o < 6; ++o) {
-            QCOMPARE(f.model.GetDelay(1, o), fill::outDelay[o]);
-            QCOMPARE(f.model.GetLimiter(o), fill::limiter(o));
-            QCOMPARE(f.model.GetMixSource(o), fill::mix[o]);
-            QCOMPARE(f.model.GetMute(o), fill::mute[o]);
-            QCOMPARE(f.model.GetPolarity(o), fill::polarity[o]);
-            QCOMPARE(f.model.GetXover(o), fill::xover(o));
-        }
-        auto expected = [](PeqBand b) {
-            if (b.bypass) b.gainIndex = 24;
-            return b;
-        };
-        for (int i = 0; i < 2; ++i)
-            for (int b = 0; b < 8; ++b)
-                QCOMPARE(f.model.GetPeq(0, i, b), expected(fill::inBand(i, b)));
-        for (int o = 0; o < 6; ++o)
-            for (int b = 0; b < 5; ++b)
-                QCOMPARE(f.model.GetPeq(1, o, b), expected(fill::outBand(o, b)));
+        f.editor.show();
+        const Settings after = UnitSettings::FromModel(f.model, UnitSettings::Scope::Live);
+        QVERIFY2(before == after,
+                 qPrintable(UnitSettings::Differences(before, after).join(QLatin1Char('\n'))));
+        QVERIFY(f.link.sends().empty());
     }
 
     void bandFrequencySteps_data() {
@@ -209,7 +200,6 @@ class TestCopies : public QObject {
         LMyPeq* peq = f.get<LMyPeq>("LMyPeq", 1);
         QVERIFY(peq);
         peq->SetFreqValue(5, hz);
-        f.overview.CollectFromEditor();
         QCOMPARE(f.model.GetPeq(0, 0, 5).freqIndex, step);
     }
 
@@ -238,8 +228,6 @@ class TestCopies : public QObject {
         stepper->SetPosition(step - 170 + (up ? -1 : 1));
         QTest::mouseClick(up ? stepper->UpButton() : stepper->DownButton(), Qt::LeftButton);
         QCOMPARE(f.get<QLineEdit>(which == 0 ? "edHpOut" : "edLpOut", 4)->text(), text);
-        f.model = LXover();
-        f.overview.CollectFromEditor();
         const XoverParams x = f.model.GetXover(3);
         QCOMPARE(which == 0 ? x.hpFreqIndex : x.lpFreqIndex, step);
         QCOMPARE(which == 0 ? x.lpFreqIndex : x.hpFreqIndex, which == 0 ? 200 : 100);
@@ -251,25 +239,9 @@ class TestCopies : public QObject {
         QVERIFY(mute);
         QTest::mouseClick(mute, Qt::LeftButton);
         QVERIFY(mute->isLowered());
-        f.overview.CollectFromEditor();
         for (int o = 0; o < 5; ++o)
             QCOMPARE(f.model.GetMute(o), 0);
         QCOMPARE(f.model.GetMute(5), 1);
-    }
-
-    // The stored marks are kept in the model alone: whatever colour a cell shows, a collect
-    // leaves them as they are, and the stored count becomes their number.
-    void collectKeepsTheModelsStoredMarks() {
-        CopyFixture f;
-        f.model.presetFlags[5] = 1;
-        f.model.presetFlags[30] = 1;
-        f.model.storedCount = 9;
-        f.editor.strip->setCellColour(10, lime); // U00 lime, not stored
-        f.editor.strip->setCellColour(40, PresetStrip::buttonFace()); // U30 stored, not lime
-        f.overview.CollectFromEditor();
-        for (int k = 0; k < 60; ++k)
-            QCOMPARE(int(f.model.presetFlags[size_t(k)]), (k == 5 || k == 30) ? 1 : 0);
-        QCOMPARE(f.model.storedCount, 2);
     }
 
     void bypassedModelBandArrivesAtZeroDb() {
@@ -363,13 +335,12 @@ class TestCopies : public QObject {
         QCOMPARE(f.get<LUpDown>("OutUDLP", 2)->Position(), std::clamp(lpIndex, 0, 300) - 170);
         QCOMPARE(f.get<QLineEdit>("edHpOut", 2)->text(), hpText);
         QCOMPARE(f.get<QLineEdit>("edLpOut", 2)->text(), lpText);
-        // The corners the editor keeps are the clamped steps.
-        f.model = LXover();
-        f.overview.CollectFromEditor();
-        QCOMPARE(f.model.GetXover(1).hpFreqIndex, std::clamp(hpIndex, 0, 300));
-        QCOMPARE(f.model.GetXover(1).lpFreqIndex, std::clamp(lpIndex, 0, 300));
-        QCOMPARE(StepFrequency(f.model.GetXover(1).hpFreqIndex), hpHz);
-        QCOMPARE(StepFrequency(f.model.GetXover(1).lpFreqIndex), lpHz);
+        QCOMPARE(f.editor.GetXoverFreq(1, 0), hpHz);
+        QCOMPARE(f.editor.GetXoverFreq(1, 1), lpHz);
+        // The list shows the factory slopes one lower on the first fill; the model keeps the
+        // codes the unit holds.
+        QCOMPARE(int(f.model.GetXover(1).hpSlope), hpSlope);
+        QCOMPARE(int(f.model.GetXover(1).lpSlope), lpSlope);
     }
 
     void delaysArrive() {
@@ -431,13 +402,6 @@ class TestCopies : public QObject {
         QCOMPARE(f.get<QLineEdit>("edAttach", 5)->text(), attackText);
         QCOMPARE(f.get<QLineEdit>("edRelease", 5)->text(), releaseText);
         QCOMPARE(f.get<QLineEdit>("edthreshold", 5)->text(), thresholdText);
-        f.model = LXover();
-        f.overview.CollectFromEditor();
-        const LimiterParams back = f.model.GetLimiter(4);
-        QCOMPARE(int(back.ratio), ratio);
-        QCOMPARE(int(back.attack), attack);
-        QCOMPARE(back.release, release);
-        QCOMPARE(int(back.threshold), threshold);
     }
 
     // A missing control ends its step of the copy at that control; the steps after it run.
@@ -655,7 +619,7 @@ class TestCopies : public QObject {
         QCOMPARE(f.editor.strip->cellColour(10), lime);
         QCOMPARE(f.model.GetGain(2), 44);
         QCOMPARE(int(f.model.presetFlags[0]), 1);
-        // The blocks sent carry the collected state.
+        // The blocks sent carry the model's state, the edit included.
         const auto sends = f.link.sends();
         QCOMPARE(sends.size(), size_t(10));
         const auto image = f.model.BuildStateImage();
