@@ -419,7 +419,6 @@ void TFrmain::createWindows() {
     stripHooks.writeCurrentPreset = [this](const QString& text) {
         QZM418Device->WriteCurrentPreset(text);
     };
-    stripHooks.processPendingEvents = [] { QCoreApplication::processEvents(); };
     stripHooks.showMessage = [this](const QString& text) {
         if (showMessage) showMessage(text);
     };
@@ -524,7 +523,6 @@ void TFrmain::wireSession() {
     // The replies fill the unit owner's model; the windows show what they bring.
     connect(&unit, &UnitOwner::metersReceived, fmXover418Form, &TfmXover418Form::UpdateMeters);
     connect(&unit, &UnitOwner::deviceOnline, this, &TFrmain::ShowDeviceOnline);
-    unit.processPendingEvents = [] { QCoreApplication::processEvents(); };
     connect(&unit, &UnitOwner::stateLoaded, this, [this] { QZM418Device->ApplyToEditor(); });
     TransferFlows::Windows windows;
     windows.main = this;

@@ -465,15 +465,7 @@ int CliTool::eqImport(int channel, const QString& text, bool partial) {
     std::vector<UnitSettings::Change> all;
     for (std::size_t b = 0; b < bands; ++b) {
         const PeqBand& v = plan.bands[b];
-        std::vector<UnitSettings::Change> band;
-        const auto at = [&](SettingKind kind, int step) {
-            band.push_back({UnitSettings::Place(kind, channel, int(b)), {}, {step, {}}});
-        };
-        at(SettingKind::BandType, v.type);
-        at(SettingKind::BandFreq, v.freqIndex);
-        at(SettingKind::BandGain, v.gainIndex);
-        at(SettingKind::BandQ, v.qIndex);
-        at(SettingKind::BandBypass, v.bypass);
+        std::vector<UnitSettings::Change> band = UnitSettings::BandChanges(channel, int(b), v);
         all.insert(all.end(), band.begin(), band.end());
         bandChanges.push_back(std::move(band));
     }

@@ -449,14 +449,8 @@ void ChannelEditor::ApplyBands(const std::vector<PeqBand>& bands) {
         // As the page sends any band: a by-passed band at 0 dB.
         const PeqBand v = bandForUnit(k, peq->GetFreqValue(k),
                                       peq->GetBypassValue(k) ? 0.0 : peq->GetGainValue(k));
-        const auto at = [&](SettingKind kind, int step) {
-            changes.push_back({UnitSettings::Place(kind, channel, k), {}, {step, {}}});
-        };
-        at(SettingKind::BandType, v.type);
-        at(SettingKind::BandFreq, v.freqIndex);
-        at(SettingKind::BandGain, v.gainIndex);
-        at(SettingKind::BandQ, v.qIndex);
-        at(SettingKind::BandBypass, v.bypass);
+        const std::vector<UnitSettings::Change> band = UnitSettings::BandChanges(channel, k, v);
+        changes.insert(changes.end(), band.begin(), band.end());
     }
     {
         const QScopedValueRollback<bool> own(reporting, true);

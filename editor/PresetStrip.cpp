@@ -240,7 +240,6 @@ void PresetStrip::bnStoreClick() {
 }
 
 void PresetStrip::bnRecallClick() {
-    if (hooks.processPendingEvents) hooks.processPendingEvents();
     if (bnRecall->isLowered())
         bnRecall->setLowered(false);
     else if (!bnStore->isLowered())

@@ -36,7 +36,6 @@ class PresetStrip : public QObject {
     struct Hooks {
         std::function<void()> applyToEditor;     // the overview's model → editor copy
         std::function<void(const QString&)> writeCurrentPreset; // the overview caption
-        std::function<void()> processPendingEvents;      // pending window messages handled
         std::function<void(const QString&)> showMessage; // information box; tests record it
     };
 

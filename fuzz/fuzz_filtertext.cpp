@@ -4,6 +4,7 @@
 // within them, and what the channel then exports reads back as the same bands. The 1024-point
 // response comparison reads no text and would cost most of the time; its own tests cover it.
 #include "FilterText.h"
+#include "Lcmd.h"
 #include "TextFile.h"
 #include "ValueRanges.h"
 
@@ -44,11 +45,21 @@ void importInto(const FilterTextFile& file, int channel, const FilterText::Optio
     if (!options.allowPartial) (void)plan.Report();
     require(plan.ok == plan.refusal.isEmpty(), "verdict and refusal agree");
     require(!(plan.ok && plan.needsFileChannel), "a text of several channels needs a choice");
-    require(FilterText::Apply(plan, m, channel) == plan.ok, "a plan that may be applied applies");
     if (!plan.ok) return;
+    require(plan.bands.size() == FilterText::ChannelBands(m, channel).size(), "a band per band");
+    const int side = channel < LXover::kInputs ? 0 : 1;
+    const int index = side == 0 ? channel : channel - LXover::kInputs;
+    for (std::size_t b = 0; b < plan.bands.size(); ++b) {
+        m.SetPeq(side, index, int(b), plan.bands[b]);
+        const PeqBand& v = plan.bands[b];
+        require(
+            ValueRanges::CommandOutOfRange(
+                CM_MCS_CHG_PEQ(1, uint8_t(channel), uint8_t(b), uint8_t(v.gainIndex),
+                               uint16_t(v.freqIndex), uint8_t(v.qIndex), v.type, v.bypass ? 1 : 0))
+                .isEmpty(),
+            "band command in range");
+    }
     require(ValueRanges::OutOfRange(m, ValueRanges::Scope::Live).empty(), "bands in range");
-    for (const LCmd& cmd : FilterText::BandCommands(plan, channel, 1))
-        require(ValueRanges::CommandOutOfRange(cmd).isEmpty(), "band command in range");
     if (!readBack) return;
     const FilterPlan again =
         FilterText::Plan(FilterText::Parse(FilterText::Export(m, channel)), m, channel, {});

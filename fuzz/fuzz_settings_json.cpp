@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (!plan.ok) return 0;
     for (const UnitSettings::Change& c : plan.changes) {
-        const LXover before = model;
+        const SettingValue before = UnitSettings::Value(model, c.place);
         UnitSettings::Store(model, c.place, c.to);
         for (const LCmd& cmd : UnitSettings::Commands(before, model, c.place, 1))
             if (!ValueRanges::CommandOutOfRange(cmd).isEmpty()) std::abort();

@@ -650,28 +650,6 @@ QString FilterText::ChannelWords(int channel) {
     return UnitWords::ChannelWords(channel);
 }
 
-bool FilterText::Apply(const FilterPlan& plan, LXover& model, int channel) {
-    const std::size_t count = ChannelBands(model, channel).size();
-    if (!plan.ok || count == 0 || plan.bands.size() != count) return false;
-    const int side = channel < LXover::kInputs ? 0 : 1;
-    const int index = side == 0 ? channel : channel - LXover::kInputs;
-    for (std::size_t b = 0; b < count; ++b)
-        model.SetPeq(side, index, int(b), plan.bands[b]);
-    return true;
-}
-
-std::vector<LCmd> FilterText::BandCommands(const FilterPlan& plan, int channel, uint8_t unit) {
-    std::vector<LCmd> out;
-    if (!plan.ok) return out;
-    for (std::size_t b = 0; b < plan.bands.size(); ++b) {
-        const PeqBand& v = plan.bands[b];
-        out.push_back(CM_MCS_CHG_PEQ(unit, uint8_t(channel), uint8_t(b), uint8_t(v.gainIndex),
-                                     uint16_t(v.freqIndex), uint8_t(v.qIndex), v.type,
-                                     v.bypass ? 1 : 0));
-    }
-    return out;
-}
-
 namespace {
 
 // "Butterworth -24dB/oct at 203.1 Hz": the slope as the slope lists name it, the family in

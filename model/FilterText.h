@@ -6,9 +6,9 @@
 // bands are written back in Room EQ Wizard's layout, its crossovers as comment lines.
 //
 // Use: ReadFile(path) -> Parse(text) -> Plan(parsed, model, channel, options) -> show
-// plan.Report() -> when plan.ok, Apply(plan, model, channel) and send BandCommands(plan,
-// channel, unit). This is text in and out of the model only; the differences in dB between
-// the text's response and the planned bands' are response maths, which
+// plan.Report() -> when plan.ok, hand plan.bands to the edit path (UnitEdits), which stores
+// them in the model and sends them. This is text in and out of the model only; the differences in
+// dB between the text's response and the planned bands' are response maths, which
 // FilterTextResponse::Measure (response/) adds to a plan before it is shown.
 #pragma once
 
@@ -113,12 +113,6 @@ class FilterText {
                            const QString& channelWords, const Options& options);
     static FilterPlan Plan(const FilterTextFile& file, const LXover& model, int channel,
                            const Options& options);
-
-    // Writes the planned bands into the model's channel. False, changing nothing, when the
-    // plan is refused or does not fit the channel.
-    static bool Apply(const FilterPlan& plan, LXover& model, int channel);
-    // The band changes that carry the planned bands to the unit, band 1 first.
-    static std::vector<LCmd> BandCommands(const FilterPlan& plan, int channel, uint8_t unit);
 
     // One channel's bands in Room EQ Wizard's layout; an output's crossovers as comment lines.
     static QString Export(const LXover& model, int channel);

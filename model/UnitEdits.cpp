@@ -146,7 +146,6 @@ bool UnitEdits::commit(const std::vector<Change>& group, Route route, bool send)
     }
     if (!protectionAllows(group)) return false;
     std::vector<Change> done;
-    const LXover before = *xover;
     for (const Change& c : group) {
         const SettingValue from = UnitSettings::Value(*xover, c.place);
         if (from == c.to) continue;
@@ -156,7 +155,7 @@ bool UnitEdits::commit(const std::vector<Change>& group, Route route, bool send)
     if (done.empty()) return true;
     bool sent = true;
     if (send && mayReachUnit())
-        sent = sendFrames(UnitSettings::Commands(before, *xover, done.back().place,
+        sent = sendFrames(UnitSettings::Commands(done.back().from, *xover, done.back().place,
                                                  uint8_t(linkTo->unit())),
                           route);
     for (const Change& c : done)
@@ -204,7 +203,9 @@ int UnitEdits::apply(const std::vector<Change>& changes, const ApplyOptions& opt
             while (end < changes.size() &&
                    commandOf(changes[end].place) == commandOf(changes[next].place))
                 ++end;
-        const LXover before = *xover;
+        // The last value's own before: what its commands compare with (no copy of the model).
+        const int last = changes[end - 1].place;
+        const SettingValue lastFrom = UnitSettings::Value(*xover, last);
         int stored = 0;
         for (std::size_t i = next; i < end; ++i) {
             const Change& c = changes[i];
@@ -214,7 +215,6 @@ int UnitEdits::apply(const std::vector<Change>& changes, const ApplyOptions& opt
             done.push_back({c.place, from, c.to});
             ++stored;
         }
-        const int last = changes[end - 1].place;
         next = end;
         if (stored == 0 && !options.sendUnchanged) continue;
         if (!online) {
@@ -225,7 +225,7 @@ int UnitEdits::apply(const std::vector<Change>& changes, const ApplyOptions& opt
         const Route route =
             options.routing == Routing::Plan ? PlanRoute(kind) : PageRoute(kind);
         const std::vector<LCmd> commands =
-            UnitSettings::Commands(before, *xover, last, uint8_t(linkTo->unit()));
+            UnitSettings::Commands(lastFrom, *xover, last, uint8_t(linkTo->unit()));
         if (commands.empty()) {
             ++whole; // nothing the unit needs to hear
             continue;
@@ -305,16 +305,10 @@ bool UnitEdits::setBypass(bool on, bool send) {
 }
 
 bool UnitEdits::setBand(int channel, int band, const PeqBand& value, Route route, bool send) {
-    const int first = UnitSettings::Place(SK::BandType, channel, band);
-    if (first < 0)
+    std::vector<Change> changes = UnitSettings::BandChanges(channel, band, value);
+    if (changes.empty())
         return refuse(QStringLiteral("no such band (channel %1, band %2)").arg(channel).arg(band));
-    const auto at = [&](SK kind, int step) {
-        return Change{UnitSettings::Place(kind, channel, band), {}, {step, {}}};
-    };
-    return commit({at(SK::BandType, value.type), at(SK::BandFreq, value.freqIndex),
-                   at(SK::BandGain, value.gainIndex), at(SK::BandQ, value.qIndex),
-                   at(SK::BandBypass, value.bypass)},
-                  route, send);
+    return commit(std::move(changes), route, send);
 }
 
 bool UnitEdits::setCrossover(int output, bool highPass, int freqStep, int slope, Route route,

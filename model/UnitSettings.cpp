@@ -137,7 +137,7 @@ std::vector<SettingPath> buildPaths() {
         {SK::PresetNumber}, {SK::PresetLabel}, {SK::PresetName}, {SK::Bypass}, {SK::DelayUnit}};
     auto bands = [&paths](int ch, int count) {
         for (int b = 0; b < count; ++b)
-            for (SK k : {SK::BandType, SK::BandFreq, SK::BandGain, SK::BandQ, SK::BandBypass})
+            for (SK k : UnitSettings::BandKinds())
                 paths.push_back({k, ch, b});
     };
     for (int ch = 0; ch < LXover::kInputs; ++ch) {
@@ -985,7 +985,7 @@ void UnitSettings::Store(LXover& m, int place, const SettingValue& v) {
     m.SetPeq(side, side ? o : p.channel, p.band, band);
 }
 
-std::vector<LCmd> UnitSettings::Commands(const LXover& before, const LXover& after, int place,
+std::vector<LCmd> UnitSettings::Commands(const SettingValue& from, const LXover& after, int place,
                                          uint8_t unit) {
     if (place < 0 || place >= int(Paths().size())) return {};
     const SettingPath& p = Paths()[std::size_t(place)];
@@ -997,8 +997,10 @@ std::vector<LCmd> UnitSettings::Commands(const LXover& before, const LXover& aft
         return {CM_MCS_CMD(unit, McsCode::Bypass, {uint8_t(after.bypassAll ? 255 : 0)})};
     case SK::DelayUnit: {
         std::vector<LCmd> sides;
+        // The value holds both sides: inputs × 3 + outputs.
+        const std::array<int, 2> was = {from.step / 3, from.step % 3};
         for (int side = 0; side < 2; ++side)
-            if (before.GetDelayUnit(side) != after.GetDelayUnit(side))
+            if (was[std::size_t(side)] != after.GetDelayUnit(side))
                 sides.push_back(
                     CM_MCS_DELAYUNIT(unit, uint8_t(side), uint8_t(after.GetDelayUnit(side))));
         return sides;
@@ -1056,17 +1058,21 @@ int UnitSettings::PauseAfterMs(SettingKind kind) {
     }
 }
 
-int UnitSettings::CarryOut(LXover& model, const Plan& plan, uint8_t unit, const Sender& send) {
-    int done = 0;
-    for (const Change& c : plan.changes) {
-        const LXover before = model;
-        Store(model, c.place, c.to);
-        const int pause = PauseAfterMs(Paths()[std::size_t(c.place)].kind);
-        for (const LCmd& cmd : Commands(before, model, c.place, unit))
-            if (!send(cmd, pause)) return done;
-        ++done;
-    }
-    return done;
+const std::array<SettingKind, 5>& UnitSettings::BandKinds() {
+    static const std::array<SettingKind, 5> kinds = {SK::BandType, SK::BandFreq, SK::BandGain,
+                                                     SK::BandQ, SK::BandBypass};
+    return kinds;
+}
+
+std::vector<UnitSettings::Change> UnitSettings::BandChanges(int channel, int band,
+                                                            const PeqBand& value) {
+    std::vector<Change> changes;
+    if (Place(SK::BandType, channel, band) < 0) return changes;
+    const std::array<int, 5> steps = {value.type, value.freqIndex, value.gainIndex, value.qIndex,
+                                      value.bypass};
+    for (std::size_t i = 0; i < BandKinds().size(); ++i)
+        changes.push_back({Place(BandKinds()[i], channel, band), {}, {steps[i], {}}});
+    return changes;
 }
 
 bool UnitSettings::ReadFile(const QString& path, Settings& settings, QStringList& notes,

@@ -18,6 +18,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -86,6 +88,9 @@ class UnitSettings {
     static bool Settable(SettingKind kind);
     // The unit's range kind a value of this kind is checked against.
     static FieldKind RangeKind(SettingKind kind);
+    // The kinds that make up one equaliser band, in the order the document and the edit
+    // path take them.
+    static const std::array<SettingKind, 5>& BandKinds();
     // Whether a value of this kind lies within the unit's range: each side's code of the delay
     // units (inputs × 3 + outputs) on its own, every other kind its step as one value.
     static bool InRange(SettingKind kind, const SettingValue& value);
@@ -149,22 +154,19 @@ class UnitSettings {
     // end with its high-pass above its low-pass (the editor refuses that too).
     static Plan PlanChanges(const LXover& model, const Settings& wanted);
 
+    // The changes that set one band of a channel to a value: one per band kind, in the
+    // order of BandKinds(); none when the channel has no such band.
+    static std::vector<Change> BandChanges(int channel, int band, const PeqBand& value);
+
     // Stores one settable value into the model.
     static void Store(LXover& model, int place, const SettingValue& value);
     // The commands that carry one stored value to the unit, from the model after the change
     // (a band command carries the whole band, a limiter command the whole limiter); the delay
-    // units send one command per side that differs from before.
-    static std::vector<LCmd> Commands(const LXover& before, const LXover& after, int place,
+    // units send one command per side that differs from the value before (from).
+    static std::vector<LCmd> Commands(const SettingValue& from, const LXover& after, int place,
                                       uint8_t unit);
     // The editor's pause after the command of this kind (gains and delays 100 ms, bands 50).
     static int PauseAfterMs(SettingKind kind);
-
-    // Carries out a plan: each change is stored into the model, then each of its commands is
-    // handed to send with the editor's pause after it. send says whether the command reached
-    // the link; at the first that did not, nothing more is sent. Returns how many changes went
-    // out whole.
-    using Sender = std::function<bool(const LCmd& command, int pauseAfterMs)>;
-    static int CarryOut(LXover& model, const Plan& plan, uint8_t unit, const Sender& send);
 
     // The settings a file holds: a single-preset file (known by its header, checked as a load
     // checks it) or a settings document. False with the reason when the file cannot be used.

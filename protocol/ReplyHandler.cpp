@@ -109,7 +109,6 @@ void ReplyHandler::finishConnect() {
     session.DisableReception();
     session.ResumePolling();
     call(shell.showDeviceOnline, 1);
-    call(shell.processPendingEvents);
     call(shell.applyToEditor);
     session.EnableReception();
 }

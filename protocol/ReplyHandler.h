@@ -23,7 +23,6 @@ class ReplyHandler {
     struct ShellHooks {
         std::function<void(const std::vector<uint8_t>&)> updateMeters;
         std::function<void(int)> showDeviceOnline;
-        std::function<void()> processPendingEvents;
         std::function<void()> applyToEditor;
         // Blocks of a preset recall (0x04) and of the all-presets upload (0x20).
         std::function<void(const LCmd&)> recallBlock;

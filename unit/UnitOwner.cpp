@@ -21,9 +21,6 @@ UnitOwner::UnitOwner(QObject* parent) : QObject(parent) {
         emit metersReceived(payload);
     };
     shell.showDeviceOnline = [this](int unit) { emit deviceOnline(unit); };
-    shell.processPendingEvents = [this] {
-        if (processPendingEvents) processPendingEvents();
-    };
     shell.applyToEditor = [this] { emit stateLoaded(); };
     shell.recallBlock = [this](const LCmd& answer) {
         if (hasModel()) engine.OnRecallBlock(answer.payload);

@@ -81,10 +81,6 @@ class UnitOwner : public QObject {
     // are forgotten once all of them are back.
     Restore restoreMutes();
 
-    // Runs at the end of the connect sequence, before the model is copied to the views (the
-    // editor program lets pending window events through there). Unset: nothing.
-    std::function<void()> processPendingEvents;
-
   signals:
     // The unit's meter reply (level, limit and clip indicators).
     void metersReceived(const std::vector<uint8_t>& payload);

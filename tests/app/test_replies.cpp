@@ -96,7 +96,6 @@ class TestReplies : public QObject {
                          .arg(session->rxEnabled)
                          .arg(session->pollActive);
         };
-        s.processPendingEvents = [this] { calls << QStringLiteral("events"); };
         s.applyToEditor = [this] { calls << QStringLiteral("apply"); };
         replies = std::make_unique<ReplyHandler>(*session, m, s);
         session->setFrameHandler([this](const Bytes& f) { replies->OnRecComplete(f); });
@@ -181,7 +180,7 @@ class TestReplies : public QObject {
         deliver(reply(0x0E, block(10, 9)));
         // Reception is off while the online look is shown, polling already running;
         // the editor is filled after pending events, then reception comes back on.
-        QCOMPARE(calls, (QStringList{"online 1 rx 0 poll 1", "events", "apply"}));
+        QCOMPARE(calls, (QStringList{"online 1 rx 0 poll 1", "apply"}));
         QVERIFY(session->rxEnabled);
         QVERIFY(session->pollActive);
     }

@@ -13,7 +13,7 @@
 inline void sendChanges(LXover& model, const std::vector<UnitSettings::Change>& changes,
                         RecordingLink& link) {
     for (const UnitSettings::Change& c : changes) {
-        const LXover before = model;
+        const SettingValue before = UnitSettings::Value(model, c.place);
         UnitSettings::Store(model, c.place, c.to);
         const SettingKind kind = UnitSettings::Paths()[std::size_t(c.place)].kind;
         for (const LCmd& cmd : UnitSettings::Commands(before, model, c.place, 1))

@@ -102,7 +102,7 @@ class TestFilterText : public QObject {
     void valuesOutOfRange_data();
     void valuesOutOfRange();
     void reportListsEveryFilter();
-    void applyWritesTheBandsAndTheirCommands();
+    void planHoldsTheBandsOnTheUnitsSteps();
     void refusedPlanChangesNothing();
     void lineEnds_data();
     void lineEnds();
@@ -457,26 +457,18 @@ void TestFilterText::reportListsEveryFilter() {
     QCOMPARE(refused.Report().last(), refused.refusal);
 }
 
-void TestFilterText::applyWritesTheBandsAndTheirCommands() {
+void TestFilterText::planHoldsTheBandsOnTheUnitsSteps() {
     LXover m;
     m.LoadFactoryPreset(0);
     const FilterPlan plan = FilterText::Plan(FilterText::Parse(kRewFile), m, 3, {});
     QVERIFY(plan.ok);
     QCOMPARE(plan.channelWords, QStringLiteral("Output 2"));
-    QVERIFY(FilterText::Apply(plan, m, 3));
-    QCOMPARE(m.GetPeq(1, 1, 0), (PeqBand{51, 14, 40, 0, 0}));
+    QCOMPARE(int(plan.bands.size()), 5);
+    QCOMPARE(plan.bands[0], (PeqBand{51, 14, 40, 0, 0}));
     // Band 2 holds the OFF filter, bypassed: 250 Hz step 110, +2 dB step 28, Q 1 entry 16.
-    QCOMPARE(m.GetPeq(1, 1, 1), (PeqBand{110, 28, 16, 0, 1}));
-    QCOMPARE(m.GetPeq(1, 1, 3), (PeqBand{260, 29, 35, 2, 0}));
-    QCOMPARE(m.GetPeq(1, 0, 0), (PeqBand{72, 24, 35, 0, 0})); // Output 1 untouched
-    const std::vector<LCmd> cmds = FilterText::BandCommands(plan, 3, 1);
-    QCOMPARE(int(cmds.size()), 5);
-    // Band 1: channel 3, band 0, gain 14, step 51 (0, 51), Q 40, Peak, not bypassed.
-    QCOMPARE(int(cmds[0].code), 0x08);
-    QCOMPARE(cmds[0].payload, (std::vector<uint8_t>{3, 0, 14, 0, 51, 40, 0, 0}));
-    // Band 2 goes out bypassed; band 4 is the high shelf at step 260 (1, 4).
-    QCOMPARE(cmds[1].payload, (std::vector<uint8_t>{3, 1, 28, 0, 110, 16, 0, 1}));
-    QCOMPARE(cmds[3].payload, (std::vector<uint8_t>{3, 3, 29, 1, 4, 35, 2, 0}));
+    QCOMPARE(plan.bands[1], (PeqBand{110, 28, 16, 0, 1}));
+    // Band 4 is the high shelf at step 260.
+    QCOMPARE(plan.bands[3], (PeqBand{260, 29, 35, 2, 0}));
 
     // An input takes eight bands.
     QCOMPARE(FilterText::Plan(FilterText::Parse(filters(8)), m, 1, {}).ok, true);
@@ -489,9 +481,7 @@ void TestFilterText::refusedPlanChangesNothing() {
     const LXover before = m;
     const FilterPlan plan = FilterText::Plan(FilterText::Parse(filters(6)), m, 2, {});
     QVERIFY(!plan.ok);
-    QVERIFY(!FilterText::Apply(plan, m, 2));
     QVERIFY(m.outPeq == before.outPeq && m.inPeq == before.inPeq);
-    QVERIFY(FilterText::BandCommands(plan, 2, 1).empty());
     // Nothing the unit can take is refused too.
     QVERIFY(!FilterText::Plan(FilterText::Parse("Filter 1: ON None\n"), m, 2, {}).ok);
     QVERIFY(!FilterText::Plan(FilterText::Parse(""), m, 2, partialIf(true)).ok);

@@ -503,7 +503,8 @@ class TestUnitSettings : public QObject {
         QCOMPARE(int(plan.changes.size()), 1);
         LXover after = before;
         UnitSettings::Store(after, p, r.value);
-        const std::vector<LCmd> cmds = UnitSettings::Commands(before, after, p, 1);
+        const std::vector<LCmd> cmds =
+            UnitSettings::Commands(UnitSettings::Value(before, p), after, p, 1);
         QCOMPARE(int(cmds.size()), 1);
         QCOMPARE(int(cmds[0].code), code);
         QCOMPARE(int(cmds[0].deviceId), 1);
