@@ -9,15 +9,14 @@
 #include "FFTDraw.h"
 #include "FQZm418.h"
 #include "FXoverM418.h"
-#include "FakeClock.h"
 #include "Frmain.h"
 #include "PlotMarkerAccessible.h"
 #include "PresetTransfers.h"
+#include "ProgramFixture.h"
 #include "SimProcess.h"
 #include "UnitCore.h"
 
 #include <QAccessible>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
@@ -73,16 +72,8 @@ QByteArray bytes(std::initializer_list<int> values) {
 
 } // namespace
 
-class TestAccessE2E : public QObject {
+class TestAccessE2E : public QObject, ProgramFixture {
     Q_OBJECT
-
-    std::unique_ptr<FakeClock> clock;
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<SimProcess> sim;
-    std::unique_ptr<UnitOwner> unit;
-    std::unique_ptr<TFrmain> w;
-
-    QString statePath() const { return dir->filePath(QStringLiteral("unit.state")); }
 
     // The emulator's state file with this live state.
     bool seedUnit(const LXover& live) const {
@@ -93,17 +84,8 @@ class TestAccessE2E : public QObject {
     }
 
     void startAndConnect() {
-        sim = std::make_unique<SimProcess>(QStringList{QStringLiteral("--state"), statePath()});
-        QVERIFY2(sim->start(), qPrintable(sim->errorString()));
-        w.reset();
-        unit = std::make_unique<UnitOwner>();
-        w = std::make_unique<TFrmain>(*unit, nullptr, dir->path());
-        w->session.setManualTicks(true);
-        w->transfers().setManualTicks(true);
-        w->showMessage = [](const QString& text) { QFAIL(qPrintable(text)); };
-        w->show();
-        w->session.msock.connectToHost(sim->host(), sim->port());
-        QTRY_VERIFY_WITH_TIMEOUT(w->session.isOnline, 10000);
+        ProgramFixture::startAndConnect({}, Messages::Fail);
+        if (QTest::currentTestFailed()) return;
         w->fmXover418Form->show();
         QTRY_VERIFY(!w->fmXover418Form->firstFillPending);
     }
@@ -116,17 +98,10 @@ class TestAccessE2E : public QObject {
 
   private slots:
     void init() {
-        clock = std::make_unique<FakeClock>();
-        dir = std::make_unique<QTemporaryDir>();
+        restart();
         QAccessible::setActive(true);
     }
-    void cleanup() {
-        w.reset();
-        unit.reset();
-        sim.reset();
-        dir.reset();
-        clock.reset();
-    }
+    void cleanup() { close(); }
 
     void switchesReachTheUnitAndReadTheirState_data() {
         QTest::addColumn<QString>("tab");  // the editor page the switch is on

@@ -7,13 +7,13 @@
 #include "FAbout.h"
 #include "FQZm418.h"
 #include "FXoverM418.h"
-#include "FakeClock.h"
 #include "Fchannelmodify.h"
 #include "FconRemote.h"
 #include "Frmain.h"
 #include "LedBar.h"
 #include "Lmyled.h"
 #include "PresetCell.h"
+#include "ProgramFixture.h"
 #include "SwitchPanel.h"
 #include "UpDown.h"
 
@@ -34,7 +34,6 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -221,30 +220,15 @@ class BareSwitch : public QFrame {
 
 } // namespace
 
-class TestAccessibility : public QObject {
+class TestAccessibility : public QObject, ProgramFixture {
     Q_OBJECT
-
-  private:
-    std::unique_ptr<FakeClock> clock;
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<UnitOwner> unit;
-    std::unique_ptr<TFrmain> w;
 
   private slots:
     void init() {
-        clock = std::make_unique<FakeClock>();
-        dir = std::make_unique<QTemporaryDir>();
-        w.reset();
-        unit = std::make_unique<UnitOwner>();
-        w = std::make_unique<TFrmain>(*unit, nullptr, dir->path());
-        w->session.setManualTicks(true);
+        restart();
+        openWindow();
     }
-    void cleanup() {
-        w.reset();
-        unit.reset();
-        dir.reset();
-        clock.reset();
-    }
+    void cleanup() { close(); }
 
     void everyControlOfEveryWindowIsNamed() {
         // The main window holds every window created at start; the dialogs made on demand

@@ -2,17 +2,17 @@
 // through the connection dialog, the connect sequence fills the model, the OnLine button
 // goes off and on line, a silent unit is dropped by the watchdog, and closing the main
 // window releases the unit.
-#include "FQZm418.h"
 #include "ColorTrackBar.h"
 #include "EmulatorRun.h"
+#include "FQZm418.h"
 #include "FXoverM418.h"
-#include "PresetStrip.h"
-#include "LimitersEditor.h"
-#include "FakeClock.h"
 #include "FconRemote.h"
 #include "Frmain.h"
 #include "Ipinput.h"
+#include "LimitersEditor.h"
 #include "LoopbackPeer.h"
+#include "PresetStrip.h"
+#include "ProgramFixture.h"
 #include "SimProcess.h"
 #include "UnitCore.h"
 
@@ -23,7 +23,6 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTcpServer>
-#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
@@ -48,42 +47,23 @@ Frames tail(const Frames& all, size_t from) {
 
 } // namespace
 
-class TestConnectE2E : public QObject {
+class TestConnectE2E : public QObject, ProgramFixture {
     Q_OBJECT
 
   private:
-    std::unique_ptr<FakeClock> clock;
-    std::unique_ptr<SimProcess> sim;
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<UnitOwner> unit;
-    std::unique_ptr<TFrmain> w;
-    QStringList messages;
-
+    // The emulator (with any further arguments) and the window shown, not yet connected.
     void startAll(const QStringList& simArgs = {}) {
-        clock = std::make_unique<FakeClock>();
-        sim = std::make_unique<SimProcess>(simArgs);
-        QVERIFY2(sim->start(), qPrintable(sim->errorString()));
-        dir = std::make_unique<QTemporaryDir>();
-        w.reset();
-        unit = std::make_unique<UnitOwner>();
-        w = std::make_unique<TFrmain>(*unit, nullptr, dir->path());
-        w->session.setManualTicks(true); // the test drives the poll
-        w->showMessage = [this](const QString& text) { messages << text; };
+        startEmulator(simArgs);
+        if (QTest::currentTestFailed()) return;
+        openWindow();
         w->show();
     }
 
     void connectThroughDialog() { ::connectThroughDialog(*w, *sim); }
 
-    bool waitReceived(size_t n) { return ::waitReceived(*sim, n); }
-
   private slots:
-    void cleanup() {
-        w.reset();
-        unit.reset();
-        sim.reset();
-        dir.reset();
-        clock.reset();
-    }
+    void init() { restart(); }
+    void cleanup() { close(); }
 
     void connectRunsTheWholeSequenceAndFillsTheModel() {
         startAll();
@@ -173,13 +153,11 @@ class TestConnectE2E : public QObject {
         state[live + 373] = char(200);
         state[live + 154] = char(0xFF);
         state[live + 155] = char(0xFF);
-        QTemporaryDir stateDir;
-        const QString path = stateDir.filePath(QStringLiteral("unit.state"));
-        QFile f(path);
+        QFile f(statePath());
         QVERIFY(f.open(QIODevice::WriteOnly) && f.write(state) == state.size());
         f.close();
 
-        startAll({QStringLiteral("--state"), path});
+        startAll();
         connectThroughDialog();
         const LXover& got = w->QZM418Device->model();
         QCOMPARE(got.inPeq[0][0].qIndex, 100);
@@ -296,12 +274,7 @@ class TestConnectE2E : public QObject {
     }
 
     void failedConnectionEmptiesThePortAndShowsWhy() {
-        clock = std::make_unique<FakeClock>();
-        dir = std::make_unique<QTemporaryDir>();
-        w.reset();
-        unit = std::make_unique<UnitOwner>();
-        w = std::make_unique<TFrmain>(*unit, nullptr, dir->path());
-        w->session.setManualTicks(true);
+        openWindow();
         w->show();
         quint16 closedPort = 0;
         {

@@ -6,13 +6,13 @@
 #include "EmulatorRun.h"
 #include "FQZm418.h"
 #include "FXoverM418.h"
-#include "FakeClock.h"
 #include "FconRemote.h"
 #include "Frmain.h"
 #include "Ipinput.h"
 #include "LedBar.h"
 #include "LimitersEditor.h"
 #include "LoopbackPeer.h"
+#include "ProgramFixture.h"
 #include "RadioGroup.h"
 #include "SimProcess.h"
 #include "SwitchPanel.h"
@@ -25,49 +25,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
 #include <memory>
 
-class TestEditorE2E : public QObject {
+class TestEditorE2E : public QObject, ProgramFixture {
     Q_OBJECT
 
   private:
-    std::unique_ptr<FakeClock> clock;
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<SimProcess> sim;
-    std::unique_ptr<UnitOwner> unit;
-    std::unique_ptr<TFrmain> w;
-
-    QString statePath() const { return dir->filePath(QStringLiteral("unit.state")); }
-
-    void startAll() {
-        clock = std::make_unique<FakeClock>();
-        dir = std::make_unique<QTemporaryDir>();
-        sim = std::make_unique<SimProcess>(QStringList{QStringLiteral("--state"), statePath()});
-        QVERIFY2(sim->start(), qPrintable(sim->errorString()));
-        w.reset();
-        unit = std::make_unique<UnitOwner>();
-        w = std::make_unique<TFrmain>(*unit, nullptr, dir->path());
-        w->session.setManualTicks(true); // no poll frames between the edits
-        w->showMessage = [](const QString&) {};
-        w->show();
-        w->config1->trigger();
-        auto* ip = w->Fremote->findChild<TIPInput*>();
-        QVERIFY(ip);
-        ip->SetAddress(sim->host());
-        auto* edport = w->Fremote->findChild<QLineEdit*>(QStringLiteral("edport"));
-        QVERIFY(edport);
-        edport->clear();
-        QTest::keyClicks(edport, QString::number(sim->port()));
-        QTest::mouseClick(w->Fremote->findChild<QPushButton*>(QStringLiteral("btncon")),
-                          Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(w->session.isOnline, 10000);
-    }
-
-    bool waitReceived(size_t n) { return ::waitReceived(*sim, n); }
+    void startAll() { startAndConnect({}, Messages::Record, Via::Dialog); }
 
     template <class T> T* control(const char* stem, int number) {
         return w->fmXover418Form->control<T>(QLatin1String(stem), number);
@@ -85,13 +52,8 @@ class TestEditorE2E : public QObject {
     }
 
   private slots:
-    void cleanup() {
-        w.reset();
-        unit.reset();
-        sim.reset();
-        dir.reset();
-        clock.reset();
-    }
+    void init() { restart(); }
+    void cleanup() { close(); }
 
     void everyFamilyReachesTheUnitAndNothingElse() {
         startAll();

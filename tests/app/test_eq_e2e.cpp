@@ -6,15 +6,14 @@
 #include "FFTDraw.h"
 #include "FQZm418.h"
 #include "FXoverM418.h"
-#include "FakeClock.h"
 #include "Feq.h"
 #include "LoopbackPeer.h"
 #include "PEQControl.h"
 #include "PeqSteps.h"
+#include "ProgramFixture.h"
 #include "UpDown.h"
 
 #include <QComboBox>
-#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
@@ -50,37 +49,15 @@ QPoint pixelOf(const LFFt* plot, double u, double dB) {
 
 } // namespace
 
-class TestEqE2E : public QObject {
+class TestEqE2E : public QObject, ProgramFixture {
     Q_OBJECT
 
-  private:
-    std::unique_ptr<FakeClock> clock;
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<SimProcess> sim;
-    std::unique_ptr<UnitOwner> unit;
-    std::unique_ptr<TFrmain> w;
-
   private slots:
-    void cleanup() {
-        w.reset();
-        unit.reset();
-        sim.reset();
-        dir.reset();
-        clock.reset();
-    }
+    void init() { restart(); }
+    void cleanup() { close(); }
 
     void changesReachTheUnitAndNothingElse() {
-        clock = std::make_unique<FakeClock>();
-        dir = std::make_unique<QTemporaryDir>();
-        const QString statePath = dir->filePath(QStringLiteral("unit.state"));
-        sim = std::make_unique<SimProcess>(QStringList{QStringLiteral("--state"), statePath});
-        QVERIFY2(sim->start(), qPrintable(sim->errorString()));
-        w.reset();
-        unit = std::make_unique<UnitOwner>();
-        w = std::make_unique<TFrmain>(*unit, nullptr, dir->path());
-        w->session.setManualTicks(true);
-        w->show();
-        connectThroughDialog(*w, *sim);
+        startAndConnect({}, Messages::Record, Via::Dialog);
         if (QTest::currentTestFailed()) return;
 
         TfmXover418Form* editor = w->fmXover418Form;
@@ -145,11 +122,11 @@ class TestEqE2E : public QObject {
         QVERIFY(want.inPeq[0][4] != was.inPeq[0][4]);
 
         // Four commands, one per change, in order.
-        QVERIFY(waitReceived(*sim, before + 4));
+        QVERIFY(waitReceived(before + 4));
         // The unit's saved live state holds exactly the four changes.
         LXover got;
         QString why;
-        QVERIFY2(savedLiveState(*sim, statePath, got, why), qPrintable(why));
+        QVERIFY2(savedLiveState(*sim, statePath(), got, why), qPrintable(why));
         const auto frames = sim->receivedFrames();
         QCOMPARE(frames.size(), before + 4);
         const uint8_t codes[4] = {0x08, 0x0D, 0x11, 0x08};

@@ -3,48 +3,30 @@
 // --connect reaches the emulator without the dialog and stores the address as the dialog
 // does; --help and --version answer and end.
 #include "ConnectionSettings.h"
-#include "FakeClock.h"
 #include "FconRemote.h"
 #include "Frmain.h"
+#include "ProgramFixture.h"
 #include "SimProcess.h"
 #include "StartOptions.h"
 
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
 
-class TestFirstStart : public QObject {
+class TestFirstStart : public QObject, ProgramFixture {
     Q_OBJECT
 
-    std::unique_ptr<FakeClock> clock;
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<UnitOwner> unit;
-    std::unique_ptr<TFrmain> w;
-
     void makeWindow() {
-        w.reset();
-        unit = std::make_unique<UnitOwner>();
-        w = std::make_unique<TFrmain>(*unit, nullptr, dir->path());
-        w->session.setManualTicks(true);
-        w->showMessage = [](const QString& text) { QFAIL(qPrintable(text)); };
+        openWindow(Messages::Fail);
         w->show();
     }
 
   private slots:
-    void init() {
-        clock = std::make_unique<FakeClock>();
-        dir = std::make_unique<QTemporaryDir>();
-    }
-    void cleanup() {
-        w.reset();
-        unit.reset();
-        dir.reset();
-        clock.reset();
-    }
+    void init() { restart(); }
+    void cleanup() { close(); }
 
     void emptyConfigurationStartsOffLineWithTheWayToConnect() {
         QVERIFY(QDir(dir->path()).isEmpty());

@@ -2,30 +2,24 @@
 // that falls silent after the preset list, one that closes the link in the middle of the
 // connect sequence. Each ends off line with its reason shown, and a second Connect, to a
 // working unit, goes on line. Time is the fake clock's.
-#include "FakeClock.h"
 #include "FconRemote.h"
 #include "Frmain.h"
 #include "Ipinput.h"
 #include "LoopbackPeer.h"
+#include "ProgramFixture.h"
 #include "SimProcess.h"
 
 #include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
 
-class TestLinkFaultsE2E : public QObject {
+class TestLinkFaultsE2E : public QObject, ProgramFixture {
     Q_OBJECT
 
   private:
-    std::unique_ptr<FakeClock> clock;
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<UnitOwner> unit;
-    std::unique_ptr<TFrmain> w;
-
     // Fills the connection dialog (already showing) with the emulator's address and port
     // and presses Connect.
     void connectInDialog(const SimProcess& sim) {
@@ -40,21 +34,11 @@ class TestLinkFaultsE2E : public QObject {
 
   private slots:
     void init() {
-        clock = std::make_unique<FakeClock>();
-        dir = std::make_unique<QTemporaryDir>();
-        w.reset();
-        unit = std::make_unique<UnitOwner>();
-        w = std::make_unique<TFrmain>(*unit, nullptr, dir->path());
-        w->session.setManualTicks(true); // the test drives the poll and the connect watch
-        w->showMessage = [](const QString& text) { QFAIL(qPrintable(text)); };
+        restart();
+        openWindow(Messages::Fail); // the test drives the poll and the connect watch
         w->show();
     }
-    void cleanup() {
-        w.reset();
-        unit.reset();
-        dir.reset();
-        clock.reset();
-    }
+    void cleanup() { close(); }
 
     void faultEndsOfflineWithItsReasonAndASecondConnectWorks_data() {
         QTest::addColumn<QStringList>("simArgs");

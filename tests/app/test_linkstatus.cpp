@@ -3,11 +3,11 @@
 // way out of a stalled sequence, "Connect to another unit...", and resume from sleep.
 // The unit is a scripted peer on a loopback port; time is the fake clock's.
 #include "FQZm418.h"
-#include "FakeClock.h"
 #include "FconRemote.h"
 #include "Frmain.h"
 #include "Ipinput.h"
 #include "LoopbackPeer.h"
+#include "ProgramFixture.h"
 #include "SleepWatcher.h"
 
 #include <QAccessible>
@@ -17,7 +17,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -27,15 +26,11 @@ enum class Way { Watchdog, PeerClosed, Refused, OnLineCommand, OverviewClosed, R
 }
 Q_DECLARE_METATYPE(Way)
 
-class TestLinkStatus : public QObject {
+class TestLinkStatus : public QObject, ProgramFixture {
     Q_OBJECT
 
   private:
-    std::unique_ptr<FakeClock> clock;
-    std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<Peer> peer;
-    std::unique_ptr<UnitOwner> unit;
-    std::unique_ptr<TFrmain> w;
 
     QLabel* panel(int i) const { return w->findChild<QLabel*>(QStringLiteral("stBarPanel%1").arg(i)); }
     static QString spoken(QWidget* widget) {
@@ -78,22 +73,16 @@ class TestLinkStatus : public QObject {
 
   private slots:
     void init() {
-        clock = std::make_unique<FakeClock>();
-        dir = std::make_unique<QTemporaryDir>();
+        restart();
         peer = std::make_unique<Peer>();
-        w.reset();
-        unit = std::make_unique<UnitOwner>();
-        w = std::make_unique<TFrmain>(*unit, nullptr, dir->path());
-        w->session.setManualTicks(true);
-        w->showMessage = [](const QString& text) { QFAIL(qPrintable(text)); };
+        openWindow(Messages::Fail);
         w->show();
     }
     void cleanup() {
-        w.reset();
+        w.reset(); // before the peer, whose link it holds
         unit.reset();
         peer.reset();
-        dir.reset();
-        clock.reset();
+        close();
     }
 
     void connectingShowsTheStepAndHowFar() {

@@ -3,8 +3,8 @@
 #include "FNewUnit.h"
 #include "FQZm418.h"
 #include "FXoverM418.h"
-#include "FakeClock.h"
 #include "Frmain.h"
+#include "ProgramFixture.h"
 
 #include <QAction>
 #include <QLabel>
@@ -12,42 +12,28 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QStatusBar>
-#include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
 
 #include <memory>
 
-class TestMainWindow : public QObject {
+class TestMainWindow : public QObject, ProgramFixture {
     Q_OBJECT
 
   private:
-    std::unique_ptr<FakeClock> clock;
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<UnitOwner> unit;
-    std::unique_ptr<TFrmain> w;
-    QStringList messages;
-
     QAction* action(const QString& name) { return w->findChild<QAction*>(name); }
     QToolButton* button(const QString& name) { return w->findChild<QToolButton*>(name); }
 
   private slots:
     void init() {
-        clock = std::make_unique<FakeClock>();
-        dir = std::make_unique<QTemporaryDir>();
-        w.reset();
-        unit = std::make_unique<UnitOwner>();
-        w = std::make_unique<TFrmain>(*unit, nullptr, dir->path());
-        messages.clear();
-        w->showMessage = [this](const QString& text) { messages << text; };
+        restart();
+        openWindow();
+        // The window's own timers run: these tests look at the poll timer itself.
+        w->session.setManualTicks(false);
+        w->transfers().setManualTicks(false);
     }
-    void cleanup() {
-        w.reset();
-        unit.reset();
-        dir.reset();
-        clock.reset();
-    }
+    void cleanup() { close(); }
 
     void captionHasTwoSpacesAndNoTrailingSpace() {
         QCOMPARE(w->windowTitle(), QStringLiteral("QZ418i  Ver1.9.7"));

@@ -6,10 +6,10 @@
 #include "EmulatorRun.h"
 #include "FFTDraw.h"
 #include "FXoverM418.h"
-#include "FakeClock.h"
 #include "GlobalResponse.h"
 #include "MeasuredCurves.h"
 #include "PEQControl.h"
+#include "ProgramFixture.h"
 #include "UpDown.h"
 
 #include <QCheckBox>
@@ -55,15 +55,10 @@ QByteArray rewText(double startDb, double dbPerOctave) {
 
 } // namespace
 
-class TestMeasureE2E : public QObject {
+class TestMeasureE2E : public QObject, ProgramFixture {
     Q_OBJECT
   private:
     QTemporaryDir config;
-    std::unique_ptr<FakeClock> clock;
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<SimProcess> sim;
-    std::unique_ptr<UnitOwner> unit;
-    std::unique_ptr<TFrmain> w;
 
     QString writeMeasurement(const QString& name, double startDb, double dbPerOctave) {
         const QString path = dir->filePath(name);
@@ -79,26 +74,11 @@ class TestMeasureE2E : public QObject {
         QVERIFY(config.isValid());
         qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     }
-    void cleanup() {
-        w.reset();
-        unit.reset();
-        sim.reset();
-        dir.reset();
-        clock.reset();
-    }
+    void init() { restart(); }
+    void cleanup() { close(); }
 
     void curvesFollowTheProcessing() {
-        clock = std::make_unique<FakeClock>();
-        dir = std::make_unique<QTemporaryDir>();
-        const QString statePath = dir->filePath(QStringLiteral("unit.state"));
-        sim = std::make_unique<SimProcess>(QStringList{QStringLiteral("--state"), statePath});
-        QVERIFY2(sim->start(), qPrintable(sim->errorString()));
-        w.reset();
-        unit = std::make_unique<UnitOwner>();
-        w = std::make_unique<TFrmain>(*unit, nullptr, dir->path());
-        w->session.setManualTicks(true);
-        w->show();
-        connectThroughDialog(*w, *sim);
+        startAndConnect({}, Messages::Record, Via::Dialog);
         if (QTest::currentTestFailed()) return;
         TfmXover418Form* editor = w->fmXover418Form;
         editor->setManualTicks(true);
@@ -179,7 +159,7 @@ class TestMeasureE2E : public QObject {
         QVERIFY(sumAfter != sumBefore);
 
         // 5. Alignment through "Align…": found and shown first, sent only when applied.
-        QVERIFY(waitReceived(*sim, framesBefore + 1));
+        QVERIFY(waitReceived(framesBefore + 1));
         const size_t beforeAlign = sim->receivedFrames().size();
         const TimeAlignment::Result r = measured->FindAlignment(first, second);
         QVERIFY2(r.ok, qPrintable(r.message));

@@ -4,9 +4,9 @@
 #include "ColorTrackBar.h"
 #include "FQZm418.h"
 #include "FXoverM418.h"
-#include "FakeClock.h"
 #include "Frmain.h"
 #include "PresetFiles.h"
+#include "ProgramFixture.h"
 #include "SettingsCompare.h"
 
 #include <QAction>
@@ -15,19 +15,13 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
 
-class TestSettingsCompare : public QObject {
+class TestSettingsCompare : public QObject, ProgramFixture {
     Q_OBJECT
 
-    std::unique_ptr<FakeClock> clock;
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<UnitOwner> unit;
-    std::unique_ptr<TFrmain> w;
-    QStringList messages;
     QString fileToOpen;
 
     QString writeFile(const QString& name, const QByteArray& bytes) {
@@ -49,22 +43,11 @@ class TestSettingsCompare : public QObject {
 
   private slots:
     void init() {
-        clock = std::make_unique<FakeClock>();
-        dir = std::make_unique<QTemporaryDir>();
-        w.reset();
-        unit = std::make_unique<UnitOwner>();
-        w = std::make_unique<TFrmain>(*unit, nullptr, dir->path());
-        w->session.setManualTicks(true);
-        messages.clear();
-        w->showMessage = [this](const QString& text) { messages << text; };
+        restart();
+        openWindow();
         w->compare->chooseFile = [this](const QString&) { return fileToOpen; };
     }
-    void cleanup() {
-        w.reset();
-        unit.reset();
-        dir.reset();
-        clock.reset();
-    }
+    void cleanup() { close(); }
 
     void menuOffersIt() {
         QAction* a = w->findChild<QAction*>(QStringLiteral("CompareFile"));

@@ -3,9 +3,9 @@
 // per changed parameter.
 #include "EmulatorState.h"
 #include "FQZm418.h"
-#include "FakeClock.h"
 #include "Frmain.h"
 #include "PresetTransfers.h"
+#include "ProgramFixture.h"
 #include "SettingsCompare.h"
 #include "SimProcess.h"
 #include "UnitCore.h"
@@ -14,24 +14,15 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
 #include <set>
 
-class TestSettingsCompareE2E : public QObject {
+class TestSettingsCompareE2E : public QObject, ProgramFixture {
     Q_OBJECT
 
-    std::unique_ptr<FakeClock> clock;
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<SimProcess> sim;
-    std::unique_ptr<UnitOwner> unit;
-    std::unique_ptr<TFrmain> w;
-    QStringList messages;
     QString fileToOpen;
-
-    QString statePath() const { return dir->filePath(QStringLiteral("unit.state")); }
 
     // The parameter commands (code and payload) the emulator received, in order.
     std::vector<std::pair<int, QByteArray>> parameterFrames() const {
@@ -46,18 +37,8 @@ class TestSettingsCompareE2E : public QObject {
     }
 
   private slots:
-    void init() {
-        clock = std::make_unique<FakeClock>();
-        dir = std::make_unique<QTemporaryDir>();
-        messages.clear();
-    }
-    void cleanup() {
-        w.reset();
-        unit.reset();
-        sim.reset();
-        dir.reset();
-        clock.reset();
-    }
+    void init() { restart(); }
+    void cleanup() { close(); }
 
     void applyReachesTheUnit() {
         // The unit: factory preset F00 with Output 4 at -1.0 dB and Output 2 muted.
@@ -69,18 +50,9 @@ class TestSettingsCompareE2E : public QObject {
         QVERIFY(state.open(QIODevice::WriteOnly));
         state.write(core.saveState());
         state.close();
-        sim = std::make_unique<SimProcess>(QStringList{QStringLiteral("--state"), statePath()});
-        QVERIFY2(sim->start(), qPrintable(sim->errorString()));
-        w.reset();
-        unit = std::make_unique<UnitOwner>();
-        w = std::make_unique<TFrmain>(*unit, nullptr, dir->path());
-        w->session.setManualTicks(true);
-        w->transfers().setManualTicks(true);
-        w->showMessage = [this](const QString& text) { messages << text; };
+        startAndConnect();
+        if (QTest::currentTestFailed()) return;
         w->compare->chooseFile = [this](const QString&) { return fileToOpen; };
-        w->show();
-        w->session.msock.connectToHost(sim->host(), sim->port());
-        QTRY_VERIFY_WITH_TIMEOUT(w->session.isOnline, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(w->QZM418Device->model().GetGain(5) == 78, 10000);
 
         fileToOpen = dir->filePath(QStringLiteral("venue.json"));

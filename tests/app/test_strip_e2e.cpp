@@ -6,10 +6,10 @@
 #include "FQZm418.h"
 #include "FStoreName.h"
 #include "FXoverM418.h"
-#include "FakeClock.h"
 #include "Frmain.h"
 #include "PresetStrip.h"
 #include "PresetTransfers.h"
+#include "ProgramFixture.h"
 #include "SimProcess.h"
 #include "SwitchPanel.h"
 #include "UnitCore.h"
@@ -17,35 +17,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
 
-class TestStripE2E : public QObject {
+class TestStripE2E : public QObject, ProgramFixture {
     Q_OBJECT
 
-    std::unique_ptr<FakeClock> clock;
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<SimProcess> sim;
-    std::unique_ptr<UnitOwner> unit;
-    std::unique_ptr<TFrmain> w;
-    QStringList messages;
-
-    QString statePath() const { return dir->filePath(QStringLiteral("unit.state")); }
-
     void startAndConnect() {
-        sim = std::make_unique<SimProcess>(QStringList{QStringLiteral("--state"), statePath()});
-        QVERIFY2(sim->start(), qPrintable(sim->errorString()));
-        w.reset();
-        unit = std::make_unique<UnitOwner>();
-        w = std::make_unique<TFrmain>(*unit, nullptr, dir->path());
-        w->session.setManualTicks(true);
-        w->transfers().setManualTicks(true);
-        w->showMessage = [this](const QString& text) { messages << text; };
-        w->show();
-        w->session.msock.connectToHost(sim->host(), sim->port());
-        QTRY_VERIFY_WITH_TIMEOUT(w->session.isOnline, 10000);
+        ProgramFixture::startAndConnect();
+        if (QTest::currentTestFailed()) return;
         w->fmXover418Form->show();
     }
 
@@ -62,18 +43,8 @@ class TestStripE2E : public QObject {
     }
 
   private slots:
-    void init() {
-        clock = std::make_unique<FakeClock>();
-        dir = std::make_unique<QTemporaryDir>();
-        messages.clear();
-    }
-    void cleanup() {
-        w.reset();
-        unit.reset();
-        sim.reset();
-        dir.reset();
-        clock.reset();
-    }
+    void init() { restart(); }
+    void cleanup() { close(); }
 
     void storeIntoU05UnderAName() {
         QVERIFY(writeEmulatorState(statePath(), {}));

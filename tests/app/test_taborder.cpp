@@ -6,10 +6,10 @@
 #include "FQZm418.h"
 #include "FStoreName.h"
 #include "FXoverM418.h"
-#include "FakeClock.h"
 #include "Fchannelmodify.h"
 #include "FconRemote.h"
 #include "Frmain.h"
+#include "ProgramFixture.h"
 #include "TransferProgressWindow.h"
 
 #include <QAbstractSpinBox>
@@ -18,7 +18,6 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <algorithm>
@@ -83,13 +82,8 @@ Walk walkTab(QWidget* window, QWidget* start, bool back) {
 
 } // namespace
 
-class TestTabOrder : public QObject {
+class TestTabOrder : public QObject, ProgramFixture {
     Q_OBJECT
-
-    std::unique_ptr<FakeClock> clock;
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<UnitOwner> unit;
-    std::unique_ptr<TFrmain> w;
 
     // The window on show and active, Tab and Shift+Tab from start each back to it, and every
     // Tab stop of the window reached on the way.
@@ -125,19 +119,10 @@ class TestTabOrder : public QObject {
 
   private slots:
     void init() {
-        clock = std::make_unique<FakeClock>();
-        dir = std::make_unique<QTemporaryDir>();
-        w.reset();
-        unit = std::make_unique<UnitOwner>();
-        w = std::make_unique<TFrmain>(*unit, nullptr, dir->path());
-        w->session.setManualTicks(true);
+        restart();
+        openWindow();
     }
-    void cleanup() {
-        w.reset();
-        unit.reset();
-        dir.reset();
-        clock.reset();
-    }
+    void cleanup() { close(); }
 
     void tabGoesRoundEveryControlInLayoutOrder_data() {
         QTest::addColumn<QString>("window");

@@ -3,14 +3,14 @@
 // refusals, and the way out of a transfer (silence or Cancel) leaving the program usable.
 #include "ColorTrackBar.h"
 #include "FQZm418.h"
-#include "FXoverM418.h"
 #include "FStoreName.h"
-#include "FakeClock.h"
-#include "LoopbackPeer.h"
-#include "PresetStrip.h"
-#include "SwitchPanel.h"
+#include "FXoverM418.h"
 #include "Frmain.h"
+#include "LoopbackPeer.h"
 #include "PresetFiles.h"
+#include "PresetStrip.h"
+#include "ProgramFixture.h"
+#include "SwitchPanel.h"
 #include "TransferFlows.h"
 #include "TransferProgressWindow.h"
 
@@ -21,22 +21,16 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
 #include <memory>
 
-class TestTransferFlows : public QObject {
+class TestTransferFlows : public QObject, ProgramFixture {
     Q_OBJECT
 
-    std::unique_ptr<FakeClock> clock;
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<UnitOwner> unit;
-    std::unique_ptr<TFrmain> w;
     std::unique_ptr<Peer> peer;
-    QStringList messages;
     QStringList questions;
     bool answerYes = true;
     QString fileToOpen;
@@ -87,19 +81,12 @@ class TestTransferFlows : public QObject {
 
   private slots:
     void init() {
-        clock = std::make_unique<FakeClock>();
-        dir = std::make_unique<QTemporaryDir>();
-        w.reset();
-        unit = std::make_unique<UnitOwner>();
-        w = std::make_unique<TFrmain>(*unit, nullptr, dir->path());
-        w->session.setManualTicks(true);
-        w->transfers().setManualTicks(true);
-        messages.clear();
+        restart();
+        openWindow();
         questions.clear();
         answerYes = true;
         fileToOpen.clear();
         fileToSave.clear();
-        w->showMessage = [this](const QString& text) { messages << text; };
         flows().confirm = [this](const QString& q) {
             questions << q;
             return answerYes;
@@ -108,11 +95,10 @@ class TestTransferFlows : public QObject {
         flows().chooseSaveFile = [this](const QString&) { return fileToSave; };
     }
     void cleanup() {
-        w.reset();
+        w.reset(); // before the peer, whose link it holds
         unit.reset();
         peer.reset();
-        dir.reset();
-        clock.reset();
+        close();
     }
 
     void progressWindowsLookAsTheUnitsEditorHasThem_data() {

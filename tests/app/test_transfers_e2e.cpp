@@ -3,38 +3,29 @@
 // .single file into the unit's live state, and a unit that falls silent during an upload.
 // The emulator's memories are read back from its state file, which it writes on each store
 // and when it ends.
+#include "EmulatorState.h"
 #include "FQZm418.h"
 #include "FXoverM418.h"
-#include "FakeClock.h"
-#include "PresetStrip.h"
 #include "Frmain.h"
 #include "PresetFiles.h"
-#include "TransferProgressWindow.h"
-#include "EmulatorState.h"
+#include "PresetStrip.h"
+#include "ProgramFixture.h"
 #include "SimProcess.h"
 #include "TransferFlows.h"
+#include "TransferProgressWindow.h"
 #include "UnitCore.h"
 
 #include <QFile>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
 
-class TestTransfersE2E : public QObject {
+class TestTransfersE2E : public QObject, ProgramFixture {
     Q_OBJECT
 
-    std::unique_ptr<FakeClock> clock;
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<SimProcess> sim;
-    std::unique_ptr<UnitOwner> unit;
-    std::unique_ptr<TFrmain> w;
-    QStringList messages;
     QString fileToOpen;
     QString fileToSave;
-
-    QString statePath() const { return dir->filePath(QStringLiteral("unit.state")); }
 
     // Writes an emulator state file in which the given presets are stored.
     void seedState(const std::map<int, LXover>& presets) {
@@ -44,21 +35,11 @@ class TestTransfersE2E : public QObject {
     // Starts the emulator (with the state file and any extra arguments), the program, and
     // connects it; the connect sequence ends with the unit on line.
     void startAndConnect(const QStringList& extra = {}) {
-        sim = std::make_unique<SimProcess>(QStringList{QStringLiteral("--state"), statePath()} +
-                                           extra);
-        QVERIFY2(sim->start(), qPrintable(sim->errorString()));
-        w.reset();
-        unit = std::make_unique<UnitOwner>();
-        w = std::make_unique<TFrmain>(*unit, nullptr, dir->path());
-        w->session.setManualTicks(true);
-        w->transfers().setManualTicks(true);
-        w->showMessage = [this](const QString& text) { messages << text; };
+        ProgramFixture::startAndConnect(extra);
+        if (QTest::currentTestFailed()) return;
         w->flows->confirm = [](const QString&) { return true; };
         w->flows->chooseOpenFile = [this](const QString&) { return fileToOpen; };
         w->flows->chooseSaveFile = [this](const QString&) { return fileToSave; };
-        w->show();
-        w->session.msock.connectToHost(sim->host(), sim->port());
-        QTRY_VERIFY_WITH_TIMEOUT(w->session.isOnline, 10000);
     }
 
     // Ends the emulator, which writes its state file, and reads that file back.
@@ -92,19 +73,11 @@ class TestTransfersE2E : public QObject {
 
   private slots:
     void init() {
-        clock = std::make_unique<FakeClock>();
-        dir = std::make_unique<QTemporaryDir>();
-        messages.clear();
+        restart();
         fileToOpen.clear();
         fileToSave.clear();
     }
-    void cleanup() {
-        w.reset();
-        unit.reset();
-        sim.reset();
-        dir.reset();
-        clock.reset();
-    }
+    void cleanup() { close(); }
 
     void storeIntoU05AndReadTheSlotBack() {
         seedState({});

@@ -8,40 +8,29 @@
 #include "FQZm418.h"
 #include "FXoverM418.h"
 #include "Frmain.h"
+#include "ProgramFixture.h"
 #include "SimProcess.h"
 #include "UnitEdits.h"
 #include "UnitOwner.h"
 
 #include <QAction>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
 #include <set>
 
-class TestUndoE2E : public QObject {
+class TestUndoE2E : public QObject, ProgramFixture {
     Q_OBJECT
 
   private:
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<SimProcess> sim;
-    std::unique_ptr<UnitOwner> unit;
-    std::unique_ptr<TFrmain> w;
-
-    QString statePath() const { return dir->filePath(QStringLiteral("unit.state")); }
-
     void startAll() {
-        dir = std::make_unique<QTemporaryDir>();
-        sim = std::make_unique<SimProcess>(QStringList{QStringLiteral("--state"), statePath()});
-        QVERIFY2(sim->start(), qPrintable(sim->errorString()));
-        unit = std::make_unique<UnitOwner>();
-        w = std::make_unique<TFrmain>(*unit, nullptr, dir->path());
-        w->session.setManualTicks(true); // no poll frames between the edits
-        w->showMessage = [](const QString&) {};
+        startEmulator();
+        if (QTest::currentTestFailed()) return;
+        openWindow(); // no poll frames between the edits
         w->editCommands->setLinkStore(LinkStore(dir->filePath(QStringLiteral("links.ini"))));
         w->show();
-        connectThroughDialog(*w, *sim);
+        connectToEmulator(Via::Dialog);
         w->fmXover418Form->show();
     }
 
@@ -50,7 +39,7 @@ class TestUndoE2E : public QObject {
         const size_t before = sim->receivedFrames().size();
         QVERIFY(action->isEnabled());
         action->trigger();
-        QVERIFY(waitReceived(*sim, before + size_t(frames)));
+        QVERIFY(waitReceived(before + size_t(frames)));
     }
 
     // Stops the emulator and compares its live state with the editor's model.
@@ -64,12 +53,8 @@ class TestUndoE2E : public QObject {
     EditActions& actions() { return w->editCommands->actions(); }
 
   private slots:
-    void cleanup() {
-        w.reset();
-        unit.reset();
-        sim.reset();
-        dir.reset();
-    }
+    void init() { restart(); }
+    void cleanup() { close(); }
 
     void changeUndoRedo() {
         startAll();
@@ -78,7 +63,7 @@ class TestUndoE2E : public QObject {
         const size_t before = sim->receivedFrames().size();
         QVERIFY(unit->edits().setGain(2, gainOut1 == 70 ? 71 : 70));
         QVERIFY(unit->edits().setMute(1, muteOut2 == 0));
-        QVERIFY(waitReceived(*sim, before + 2));
+        QVERIFY(waitReceived(before + 2));
         QCOMPARE(actions().Undo()->text(),
                  QStringLiteral("Undo Output 2 mute ") + (muteOut2 ? "off" : "on"));
 
@@ -105,7 +90,7 @@ class TestUndoE2E : public QObject {
         band.gainIndex = band.gainIndex == 30 ? 31 : 30;
         QVERIFY(unit->edits().setBand(4, 3, band, UnitEdits::PageRoute(SettingKind::BandGain)));
         const LXover b = unit->model();
-        QVERIFY(waitReceived(*sim, before + 3));
+        QVERIFY(waitReceived(before + 3));
         QCOMPARE(sim->receivedFrames().size(), before + 3);
 
         before = sim->receivedFrames().size();
@@ -135,7 +120,7 @@ class TestUndoE2E : public QObject {
             commands.insert({p.channel, p.band >= 0 ? p.band : highPass ? 10 : 11});
         }
         QVERIFY(!commands.empty());
-        QVERIFY(waitReceived(*sim, before + commands.size()));
+        QVERIFY(waitReceived(before + commands.size()));
         for (int o : {1, 2}) {
             QCOMPARE(unit->model().GetXover(o), unit->model().GetXover(0));
             for (int k = 0; k < 5; ++k)
@@ -149,7 +134,7 @@ class TestUndoE2E : public QObject {
         const int wanted = out4 == 50 ? 51 : 50;
         size_t sent = sim->receivedFrames().size();
         QVERIFY(unit->edits().setGain(5, wanted));
-        QVERIFY(waitReceived(*sim, sent + 2));
+        QVERIFY(waitReceived(sent + 2));
         QCOMPARE(unit->model().GetGain(6), wanted);
         QCOMPARE(w->editCommands->linkedNote(5)->text(), QStringLiteral("Linked with Out 5"));
         run(actions().Undo(), 2);
