@@ -1,5 +1,6 @@
 #include "UnitSettings.h"
 
+#include "JsonDuplicateKeys.h"
 #include "PeqSteps.h"
 #include "PresetChecks.h"
 #include "PresetFiles.h"
@@ -625,6 +626,8 @@ class DocumentReader {
     }
 
   private:
+    std::set<int> given; // every place the document has named, read or refused
+
     // "inputs" and "outputs" group the channels: their members are the channel's tags.
     void walkMember(const QJsonValue& v, const QStringList& parts, const QString& key) {
         if (parts.isEmpty() &&
@@ -649,6 +652,13 @@ class DocumentReader {
     }
 
     void take(int place, const QJsonValue& v) {
+        // The same parameter written two ways ("Out1.gain_db" beside "Out1": {"gain_db"}, or
+        // under "outputs" and at the top): which value was meant cannot be told.
+        if (!given.insert(place).second) {
+            result.errors << QStringLiteral("%1: given twice in the document")
+                                 .arg(UnitSettings::PathText(place));
+            return;
+        }
         const UnitSettings::Reading r = UnitSettings::Read(place, v);
         if (!r.ok) {
             result.errors << r.error;
@@ -846,6 +856,8 @@ UnitSettings::DocumentReading UnitSettings::ReadDocument(const QByteArray& json)
         reader.result.errors << QStringLiteral("not a settings document: it is not a JSON object");
         return reader.result;
     }
+    // A key given twice in one object: the parsed document holds only the last of them.
+    reader.result.errors << JsonDuplicateKeys::Find(json);
     reader.walk(doc.object(), {});
     reader.result.ok = reader.result.errors.isEmpty();
     return reader.result;

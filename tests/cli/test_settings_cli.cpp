@@ -449,13 +449,51 @@ class TestSettingsCli : public QObject {
         QCOMPARE(sim->logText().count(QStringLiteral("client connected")), 0);
     }
 
-    void applyRefusesABadDocument() {
+    void refusesABadDocument_data() {
+        QTest::addColumn<QString>("command"); // apply FILE, or diff unit FILE
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("out of range")
+            << "apply" << QByteArray(R"({"outputs": {"Out4": {"gain_db": -6.5}, "Out5": {"delay_ms": 2000}}})")
+            << "Out5.delay_ms";
+        // Each of these documents, read with the last of two keys winning, holds values the
+        // emulator's state lacks (Out4 at -6.5 dB, Out3 muted), so a reader that let a repeated
+        // key through would send them (apply) or report a difference (diff exits 1).
+        const QByteArray outputsTwice =
+            R"({"outputs": {"Out1": {"gain_db": -3.0}}, "outputs": {"Out4": {"gain_db": -6.5}}})";
+        QTest::newRow("apply: outputs twice")
+            << "apply" << outputsTwice
+            << R"(the document: the key "outputs" is given twice (both on line 1))";
+        QTest::newRow("diff: outputs twice")
+            << "diff" << outputsTwice
+            << R"(the document: the key "outputs" is given twice (both on line 1))";
+        QTest::newRow("Out1 twice in outputs")
+            << "apply"
+            << QByteArray(R"({"outputs": {"Out1": {"gain_db": -9.0},
+                                          "Out1": {"gain_db": -6.5}, "Out3": {"mute": true}}})")
+            << R"(outputs: the key "Out1" is given twice (lines 1 and 2))";
+        QTest::newRow("gain_db twice")
+            << "apply"
+            << QByteArray("{\"outputs\": {\"Out4\": {\"gain_db\": -1.0,\n\n\"gain_db\": -6.5}}}")
+            << R"(outputs.Out4: the key "gain_db" is given twice (lines 1 and 3))";
+        QTest::newRow("gain_db beside GAIN_DB")
+            << "apply" << QByteArray(R"({"outputs": {"Out4": {"gain_db": -6.5, "GAIN_DB": -1.0}}})")
+            << R"(outputs.Out4: the key "GAIN_DB" repeats "gain_db" (both on line 1))";
+    }
+    void refusesABadDocument() {
+        QFETCH(QString, command);
+        QFETCH(QByteArray, json);
+        QFETCH(QString, reason);
         startSim();
-        writeFile("bad.json",
-                  R"({"outputs": {"Out4": {"gain_db": -6.5}, "Out5": {"delay_ms": 2000}}})");
-        const Run r = cli({QStringLiteral("apply"), path("bad.json")});
+        writeFile("bad.json", json);
+        const Run r = command == QLatin1String("apply")
+                          ? cli({QStringLiteral("apply"), path("bad.json")})
+                          : cli({QStringLiteral("diff"), QStringLiteral("unit"), path("bad.json")});
         QCOMPARE(r.exitCode, 2);
-        QVERIFY(r.err.contains(QStringLiteral("Out5.delay_ms")));
+        QVERIFY2(r.err.contains(reason), qPrintable(r.err));
+        if (command == QLatin1String("apply"))
+            QVERIFY2(r.err.contains(QStringLiteral("nothing was sent")), qPrintable(r.err));
+        QCOMPARE(r.out, QString());
         QVERIFY(parameterFrames().empty());
     }
 

@@ -430,6 +430,51 @@ class TestUnitSettings : public QObject {
             QVERIFY(UnitSettings::InRange(UnitSettings::Paths()[std::size_t(place)].kind, value));
     }
 
+    // A key given twice in one object, or one parameter written two ways, is refused with
+    // where it is; the parser alone would keep one of the values without a word.
+    void repeatedKeys_data() {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QStringList>("errors");
+        QTest::newRow("outputs twice")
+            << QByteArray(R"({"outputs": {"Out1": {"gain_db": -3.0}}, "outputs": {"Out2": {"gain_db": -6.0}}})")
+            << QStringList{R"(the document: the key "outputs" is given twice (both on line 1))"};
+        QTest::newRow("Out1 twice in outputs")
+            << QByteArray("{\"outputs\": {\n \"Out1\": {\"gain_db\": -3.0},\n \"Out1\": {\"mute\": true}}}")
+            << QStringList{R"(outputs: the key "Out1" is given twice (lines 2 and 3))"};
+        QTest::newRow("gain_db twice")
+            << QByteArray("{\"outputs\": {\"Out1\": {\r\n  \"gain_db\": -3.0,\r\n  \"gain_db\": -6.0}}}")
+            << QStringList{R"(outputs.Out1: the key "gain_db" is given twice (lines 2 and 3))"};
+        // Both keys survive the parser here, and both name Out1.gain_db.
+        QTest::newRow("gain_db beside GAIN_DB")
+            << QByteArray(R"({"outputs": {"Out1": {"gain_db": -3.0, "GAIN_DB": -6.0}}})")
+            << QStringList{R"(outputs.Out1: the key "GAIN_DB" repeats "gain_db" (both on line 1); keys are matched in any case)",
+                           "Out1.gain_db: given twice in the document"};
+        QTest::newRow("written with an escape")
+            << QByteArray(R"({"outputs": {"Out1": {"gain_db": -3.0, "gain\u005fdb": -6.0}}})")
+            << QStringList{R"(outputs.Out1: the key "gain_db" is given twice (both on line 1))"};
+        QTest::newRow("in a band of the list")
+            << QByteArray(R"({"inputs": {"InA": {"eq": [null, {"q": 1}, {"q": 1, "Q": 2}]}}})")
+            << QStringList{R"(inputs.InA.eq.3: the key "Q" repeats "q" (both on line 1); keys are matched in any case)",
+                           "InA.eq.3.q: given twice in the document"};
+        QTest::newRow("after a text holding quotes and braces")
+            << QByteArray("{\"outputs\": {\"Out1\": {\"name\": \"a\\\"{[b\", \"gain_db\": -3, "
+                          "\"gain_db\": -3}}}")
+            << QStringList{R"(outputs.Out1: the key "gain_db" is given twice (both on line 1))"};
+        QTest::newRow("one parameter written two ways")
+            << QByteArray(R"({"Out1.gain_db": -3.0, "outputs": {"Out1": {"gain_db": -6.0}}})")
+            << QStringList{"Out1.gain_db: given twice in the document"};
+        QTest::newRow("the same key in two objects")
+            << QByteArray(R"({"outputs": {"Out1": {"gain_db": -3.0}, "Out2": {"gain_db": -3.0}}})")
+            << QStringList{};
+    }
+    void repeatedKeys() {
+        QFETCH(QByteArray, json);
+        QFETCH(QStringList, errors);
+        const UnitSettings::DocumentReading r = UnitSettings::ReadDocument(json);
+        QCOMPARE(r.errors, errors);
+        QCOMPARE(r.ok, errors.isEmpty());
+    }
+
     void differences() {
         LXover a = baseModel(), b = baseModel();
         a.SetGain(5, 78);
