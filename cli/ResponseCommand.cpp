@@ -90,6 +90,8 @@ QString ResponseCommand::Parse(const QStringList& args) {
         }
         const MeasurementFile::Read r = MeasurementFile::ReadFile(path);
         if (!r.ok) return path + QStringLiteral(": ") + r.message;
+        const QString offGrid = MeasuredResponse::OffGrid(r.measurement);
+        if (!offGrid.isEmpty()) return path + QStringLiteral(": ") + offGrid;
         if (sum)
             ways[std::size_t(output)] = r.measurement;
         else
@@ -123,7 +125,12 @@ QString ResponseCommand::MeasurementNote(const Measurement& m) {
 }
 
 QString ResponseCommand::Print(const LXover& model, QTextStream& out) const {
-    const QString problem = sum ? printSum(model, out) : printChannel(model, out);
+    // Written whole or not at all: a refusal leaves nothing on the output but the error.
+    QString text;
+    QTextStream buffer(&text);
+    const QString problem = sum ? printSum(model, buffer) : printChannel(model, buffer);
+    buffer.flush();
+    if (problem.isEmpty()) out << text;
     out.flush();
     return problem;
 }
@@ -141,7 +148,7 @@ QString ResponseCommand::printChannel(const LXover& model, QTextStream& out) con
     if (measurement) {
         out << MeasurementNote(*measurement);
         r = MeasuredResponse::Predict(MeasuredResponse::OnGrid(*measurement), path);
-        if (r.empty()) return QStringLiteral("the measurement lies between two points of the grid");
+        if (r.empty()) return MeasuredResponse::OffGrid(*measurement);
     } else {
         out << "# the processing alone, no measurement\n";
         r = MeasuredResponse::Alone(path);

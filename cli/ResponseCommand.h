@@ -37,6 +37,7 @@ class ResponseCommand {
     static QString MeasurementNote(const Measurement& m);
 
     // Prints the response with the parameters of model; returns the problem, empty when done.
+    // On a problem nothing is printed.
     QString Print(const LXover& model, QTextStream& out) const;
 
   private:

@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes as a measurement export: a file that is taken holds at least two
-// points with strictly rising, positive, finite frequencies and a level and phase for each; a
+// points with strictly rising, positive, finite frequencies and a level and phase for each, and
+// the same points written with decimal commas between tabs read back as the same numbers; a
 // file that is refused says why and holds no points.
 #include "MeasurementFile.h"
 
@@ -35,5 +36,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         require(i == 0 || m.freq[k] > m.freq[k - 1], "frequencies rise");
         require(m.hasPhase || m.phase[k] == 0.0, "no phase column reads as 0");
     }
+    QByteArray commas;
+    for (int i = 0; i < m.size(); ++i) {
+        const auto k = size_t(i);
+        QByteArray line = QByteArray::number(m.freq[k], 'g', 17) + '\t' +
+                          QByteArray::number(m.db[k], 'g', 17);
+        if (m.hasPhase) line += '\t' + QByteArray::number(m.phase[k], 'g', 17);
+        commas += line.replace('.', ',') + '\n';
+    }
+    const MeasurementFile::Read again = MeasurementFile::Parse(commas);
+    require(again.ok, "decimal commas read");
+    require(again.measurement.freq == m.freq && again.measurement.db == m.db &&
+                again.measurement.phase == m.phase && again.measurement.hasPhase == m.hasPhase,
+            "decimal commas read as the same numbers");
     return 0;
 }

@@ -70,6 +70,15 @@ MeasuredOnGrid MeasuredResponse::OnGrid(const Measurement& m) {
     return g;
 }
 
+QString MeasuredResponse::OffGrid(const Measurement& m) {
+    if (m.size() < 2 || !OnGrid(m).empty()) return QString();
+    if (m.freq.front() > FEQ::GridFrequency(FEQ::Points - 1))
+        return QStringLiteral("the measurement lies above the grid's 24 kHz end");
+    if (m.freq.back() < FEQ::GridFrequency(0))
+        return QStringLiteral("the measurement lies below the grid's 1 Hz start");
+    return QStringLiteral("the measurement lies between two points of the grid");
+}
+
 void MeasuredResponse::Describe(GridResponse& r) {
     for (int i = r.first; i <= r.last; ++i) {
         const auto k = std::size_t(i);

@@ -4,6 +4,8 @@
 
 #include "Feq.h"
 
+#include <QString>
+
 #include <vector>
 
 struct Measurement;
@@ -42,6 +44,10 @@ class MeasuredResponse {
     static std::vector<double> Unwrapped(const std::vector<double>& phase);
 
     static MeasuredOnGrid OnGrid(const Measurement& m);
+    // Why a measurement of two points or more has no point on the grid ("the measurement lies
+    // above the grid's 24 kHz end", below its 1 Hz start, or between two of its points);
+    // empty when it has one.
+    static QString OffGrid(const Measurement& m);
     // The measurement through a path: dB and phase added, on the measurement's grid points.
     static GridResponse Predict(const MeasuredOnGrid& m, const FEQ::ComplexCurve& path);
     // A path alone, on the whole grid.

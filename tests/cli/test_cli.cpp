@@ -666,6 +666,15 @@ class TestCli : public QObject {
         if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) return QString();
         return path;
     }
+    // Factory preset F00 as a single-preset file, for responses that need no unit.
+    QString factoryPresetFile() {
+        LXover m;
+        m.LoadFactoryPreset(0);
+        const QString preset = dir->filePath(QStringLiteral("f00.single"));
+        return PresetFiles::SaveSingleFile(preset, m).outcome == PresetFiles::SaveOutcome::Written
+                   ? preset
+                   : QString();
+    }
     static double wrapped(double deg) {
         double d = std::fmod(deg, 360.0);
         if (d > 180.0) d -= 360.0;
@@ -739,6 +748,91 @@ class TestCli : public QObject {
             QCOMPARE(x.db, -5.0);
             QCOMPARE(x.phase, 0.0);
         }
+    }
+
+    // A measurement written by a spreadsheet with decimal commas gives what the same one with
+    // decimal points gives, or is refused with its line and prints nothing.
+    void measurementWithDecimalCommas_data() {
+        QTest::addColumn<QByteArray>("dotted");  // with decimal points, values apart by spaces
+        QTest::addColumn<QByteArray>("written"); // the same points as another program writes them
+        QTest::addColumn<QString>("refusal");    // empty when it reads alike
+        const QByteArray dotted = "100.0 80.5 -12.3\n1000.0 82.5 -40.7\n10000.0 78.25 -90.5\n";
+        QTest::newRow("tabs") << dotted
+                              << QByteArray("Frequenz\tPegel\tPhase\n100,0\t80,5\t-12,3\n"
+                                            "1000,0\t82,5\t-40,7\n10000,0\t78,25\t-90,5\n")
+                              << "";
+        QTest::newRow("semicolons")
+            << dotted
+            << QByteArray("100,0;80,5;-12,3\r\n1000;82,5;-40,7\r\n10000;78,25;-90,5\r\n") << "";
+        QTest::newRow("commas between values")
+            << dotted << QByteArray("100,80.5,-12.3\n1000,82.5,-40.7\n10000,78.25,-90.5\n") << "";
+        QTest::newRow("commas that could be either")
+            << dotted << QByteArray("100,0\t80,5\t-12,3\n1000,0, 82,5, -40,7\n")
+            << "Line 2: cannot tell whether its commas separate the values or mark decimals";
+    }
+    void measurementWithDecimalCommas() {
+        QFETCH(QByteArray, dotted);
+        QFETCH(QByteArray, written);
+        QFETCH(QString, refusal);
+        const QString preset = factoryPresetFile();
+        QVERIFY(!preset.isEmpty());
+        const auto response = [&](const QString& file) {
+            return cli({QStringLiteral("response"), QStringLiteral("Out1"),
+                        QStringLiteral("--measurement"), file, QStringLiteral("--from"), preset},
+                       false);
+        };
+        // The comment naming the file differs; everything else is the same.
+        const auto withoutFile = [](QString out) {
+            return out.remove(QRegularExpression(QStringLiteral("^# measurement [^:]*:"),
+                                                 QRegularExpression::MultilineOption));
+        };
+        const Run dots = response(writeFile(QStringLiteral("dots.txt"), dotted));
+        QCOMPARE(dots.exitCode, 0);
+        QVERIFY(points(dots.out).size() > 400); // 467 grid points from 100 Hz to 10 kHz
+        const Run other = response(writeFile(QStringLiteral("other.txt"), written));
+        if (refusal.isEmpty()) {
+            QCOMPARE(other.exitCode, 0);
+            QCOMPARE(withoutFile(other.out), withoutFile(dots.out));
+            return;
+        }
+        QCOMPARE(other.exitCode, 2);
+        QVERIFY2(other.err.contains(refusal), qPrintable(other.err));
+        QCOMPARE(other.out, QString());
+    }
+
+    // A measurement that reaches no point of the grid is refused with where it lies, and
+    // nothing is printed (neither the comments nor the points).
+    void measurementOffTheGrid_data() {
+        QTest::addColumn<QByteArray>("measurement");
+        QTest::addColumn<bool>("sum");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("above") << QByteArray("* ultrasound\n25000 80 0\n30000 80 0\n") << false
+                               << "the measurement lies above the grid's 24 kHz end";
+        QTest::newRow("below") << QByteArray("0.2 80\n0.9 80\n") << false
+                               << "the measurement lies below the grid's 1 Hz start";
+        // Grid points lie 1 % apart near 100 Hz: at 99.46 and 100.44 Hz.
+        QTest::newRow("between two points")
+            << QByteArray("100.0 80\n100.2 80\n") << false
+            << "the measurement lies between two points of the grid";
+        QTest::newRow("above, in a sum") << QByteArray("25000 80\n30000 80\n") << true
+                                         << "the measurement lies above the grid's 24 kHz end";
+    }
+    void measurementOffTheGrid() {
+        QFETCH(QByteArray, measurement);
+        QFETCH(bool, sum);
+        QFETCH(QString, reason);
+        const QString preset = factoryPresetFile();
+        QVERIFY(!preset.isEmpty());
+        const QString file = writeFile(QStringLiteral("m.frd"), measurement);
+        const QString what = sum ? QStringLiteral("sum") : QStringLiteral("Out1");
+        const QString measured = sum ? QStringLiteral("Out1=") + file : file;
+        const Run r = cli({QStringLiteral("response"), what, QStringLiteral("--measurement"),
+                           measured, QStringLiteral("--from"), preset},
+                          false);
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(oneLine(r.err), qPrintable(r.err));
+        QVERIFY2(r.err.contains(file + QStringLiteral(": ") + reason), qPrintable(r.err));
+        QCOMPARE(r.out, QString());
     }
 
     void fallingMeasurementIsRefusedWithItsLine() {

@@ -80,6 +80,25 @@ void TestMeasurementFile::readsPoints_data() {
         << QByteArray("\xEF\xBB\xBF* REW\n50,70,1\n60,71,2\n") << 2 << 50.0 << 71.0 << 2.0 << true;
     QTest::newRow("UTF-16 with byte-order mark")
         << utf16le("* REW\r\n50,70,1\r\n60,71,2\r\n") << 2 << 50.0 << 71.0 << 2.0 << true;
+    // Spreadsheets in much of Europe write decimals with a comma and separate the values with
+    // tabs or semicolons.
+    QTest::newRow("decimal commas between tabs")
+        << QByteArray("Frequenz\tPegel\tPhase\n100,0\t80,5\t-12,3\n200,0\t81,5\t-13,3\n") << 2
+        << 100.0 << 81.5 << -13.3 << true;
+    QTest::newRow("decimal commas between semicolons, whole numbers among them")
+        << QByteArray("Frequenz;Pegel;Phase\r\n20;80,25;+5\r\n1000;81,25;-13,5\r\n") << 2 << 20.0
+        << 81.25 << -13.5 << true;
+    QTest::newRow("decimal commas between spaces, a space at the end")
+        << QByteArray("100,5 80 \n200,5 81,5 \n") << 2 << 100.5 << 81.5 << 0.0 << false;
+    QTest::newRow("semicolons with decimal points")
+        << QByteArray("100.5;80;1\n200.5;81.5;2\n") << 2 << 100.5 << 81.5 << 2.0 << true;
+    QTest::newRow("commas alone separate: three whole numbers")
+        << QByteArray("1000,5,3\n2000,6,4\n") << 2 << 1000.0 << 6.0 << 4.0 << true;
+    QTest::newRow("commas alone separate: decimal points")
+        << QByteArray("1000,85.2,-12.5\n2000,86.2,-13.5\n") << 2 << 1000.0 << 86.2 << -13.5
+        << true;
+    QTest::newRow("a comma in text after the numbers")
+        << QByteArray("100,5\t80\tnote 1,5 m\n200,5\t81\n") << 2 << 100.5 << 81.0 << 0.0 << false;
 }
 
 void TestMeasurementFile::readsPoints() {
@@ -114,6 +133,31 @@ void TestMeasurementFile::refusesWithTheLine_data() {
     QTest::newRow("comments only")
         << QByteArray(rewHead)
         << QStringLiteral("No measurement points: no line holds a frequency and a level");
+    QTest::newRow("commas that separate and mark decimals in one line")
+        << QByteArray("100,0 80,5\n1000,5, 3\n")
+        << QStringLiteral("Line 2: cannot tell whether its commas separate the values or mark "
+                          "decimals");
+    QTest::newRow("a thousands comma")
+        << QByteArray("990\t80\n1,000.5\t80.2\n")
+        << QStringLiteral("Line 2: cannot tell whether its commas separate the values or mark "
+                          "decimals");
+    QTest::newRow("a comma and a point in one line")
+        << QByteArray("* m\n100,5\t80.5\n")
+        << QStringLiteral("Line 2 writes decimals both with a comma and with a point");
+    QTest::newRow("a decimal comma after commas between values")
+        << QByteArray("100,80,1\n200,5\t81,5\t2\n")
+        << QStringLiteral("Line 2 writes decimals with a comma, but line 1 separates values with "
+                          "commas");
+    QTest::newRow("a decimal comma after a decimal point")
+        << QByteArray("100.5 80\n\n200,5 81\n")
+        << QStringLiteral("Line 3 writes decimals with a comma, but line 1 with a point");
+    QTest::newRow("commas between values after a decimal comma")
+        << QByteArray("100,5\t80\n200,81\n")
+        << QStringLiteral("Line 2 separates values with commas, but line 1 writes decimals with a "
+                          "comma");
+    QTest::newRow("a decimal point after a decimal comma")
+        << QByteArray("100,5\t80\n200.5\t81\n")
+        << QStringLiteral("Line 2 writes decimals with a point, but line 1 with a comma");
     QTest::newRow("not a measurement")
         << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)
         << QStringLiteral("No measurement points: no line holds a frequency and a level");
