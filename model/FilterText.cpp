@@ -51,7 +51,6 @@ bool isNone(const TextFilter& f) {
     return f.type.compare(QLatin1String("None"), Qt::CaseInsensitive) == 0;
 }
 
-const char* const kBandTypeWords[] = {"Peak", "Low Shelf", "High Shelf"};
 constexpr int kPeak = 0;
 
 // The unit's ends, half a step beyond the first and last entries of each table: a value whose
@@ -347,7 +346,7 @@ QString describeFilter(const TextFilter& f) {
 QString describeBand(int band, const PeqBand& b) {
     QString s = QStringLiteral("band %1: %2 %3 %4")
                     .arg(band + 1)
-                    .arg(QLatin1String(kBandTypeWords[b.type]))
+                    .arg(UnitWords::BandTypeText(b.type))
                     .arg(hz(PeqFreqTable[std::size_t(b.freqIndex)]))
                     .arg(signedDb(PeqGainTable[std::size_t(b.gainIndex)]));
     if (b.type == kPeak)
