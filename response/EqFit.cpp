@@ -2,6 +2,7 @@
 
 #include "BandSearch.h"
 #include "ElectricalPath.h"
+#include "FilterText.h"
 #include "PeqSteps.h"
 #include "ResponseSet.h"
 #include "UnitWords.h"
@@ -99,7 +100,7 @@ FitFigures figuresOf(const std::vector<double>& e) {
 }
 
 QString checkOptions(const LXover& model, int channel, const FitOptions& o) {
-    const int count = int(EqFit::Bands(model, channel).size());
+    const int count = int(FilterText::ChannelBands(model, channel).size());
     for (int b : o.freeBands)
         if (b < 0 || b >= count)
             return QStringLiteral("band %1: %2 has bands 1 to %3")
@@ -196,16 +197,6 @@ QString FitTarget::Describe() const {
     return QStringLiteral("flat");
 }
 
-std::vector<PeqBand> EqFit::Bands(const LXover& model, int channel) {
-    if (channel < 0 || channel >= LXover::kChannels) return {};
-    if (isInput(channel)) {
-        const auto& b = model.inPeq[std::size_t(channel)];
-        return {b.begin(), b.end()};
-    }
-    const auto& b = model.outPeq[std::size_t(channel - LXover::kInputs)];
-    return {b.begin(), b.end()};
-}
-
 void EqFit::Apply(const FitResult& fit, LXover& model) {
     if (!fit.ok) return;
     for (std::size_t b = 0; b < fit.bands.size(); ++b)
@@ -274,11 +265,11 @@ FitResult EqFit::Fit(const LXover& model, int channel,
     // The free freeSlots, and the deviation with them flat: what their bands are to correct.
     std::vector<int> freeSlots = options.freeBands;
     if (freeSlots.empty())
-        for (int b = 0; b < int(Bands(model, channel).size()); ++b)
+        for (int b = 0; b < int(FilterText::ChannelBands(model, channel).size()); ++b)
             freeSlots.push_back(b);
     std::sort(freeSlots.begin(), freeSlots.end());
     freeSlots.erase(std::unique(freeSlots.begin(), freeSlots.end()), freeSlots.end());
-    r.free.assign(Bands(model, channel).size(), false);
+    r.free.assign(FilterText::ChannelBands(model, channel).size(), false);
     LXover base = model;
     std::vector<BandSearch::Band> start;
     for (int b : freeSlots) {
@@ -297,13 +288,14 @@ FitResult EqFit::Fit(const LXover& model, int channel,
     placeBands(found, freeSlots, fitted, channel);
     r.predictionAfter = levelOf(fitted, channel, c.input, grids);
     r.after = figuresOf(c.error(r.predictionAfter));
-    r.changed = r.after.rmsDb < r.before.rmsDb && Bands(fitted, channel) != Bands(model, channel);
+    r.changed = r.after.rmsDb < r.before.rmsDb && FilterText::ChannelBands(fitted, channel) !=
+                                                      FilterText::ChannelBands(model, channel);
     if (!r.changed) {
         fitted = model;
         r.after = r.before;
         r.predictionAfter = r.predictionBefore;
     }
-    r.bands = Bands(fitted, channel);
+    r.bands = FilterText::ChannelBands(fitted, channel);
     r.ok = true;
     return r;
 }

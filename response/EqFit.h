@@ -98,7 +98,4 @@ class EqFit {
 
     // Writes a fit's bands into the channel's bands of a model.
     static void Apply(const FitResult& fit, LXover& model);
-
-    // A channel's bands, by channel 0..7.
-    static std::vector<PeqBand> Bands(const LXover& model, int channel);
 };
