@@ -256,15 +256,9 @@ Settings FitCommand::Wanted(const FitResult& fit) const {
     Settings wanted;
     for (std::size_t b = 0; b < fit.bands.size(); ++b) {
         if (!fit.free[b]) continue;
-        const PeqBand& v = fit.bands[b];
-        const auto at = [&](SettingKind kind, int step) {
-            wanted[UnitSettings::Place(kind, channel, int(b))] = SettingValue{step, {}};
-        };
-        at(SettingKind::BandType, v.type);
-        at(SettingKind::BandFreq, v.freqIndex);
-        at(SettingKind::BandGain, v.gainIndex);
-        at(SettingKind::BandQ, v.qIndex);
-        at(SettingKind::BandBypass, v.bypass);
+        for (const UnitSettings::Change& c :
+             UnitSettings::BandChanges(channel, int(b), fit.bands[b]))
+            wanted[c.place] = c.to;
     }
     return wanted;
 }
