@@ -71,10 +71,6 @@ void applyChange(OutputValues& v, const SettingPath& p, int step) {
     }
 }
 
-double stepHz(int step) {
-    return PeqFreqTable[std::size_t(std::clamp(step, 0, int(PeqFreqTable.size()) - 1))];
-}
-
 double gainDb(int step) {
     return (step - 80) * 0.5;
 }
@@ -104,7 +100,7 @@ std::vector<ProtectionBreach> breachesOf(const OutputLimits& l, int o, const Out
     };
     if (l.highpassMinHz) {
         const bool bypassed = v.xover.hpSlope == 0;
-        const double hz = stepHz(v.xover.hpFreqIndex);
+        const double hz = StepFrequency(v.xover.hpFreqIndex);
         add(ProtectionLimit::HighPass, -1, bypassed ? kBypassed : *l.highpassMinHz - hz,
             protectionText(o,
                            QStringLiteral("high-pass ") +
@@ -113,7 +109,7 @@ std::vector<ProtectionBreach> breachesOf(const OutputLimits& l, int o, const Out
     }
     if (l.lowpassMaxHz) {
         const bool bypassed = v.xover.lpSlope == 0;
-        const double hz = stepHz(v.xover.lpFreqIndex);
+        const double hz = StepFrequency(v.xover.lpFreqIndex);
         add(ProtectionLimit::LowPass, -1, bypassed ? kBypassed : hz - *l.lowpassMaxHz,
             protectionText(o,
                            QStringLiteral("low-pass ") +
