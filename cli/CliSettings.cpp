@@ -5,6 +5,7 @@
 
 #include "PresetChecks.h"
 #include "PresetFiles.h"
+#include "UnitsRun.h"
 
 #include <QFile>
 
@@ -120,8 +121,8 @@ QString allUsage() {
     QString out =
         QStringLiteral("usage: zendrio-cli [--host H] [--port P] [--config FILE] COMMAND\n"
                        "       zendrio-cli --help | -h | help [COMMAND] | --version\n"
-                       "       zendrio-cli --units FILE [--only NAME,NAME] [--jobs N] "
-                       "status [--json] | backup DIR [--force] | check | apply\n");
+                       "       ") +
+        UnitsRun::synopsis() + QLatin1Char('\n');
     for (const CommandHelp& h : kHelp)
         out += QStringLiteral("  %1\n      %2\n      example: %3\n")
                    .arg(QLatin1String(h.synopsis), QLatin1String(h.text), QLatin1String(h.example));

@@ -70,9 +70,13 @@ bool UnitsRun::wanted(const QStringList& args) {
     return args.contains(kUnits);
 }
 
-QString UnitsRun::usage() {
-    return QStringLiteral("usage: zendrio-cli --units FILE [--only NAME,NAME] [--jobs N] "
+QString UnitsRun::synopsis() {
+    return QStringLiteral("zendrio-cli --units FILE [--only NAME,NAME] [--jobs N] "
                           "status [--json] | backup DIR [--force] | check | apply");
+}
+
+QString UnitsRun::usage() {
+    return QStringLiteral("usage: ") + synopsis();
 }
 
 bool UnitsRun::refuse(const QString& line) {

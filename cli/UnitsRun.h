@@ -40,6 +40,10 @@ class UnitsRun : public QObject {
 
     // Whether a command line asks for several units (it holds --units).
     static bool wanted(const QStringList& args);
+    // "zendrio-cli --units FILE [--only NAME,NAME] [--jobs N] status [--json] | ...": the
+    // commands for several units, as the usage and the help list them.
+    static QString synopsis();
+    // "usage: " and the synopsis.
     static QString usage();
 
     // Reads the command line and the units file, checks everything, and starts the first
