@@ -1010,7 +1010,7 @@ std::vector<LCmd> UnitSettings::Commands(const SettingValue& from, const LXover&
     case SK::DelayUnit: {
         std::vector<LCmd> sides;
         // The value holds both sides: inputs × 3 + outputs.
-        const std::array<int, 2> was = {from.step / 3, from.step % 3};
+        const std::array<int, 2> was = {from.step / kDelayUnits, from.step % kDelayUnits};
         for (int side = 0; side < 2; ++side)
             if (was[std::size_t(side)] != after.GetDelayUnit(side))
                 sides.push_back(
