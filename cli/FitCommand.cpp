@@ -3,6 +3,7 @@
 #include "CliTool.h"
 #include "PeqSteps.h"
 #include "ResponseCommand.h"
+#include "TextFile.h"
 #include "UnitWords.h"
 
 #include <cmath>
@@ -16,13 +17,6 @@ bool isInput(int channel) {
 
 QString refusal(const QString& why) {
     return QStringLiteral("fit: ") + why;
-}
-
-// A number as the whole of a word; false for anything else (also infinities and NaN).
-bool number(const QString& word, double& value) {
-    bool ok = false;
-    value = word.trimmed().toDouble(&ok);
-    return ok && std::isfinite(value);
 }
 
 QString percent(double share) {
@@ -122,7 +116,6 @@ QString FitCommand::Parse(const QStringList& args) {
         if (a != QLatin1String("--measurement") && given.contains(a))
             return refusal(QStringLiteral("%1 is given twice").arg(a));
         given << a;
-        double v = 0;
         if (a == QLatin1String("--measurement")) {
             specs << value;
         } else if (a == QLatin1String("--input")) {
@@ -133,20 +126,23 @@ QString FitCommand::Parse(const QStringList& args) {
         } else if (a == QLatin1String("--target")) {
             targetPath = value;
         } else if (a == QLatin1String("--tilt")) {
-            if (!number(value, v))
+            const std::optional<double> tilt = TextFile::Number(value);
+            if (!tilt)
                 return refusal(QStringLiteral("--tilt takes dB per octave, not \"%1\"").arg(value));
             options.target.kind = FitTarget::Kind::Tilt;
-            options.target.tiltDbPerOctave = v;
+            options.target.tiltDbPerOctave = *tilt;
             tiltGiven = true;
         } else if (a == QLatin1String("--range")) {
             const int dash = value.indexOf(QLatin1Char('-'), 1);
-            double lo = 0, hi = 0;
-            if (dash < 0 || !number(value.left(dash), lo) || !number(value.mid(dash + 1), hi) ||
-                !(lo > 0 && lo < hi))
+            const std::optional<double> lo =
+                dash < 0 ? std::nullopt : TextFile::Number(value.left(dash));
+            const std::optional<double> hi =
+                dash < 0 ? std::nullopt : TextFile::Number(value.mid(dash + 1));
+            if (!lo || !hi || !(*lo > 0 && *lo < *hi))
                 return refusal(QStringLiteral("--range takes LO-HI in Hz, a lower frequency "
                                               "first (20-20000), not \"%1\"")
                                    .arg(value));
-            options.range = std::make_pair(lo, hi);
+            options.range = std::make_pair(*lo, *hi);
         } else if (a == QLatin1String("--bands")) {
             for (const QString& word : value.split(QLatin1Char(','))) {
                 bool ok = false;
@@ -158,11 +154,12 @@ QString FitCommand::Parse(const QStringList& args) {
                 options.freeBands.push_back(b - 1);
             }
         } else if (a == QLatin1String("--max-boost")) {
-            if (!number(value, v) || v < 0 || v > FitOptions::kUnitMaxBoostDb)
+            const std::optional<double> boost = TextFile::Number(value);
+            if (!boost || *boost < 0 || *boost > FitOptions::kUnitMaxBoostDb)
                 return refusal(QStringLiteral("--max-boost takes 0 to 12 dB (the unit's largest "
                                               "band gain), not \"%1\"")
                                    .arg(value));
-            options.maxBoostDb = v;
+            options.maxBoostDb = *boost;
         } else {
             fromPath = value;
         }

@@ -151,13 +151,6 @@ qsizetype numberLength(QStringView w) {
     return i;
 }
 
-std::optional<double> number(const QString& text) {
-    bool ok = false;
-    const double v = text.toDouble(&ok);
-    if (!ok || !std::isfinite(v)) return std::nullopt;
-    return v;
-}
-
 // The values of a filter line: the word that names each, its unit words (the first is the one
 // a number without a unit is read in) and their factors.
 struct ValueWord {
@@ -281,7 +274,7 @@ class FilterLineReader {
         // A number, with its unit perhaps written onto it ("63.5Hz", "-5dB").
         const qsizetype length = numberLength(words[i]);
         const std::optional<double> value =
-            length > 0 ? number(words[i].left(length)) : std::nullopt;
+            length > 0 ? TextFile::Number(words[i].left(length)) : std::nullopt;
         if (!value) {
             fail(QStringLiteral("%1 %2 is not a number")
                      .arg(QLatin1String(v.what), quoted(words[i])));
@@ -547,7 +540,7 @@ FilterTextFile FilterText::Parse(const QString& text) {
             continue;
         }
         const QRegularExpressionMatch p = kPreamp.match(line);
-        if (p.hasMatch()) file.preampDb = number(p.captured(1));
+        if (p.hasMatch()) file.preampDb = TextFile::Number(p.captured(1));
     }
     return file;
 }

@@ -12,13 +12,6 @@
 
 namespace {
 
-// A field as a finite number: the whole field must be the number.
-bool number(const QString& field, double& value) {
-    bool ok = false;
-    value = field.trimmed().toDouble(&ok);
-    return ok && std::isfinite(value);
-}
-
 bool isComment(const QString& line) {
     return line.trimmed().startsWith(QLatin1Char('*'));
 }
@@ -93,10 +86,12 @@ TargetCurveFile::Read TargetCurveFile::Parse(const QByteArray& contents) {
         }
         const QStringList fields = csv ? line.split(QLatin1Char(','))
                                        : line.trimmed().split(separators, Qt::SkipEmptyParts);
-        double f = 0, level = 0;
-        if (fields.size() <= std::max(freqColumn, levelColumn) || !number(fields[freqColumn], f) ||
-            !number(fields[levelColumn], level) || f <= 0)
-            continue;
+        if (fields.size() <= std::max(freqColumn, levelColumn)) continue;
+        // Each field a finite number as a whole.
+        const std::optional<double> freqRead = TextFile::Number(fields[freqColumn]);
+        const std::optional<double> levelRead = TextFile::Number(fields[levelColumn]);
+        if (!freqRead || !levelRead || *freqRead <= 0) continue;
+        const double f = *freqRead, level = *levelRead;
         if (std::fabs(level) > TargetCurve::kMaxLevelDb) {
             r.message = QStringLiteral("Line %1: the level %2 dB is beyond ±%3 dB: not a house "
                                        "curve")

@@ -4,6 +4,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -86,6 +87,13 @@ QStringList TextFile::Lines(const QString& text) {
     }
     if (start < n) lines << text.mid(start);
     return lines;
+}
+
+std::optional<double> TextFile::Number(const QString& text) {
+    bool ok = false;
+    const double v = text.toDouble(&ok); // blanks around the number are ignored
+    if (!ok || !std::isfinite(v)) return std::nullopt;
+    return v;
 }
 
 QString TextFile::Shortened(const QString& text, int maxChars) {

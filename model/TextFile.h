@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class TextFile {
   public:
     struct Read {
@@ -32,4 +34,8 @@ class TextFile {
     // Outside text quoted in a message: at most maxChars characters, a longer text cut and
     // ended with "…".
     static QString Shortened(const QString& text, int maxChars = 24);
+
+    // A number written as the whole of a text (blanks around it allowed, "1.5k" or "85.2dB"
+    // are not numbers); nothing for anything else, infinities and NaN too.
+    static std::optional<double> Number(const QString& text);
 };
