@@ -1,6 +1,7 @@
 #include "PEQControl.h"
 
 #include "PeqSteps.h"
+#include "UnitWords.h"
 #include "UpDown.h"
 
 #include <QCheckBox>
@@ -20,8 +21,12 @@ const std::array<QColor, LMyPeq::MaxBands> PeqBandColors = {
     QColor(0x00, 0xFF, 0xFF), QColor(0x00, 0xFF, 0x00), QColor(0x00, 0x00, 0xFF),
     QColor(0xA6, 0xCA, 0xF0), QColor(0x80, 0x00, 0x80)};
 
-const QStringList typeNames = {QStringLiteral("Peak"), QStringLiteral("Low Shelf"),
-                               QStringLiteral("High Shelf")};
+// The band types 0..2 as the type lists show them.
+const QStringList& typeNames() {
+    static const QStringList names = {UnitWords::BandTypeText(0), UnitWords::BandTypeText(1),
+                                      UnitWords::BandTypeText(2)};
+    return names;
+}
 
 const std::array<const char*, 5> headerTexts = {"EQ", "Frequency", "Q", "Gain", "Type"};
 const std::array<const char*, LMyPeq::Kinds> kindWords = {"frequency", "Q", "gain"};
@@ -99,7 +104,7 @@ LMyPeq::LMyPeq(QWidget* parent) : QGroupBox(parent) {
         }
         row.type = new QComboBox(this);
         row.type->setFont(arial());
-        row.type->addItems(typeNames);
+        row.type->addItems(typeNames());
         row.type->setCurrentIndex(0);
         row.type->installEventFilter(this);
         row.type->hide();
@@ -163,7 +168,7 @@ void LMyPeq::Loaded() {
     for (int r = 0; r < MaxBands; ++r) {
         QComboBox* type = rows[static_cast<std::size_t>(r)].type;
         type->clear();
-        type->addItems(typeNames);
+        type->addItems(typeNames());
         type->setCurrentIndex(0);
     }
     RePaint();
