@@ -71,18 +71,6 @@ void applyChange(OutputValues& v, const SettingPath& p, int step) {
     }
 }
 
-double gainDb(int step) {
-    return (step - 80) * 0.5;
-}
-
-double bandGainDb(int step) {
-    return (step - 24) * 0.5;
-}
-
-double thresholdDb(int step) {
-    return step * 0.5 - 90.0;
-}
-
 QString tagOf(int output) {
     return UnitWords::ChannelTag(LXover::kInputs + output);
 }
@@ -117,14 +105,14 @@ std::vector<ProtectionBreach> breachesOf(const OutputLimits& l, int o, const Out
                            "above", OutputProtection::hzText(*l.lowpassMaxHz)));
     }
     if (l.gainMaxDb) {
-        const double db = gainDb(v.gain);
+        const double db = UnitSettings::UserValue(SK::Gain, v.gain);
         add(ProtectionLimit::Gain, -1, db - *l.gainMaxDb,
             protectionText(o, QStringLiteral("gain ") + OutputProtection::dbText(db), "above",
                            OutputProtection::dbText(*l.gainMaxDb)));
     }
     if (l.boostMaxDb)
         for (int b = 0; b < LXover::kOutBands; ++b) {
-            const double db = bandGainDb(v.bandGain[std::size_t(b)]);
+            const double db = UnitSettings::UserValue(SK::BandGain, v.bandGain[std::size_t(b)]);
             add(ProtectionLimit::Boost, b, db - *l.boostMaxDb,
                 protectionText(o,
                                QStringLiteral("band %1 boost %2")
@@ -133,7 +121,7 @@ std::vector<ProtectionBreach> breachesOf(const OutputLimits& l, int o, const Out
                                "above", OutputProtection::dbText(*l.boostMaxDb)));
         }
     if (l.thresholdMaxDb) {
-        const double db = thresholdDb(v.threshold);
+        const double db = UnitSettings::UserValue(SK::Threshold, v.threshold);
         add(ProtectionLimit::Threshold, -1, db - *l.thresholdMaxDb,
             protectionText(o, QStringLiteral("limiter threshold ") + OutputProtection::dbText(db),
                            "above", OutputProtection::dbText(*l.thresholdMaxDb)));
@@ -460,7 +448,8 @@ std::vector<GainJump> OutputProtection::jumps(const LXover& model,
     std::vector<GainJump> out;
     for (const int place : order) {
         const SettingPath& p = paths[std::size_t(place)];
-        const double rise = (lastTo[place] - UnitSettings::Value(model, place).step) * 0.5;
+        const double rise = UnitSettings::UserValue(p.kind, lastTo[place]) -
+                            UnitSettings::UserValue(p.kind, UnitSettings::Value(model, place).step);
         if (rise <= kJumpDb + kEps) continue;
         const QString channel = UnitWords::ChannelWords(p.channel);
         const QString what = p.kind == SK::Gain

@@ -724,6 +724,10 @@ bool UnitSettings::InRange(SettingKind kind, const SettingValue& value) {
     return ValueRanges::Holds(range, value.step);
 }
 
+double UnitSettings::UserValue(SettingKind kind, int step) {
+    return userValue(info(kind), step);
+}
+
 // --- from a model or a file ---------------------------------------------------------------
 
 Settings UnitSettings::FromModel(const LXover& model, Scope scope) {

@@ -94,6 +94,10 @@ class UnitSettings {
     // Whether a value of this kind lies within the unit's range: each side's code of the delay
     // units (inputs × 3 + outputs) on its own, every other kind its step as one value.
     static bool InRange(SettingKind kind, const SettingValue& value);
+    // The number a step of a numeric kind stands for, in the document's units: a gain's or a
+    // limiter threshold's dB ((step - offset) × 0.5), a frequency's Hz and a Q from the unit's
+    // tables, a delay's ms.
+    static double UserValue(SettingKind kind, int step);
 
     static Settings FromModel(const LXover& model, Scope scope);
     // One value as the model holds it.
