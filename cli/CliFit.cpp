@@ -1,15 +1,22 @@
 // zendrio-cli fit: the fit is made with the parameters of a single-preset file (no unit
-// needed) or of the unit, printed, and with --apply its free bands are sent as set sends
-// parameters: planned against the unit's model, refused whole when a value cannot be sent, and
-// each change bracketed and paced through the owner's edit path.
+// needed) or of the unit, an output's boosts bounded by its loudspeaker protection, printed,
+// and with --apply its free bands are sent as set sends parameters: planned against the unit's
+// model, refused whole when a value breaks the protection or a band's gain would rise more than
+// 6 dB at once (unless --allow-jump), and each change bracketed and paced through the owner's
+// edit path.
 #include "CliTool.h"
 
 #include "FitCommand.h"
 
-int CliTool::fit(const QStringList& words, const Target& target) {
+int CliTool::fit(const QStringList& given, const Target& target) {
+    QStringList words = given;
+    const bool jumpAllowed = takeAllowJump(words);
     FitCommand command;
     const QString problem = command.Parse(words);
     if (!problem.isEmpty()) return fail(BadInput, problem);
+    if (jumpAllowed && !command.applies())
+        return fail(BadInput, QStringLiteral("fit: --allow-jump goes with --apply"));
+    command.Protect(unit.protection());
     const bool needsUnit = !command.usesFile() || command.applies();
     if (needsUnit && !connectUnit(target)) return fail(UnitFailed, offlineReason);
     const auto leave = [&](int code) {
@@ -24,7 +31,7 @@ int CliTool::fit(const QStringList& words, const Target& target) {
     if (!plan.ok)
         return leave(
             failAll(BadInput, plan.errors + QStringList{QStringLiteral("nothing was sent")}));
-    // A fit's bands are checked against the loudspeaker protection like any change; its
-    // rises are the fit's answer, not a typed value, and are not asked about.
-    return leave(sendChanges(plan, true, !command.json()));
+    // As set: a band whose gain would rise more than 6 dB at once is refused unless
+    // --allow-jump was given, as is whatever breaks the loudspeaker protection.
+    return leave(sendChanges(plan, jumpAllowed, !command.json()));
 }

@@ -57,11 +57,13 @@ constexpr std::array<CommandHelp, 18> kHelp = {{
     {"fit",
      "fit CHANNEL [--measurement FILE | --measurement OutN=FILE ...] [--input A|B] [--target "
      "FILE | --tilt DB_PER_OCT] [--range LO-HI] [--bands 1,2,5] [--max-boost DB] [--cuts-only] "
-     "[--from FILE.single] [--apply] [--json]",
+     "[--peaks-only] [--from FILE.single] [--apply [--allow-jump]] [--json]",
      "a channel's free bands fitted on the unit's steps so that its predicted response (an "
      "output's against its crossovers, an input's sum of the outputs it feeds) follows a flat, "
      "tilted or house-curve target; prints each band and the RMS error and the shares within 1 "
-     "and 2 dB before and after; --apply sends the bands as set does",
+     "and 2 dB before and after; an output's boosts stay within its loudspeaker protection; "
+     "--apply sends the bands as set does (a band's gain rising more than 6 dB at once needs "
+     "--allow-jump)",
      "zendrio-cli fit Out3 --measurement mid.txt --max-boost 3 --apply"},
     {"get", "get [--from FILE.single] [--json]",
      "every parameter of the unit, or of a single-preset file (no unit needed), as lines "

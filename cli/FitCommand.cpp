@@ -34,16 +34,6 @@ QString jsonNumber(double v, int decimals) {
     return s == QLatin1String("-0") ? QStringLiteral("0") : s;
 }
 
-// One band as the editor writes it: "Peak 198.4Hz -4dB Q 2".
-QString bandText(const PeqBand& b) {
-    QString s = UnitWords::BandTypeText(b.type) + QLatin1Char(' ') +
-                Covert_freQ_to_EQFreqs(StepFrequency(b.freqIndex)) + QLatin1Char(' ') +
-                GainValueText(StepGainDb(b.gainIndex));
-    if (b.type == 0) s += QStringLiteral(" Q ") + QValueText(StepQ(b.qIndex));
-    if (b.bypass) s += QStringLiteral(", bypassed");
-    return s;
-}
-
 QString bandJson(int band, const PeqBand& b) {
     return QStringLiteral("{\"band\": %1, \"type\": \"%2\", \"freq_hz\": %3, \"gain_db\": %4, "
                           "\"q\": %5, \"bypass\": %6}")
@@ -59,7 +49,7 @@ QString FitCommand::usage() {
     return QStringLiteral(
         "fit CHANNEL [--measurement FILE | --measurement OutN=FILE ...] [--input A|B] "
         "[--target FILE | --tilt DB_PER_OCT] [--range LO-HI] [--bands 1,2,5] [--max-boost DB] "
-        "[--cuts-only] [--from FILE.single] [--apply] [--json]");
+        "[--cuts-only] [--peaks-only] [--from FILE.single] [--apply [--allow-jump]] [--json]");
 }
 
 QString FitCommand::readMeasurement(const QString& spec) {
@@ -98,9 +88,10 @@ QString FitCommand::Parse(const QStringList& args) {
     bool tiltGiven = false;
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
-        if (a == QLatin1String("--cuts-only") || a == QLatin1String("--apply") ||
-            a == QLatin1String("--json")) {
+        if (a == QLatin1String("--cuts-only") || a == QLatin1String("--peaks-only") ||
+            a == QLatin1String("--apply") || a == QLatin1String("--json")) {
             options.cutsOnly = options.cutsOnly || a == QLatin1String("--cuts-only");
+            options.shelves = options.shelves && a != QLatin1String("--peaks-only");
             apply = apply || a == QLatin1String("--apply");
             asJson = asJson || a == QLatin1String("--json");
             continue;
@@ -204,6 +195,10 @@ FitResult FitCommand::Run(const LXover& model) const {
     return EqFit::Fit(model, channel, measured, o);
 }
 
+void FitCommand::Protect(const OutputProtection& protection) {
+    options.protectionBoostDb = EqFit::ProtectionBoost(protection, channel);
+}
+
 void FitCommand::Print(const FitResult& fit, QTextStream& out) const {
     if (asJson) {
         QStringList bands;
@@ -231,14 +226,20 @@ void FitCommand::Print(const FitResult& fit, QTextStream& out) const {
     out << "# target " << options.target.Describe() << "; range "
         << QString::number(fit.loHz, 'f', 1) << " to " << QString::number(fit.hiHz, 'f', 1)
         << " Hz (" << fit.points << " points of the grid)\n"
-        << "# free bands " << freeBands.join(QStringLiteral(", "))
-        << (options.cutsOnly
-                ? QStringLiteral("; cuts only")
-                : QStringLiteral("; largest boost +%1 dB").arg(options.maxBoostDb, 0, 'f', 1))
-        << '\n';
+        << "# free bands " << freeBands.join(QStringLiteral(", "));
+    if (options.cutsOnly)
+        out << "; cuts only";
+    else
+        out << "; largest boost +" << QString::number(EqFit::LargestBoost(options), 'f', 1)
+            << " dB"
+            << (EqFit::BoostBoundByProtection(options)
+                    ? QStringLiteral(" (%1's protection)").arg(UnitWords::ChannelTag(channel))
+                    : QString());
+    if (!options.shelves) out << "; peaks only";
+    out << '\n';
     if (!fit.changed) out << "# no better bands found: the bands stay as they are\n";
     for (std::size_t b = 0; b < fit.bands.size(); ++b)
-        out << "band " << (b + 1) << (fit.free[b] ? ": " : " (kept): ") << bandText(fit.bands[b])
+        out << "band " << (b + 1) << (fit.free[b] ? ": " : " (kept): ") << EqFit::BandText(fit.bands[b])
             << '\n';
     out << "RMS error: " << QString::number(fit.before.rmsDb, 'f', 2) << " dB before, "
         << QString::number(fit.after.rmsDb, 'f', 2) << " dB after\n"

@@ -4,12 +4,13 @@
 //
 //   fit CHANNEL [--measurement FILE | --measurement OutN=FILE ...] [--input A|B]
 //       [--target FILE | --tilt DB_PER_OCT] [--range LO-HI] [--bands 1,2,5] [--max-boost DB]
-//       [--cuts-only] [--from FILE.single] [--apply] [--json]
+//       [--cuts-only] [--peaks-only] [--from FILE.single] [--apply [--allow-jump]] [--json]
 #pragma once
 
 #include "EqFit.h"
 #include "Lxover.h"
 #include "MeasurementFile.h"
+#include "OutputProtection.h"
 #include "UnitSettings.h"
 
 #include <QString>
@@ -33,6 +34,8 @@ class FitCommand {
     bool applies() const { return apply; }
     bool json() const { return asJson; }
 
+    // Bounds an output's boosts by its loudspeaker protection (boost_max_db).
+    void Protect(const OutputProtection& protection);
     // The fit with the parameters of model.
     FitResult Run(const LXover& model) const;
     // The bands and the figures, as text or as the JSON document.

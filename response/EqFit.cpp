@@ -138,12 +138,16 @@ BandSearch::Band searchBand(const PeqBand& b) {
     return s;
 }
 
+// The largest boost in gain steps above 0 dB: a value between steps counts as the step below.
+int boostSteps(const FitOptions& o) {
+    double boost = o.cutsOnly ? 0.0 : std::min(o.maxBoostDb, FitOptions::kUnitMaxBoostDb);
+    if (o.protectionBoostDb) boost = std::min(boost, *o.protectionBoostDb);
+    return std::max(0, int(std::floor(2.0 * boost + 1e-9)));
+}
+
 BandSearch::Limits limitsOf(const FitOptions& o) {
     BandSearch::Limits l;
-    double boost = o.cutsOnly ? 0.0 : std::min(o.maxBoostDb, FitOptions::kUnitMaxBoostDb);
-    if (o.protectionBoostDb) boost = std::min(boost, std::max(*o.protectionBoostDb, 0.0));
-    // Never above the largest boost: a value between steps counts as the step below it.
-    l.gainHigh = kFlatGain + int(std::floor(2.0 * boost + 1e-9));
+    l.gainHigh = kFlatGain + boostSteps(o);
     l.lowShelf = l.highShelf = o.shelves;
     return l;
 }
@@ -195,6 +199,29 @@ QString FitTarget::Describe() const {
         break;
     }
     return QStringLiteral("flat");
+}
+
+std::optional<double> EqFit::ProtectionBoost(const OutputProtection& protection, int channel) {
+    if (channel < LXover::kInputs || channel >= LXover::kChannels) return std::nullopt;
+    return protection.outputs[std::size_t(channel - LXover::kInputs)].boostMaxDb;
+}
+
+double EqFit::LargestBoost(const FitOptions& options) {
+    return boostSteps(options) / 2.0;
+}
+
+bool EqFit::BoostBoundByProtection(const FitOptions& options) {
+    return !options.cutsOnly && options.protectionBoostDb &&
+           *options.protectionBoostDb < std::min(options.maxBoostDb, FitOptions::kUnitMaxBoostDb);
+}
+
+QString EqFit::BandText(const PeqBand& b) {
+    QString s = UnitWords::BandTypeText(b.type) + QLatin1Char(' ') +
+                Covert_freQ_to_EQFreqs(StepFrequency(b.freqIndex)) + QLatin1Char(' ') +
+                GainValueText(StepGainDb(b.gainIndex));
+    if (b.type == 0) s += QStringLiteral(" Q ") + QValueText(StepQ(b.qIndex));
+    if (b.bypass) s += QStringLiteral(", bypassed");
+    return s;
 }
 
 void EqFit::Apply(const FitResult& fit, LXover& model) {

@@ -18,6 +18,7 @@
 
 #include "Lxover.h"
 #include "MeasuredResponse.h"
+#include "OutputProtection.h"
 #include "TargetCurveFile.h"
 
 #include <QString>
@@ -55,11 +56,11 @@ struct FitOptions {
     double maxBoostDb = kDefaultMaxBoostDb;
     bool cutsOnly = false;
     // Low and high shelves may stand at the ends of the range where they fit better than a
-    // peak; peaking bands are always allowed.
+    // peak; false: peaking bands only.
     bool shelves = true;
-    // An output's protection: the largest band boost its driver is allowed. Nothing keeps such
-    // a limit yet; once outputs carry one, the caller sets it here and the fit stays below it
-    // (the edit path refuses whatever breaks it anyway).
+    // An output's loudspeaker protection: the largest band boost its driver is allowed
+    // (boost_max_db, EqFit::ProtectionBoost). The fit's boosts stay at or below it, as they stay
+    // below maxBoostDb; a limit below 0 dB leaves the fit cuts only.
     std::optional<double> protectionBoostDb;
     // For an output: the input whose signal its prediction follows; -1: its source (Input A
     // for a Sum bus), as the response plot takes it.
@@ -98,4 +99,19 @@ class EqFit {
 
     // Writes a fit's bands into the channel's bands of a model.
     static void Apply(const FitResult& fit, LXover& model);
+
+    // The largest band boost an output's protection allows (its boost_max_db); none for an
+    // input or an output without that limit.
+    static std::optional<double> ProtectionBoost(const OutputProtection& protection, int channel);
+    // The largest boost a fit with these options may give a band, in dB: the largest boost
+    // asked for, the unit's +12 dB and the protection's limit, whichever is lowest, put on the
+    // gain step at or below it; 0 with cuts only.
+    static double LargestBoost(const FitOptions& options);
+    // Whether the protection's limit is what bounds the boost (it lies below the boost asked
+    // for, and cuts only was not asked).
+    static bool BoostBoundByProtection(const FitOptions& options);
+
+    // One band as the editor writes it: "Peak 198.4Hz -4dB Q 2", "High Shelf 8.00KHz 2dB",
+    // ", bypassed" after a by-passed band.
+    static QString BandText(const PeqBand& band);
 };

@@ -1,6 +1,7 @@
 // zendrio-cli fit run as a program: against the unit emulator with --apply (the unit ends up
-// holding exactly the bands the tool printed), from a single-preset file without a unit, and
-// the words refused before any unit is contacted.
+// holding exactly the bands the tool printed), a band's gain rising more than 6 dB refused
+// unless --allow-jump, an output's boosts bounded by its loudspeaker protection, from a
+// single-preset file without a unit, and the words refused before any unit is contacted.
 #include "CliRun.h"
 #include "EmulatorState.h"
 #include "Lxover.h"
@@ -8,7 +9,6 @@
 #include "PresetFiles.h"
 #include "SimProcess.h"
 #include "UnitCore.h"
-#include "UnitWords.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -58,6 +59,21 @@ double midLevel(double f) {
 
 double tweeterLevel(double f) {
     return 92.0 + bump(f, 7000.0, 4.0, 0.25);
+}
+
+double flatLevel(double) {
+    return 88.0;
+}
+
+// The words the JSON gives the unit's band types, by type code (0 peak, 1 low shelf, 2 high
+// shelf).
+const char* const kTypeWords[] = {"peak", "low shelf", "high shelf"};
+
+// The codes of the commands that change a parameter.
+bool changesAParameter(const std::vector<uint8_t>& frame) {
+    static const std::vector<uint8_t> codes = {0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D,
+                                               0x0F, 0x10, 0x11, 0x14, 0x15};
+    return frame.size() > 5 && std::find(codes.begin(), codes.end(), frame[5]) != codes.end();
 }
 
 } // namespace
@@ -106,6 +122,10 @@ class TestCliFit : public QObject {
   private slots:
     void init() {
         dir = std::make_unique<QTemporaryDir>();
+        // The tool reads the loudspeaker protection from the user's configuration folder: this
+        // test's own.
+        qputenv("XDG_CONFIG_HOME", dir->filePath(QStringLiteral("config")).toLocal8Bit());
+        writeFile("flat.txt", rewText(flatLevel));
         writeFile("mid.txt", rewText(midLevel));
         writeFile("tweeter.txt", rewText(tweeterLevel));
         const auto saved = PresetFiles::SaveSingleFile(path("two-ways.single"), twoWays());
@@ -145,8 +165,9 @@ class TestCliFit : public QObject {
             const QJsonObject j = bands[b].toObject();
             const PeqBand held = unit->live().outPeq[2][size_t(b)];
             QCOMPARE(j.value(QStringLiteral("band")).toInt(), b + 1);
+            QVERIFY(held.type <= 2);
             QCOMPARE(j.value(QStringLiteral("type")).toString(),
-                     UnitWords::BandTypeName(held.type));
+                     QString::fromLatin1(kTypeWords[held.type]));
             QCOMPARE(j.value(QStringLiteral("freq_hz")).toDouble(),
                      PeqFreqTable[size_t(held.freqIndex)]);
             QCOMPARE(j.value(QStringLiteral("gain_db")).toDouble(),
@@ -160,6 +181,103 @@ class TestCliFit : public QObject {
         LXover expected = twoWays();
         expected.outPeq[2] = unit->live().outPeq[2];
         QCOMPARE(unit->live().BuildStateImage(), expected.BuildStateImage());
+    }
+
+    // Output 3's band 1 cuts 10 dB at 1 kHz and the mid-range driver is flat: the fit sets the
+    // band to 0 dB, a rise of 10 dB at once. As set does, the tool refuses it (exit 2, nothing
+    // sent) unless --allow-jump is given.
+    void applyRefusesAJumpUnlessAllowed_data() {
+        QTest::addColumn<bool>("allowJump");
+        QTest::newRow("refused") << false;
+        QTest::newRow("allowed") << true;
+    }
+
+    void applyRefusesAJumpUnlessAllowed() {
+        QFETCH(bool, allowJump);
+        LXover live = twoWays();
+        live.outPeq[2][0] = PeqBand{170, 4, 35, 0, 0}; // 1 kHz, -10 dB, Q index 35, peak
+        startSim(live);
+        QStringList words{QStringLiteral("fit"),  QStringLiteral("Out3"),
+                          QStringLiteral("--measurement"), path("flat.txt"),
+                          QStringLiteral("--bands"), QStringLiteral("1"),
+                          QStringLiteral("--apply")};
+        if (allowJump) words << QStringLiteral("--allow-jump");
+        const CliRun r = cli(words);
+        const auto unit = emulatorAfterStop(*sim, path("unit.state"));
+        QVERIFY(unit);
+        if (!allowJump) {
+            QCOMPARE(r.exitCode, 2);
+            QVERIFY2(r.err.contains(QStringLiteral("Out3.eq.1.gain_db: a rise of 10 dB at once; "
+                                                   "add --allow-jump to make it")),
+                     qPrintable(r.err));
+            QVERIFY2(r.err.contains(QStringLiteral("nothing was sent")), qPrintable(r.err));
+            QCOMPARE(unit->live().outPeq[2][0], live.outPeq[2][0]);
+            for (const auto& frame : sim->receivedFrames())
+                QVERIFY(!changesAParameter(frame));
+        } else {
+            QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+            QCOMPARE(int(unit->live().outPeq[2][0].gainIndex), 24); // 0 dB
+            QVERIFY2(r.out.contains(QStringLiteral("Out3.eq.1.gain_db: -10.0 → 0.0")),
+                     qPrintable(r.out));
+        }
+    }
+
+    // --allow-jump without --apply sends nothing and means nothing: it is refused.
+    void allowJumpWithoutApplyIsRefused() {
+        const CliRun r = cli({QStringLiteral("fit"), QStringLiteral("Out3"),
+                              QStringLiteral("--measurement"), path("mid.txt"),
+                              QStringLiteral("--from"), path("two-ways.single"),
+                              QStringLiteral("--allow-jump")});
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains(QStringLiteral("fit: --allow-jump goes with --apply")),
+                 qPrintable(r.err));
+        QVERIFY(r.out.isEmpty());
+    }
+
+    // The mid-range's 3 dB dip at 600 Hz asks for a boost; Output 3's protection allows at
+    // most +1 dB. Without the protection the fit boosts more than that; with it, no band boosts
+    // above +1 dB, the tool says so, and the unit takes the bands.
+    void anOutputsProtectionBoundsItsBoosts() {
+        startSim(twoWays());
+        const QStringList fit{QStringLiteral("fit"),          QStringLiteral("Out3"),
+                              QStringLiteral("--measurement"), path("mid.txt"),
+                              QStringLiteral("--bands"),       QStringLiteral("1,2,3,4"),
+                              QStringLiteral("--max-boost"),   QStringLiteral("6")};
+        const auto largestGain = [](const QString& json) {
+            double most = -100;
+            const QJsonArray bands =
+                QJsonDocument::fromJson(json.toUtf8()).object().value(QStringLiteral("bands"))
+                    .toArray();
+            for (int b = 0; b < 4 && b < bands.size(); ++b) {
+                const QJsonObject o = bands[b].toObject();
+                if (!o.value(QStringLiteral("bypass")).toBool())
+                    most = std::max(most, o.value(QStringLiteral("gain_db")).toDouble());
+            }
+            return most;
+        };
+        const CliRun free = cli(fit + QStringList{QStringLiteral("--json")});
+        QVERIFY2(free.exitCode == 0, qPrintable(free.err));
+        QVERIFY2(largestGain(free.out) > 1.0, qPrintable(free.out));
+
+        const CliRun limit = cli({QStringLiteral("protect"), QStringLiteral("Out3"),
+                                  QStringLiteral("boost_max_db"), QStringLiteral("1")});
+        QVERIFY2(limit.exitCode == 0, qPrintable(limit.err));
+        const CliRun text = cli(fit);
+        QVERIFY2(text.exitCode == 0, qPrintable(text.err));
+        QVERIFY2(text.out.contains(QStringLiteral(
+                     "# free bands 1, 2, 3, 4; largest boost +1.0 dB (Out3's protection)\n")),
+                 qPrintable(text.out));
+        const CliRun applied = cli(fit + QStringList{QStringLiteral("--json"),
+                                                     QStringLiteral("--apply")});
+        QVERIFY2(applied.exitCode == 0, qPrintable(applied.err));
+        QVERIFY2(largestGain(applied.out) <= 1.0, qPrintable(applied.out));
+        const auto unit = emulatorAfterStop(*sim, path("unit.state"));
+        QVERIFY(unit);
+        for (int b = 0; b < 4; ++b) {
+            const PeqBand& held = unit->live().outPeq[2][size_t(b)];
+            QVERIFY(held.bypass != 0 || PeqGainTable[size_t(held.gainIndex)] <= 1.0);
+        }
+        QVERIFY(unit->live().outPeq[2] != twoWays().outPeq[2]);
     }
 
     // A link that closes after the connect sequence's fifteen frames and one more: the fit

@@ -139,6 +139,9 @@ class TestEqFit : public QObject {
     void faultsAreImprovedWithinTheConstraints_data();
     void faultsAreImprovedWithinTheConstraints();
     void neverEndsWorseThanItStarted();
+    void peaksOnlyWhenShelvesAreNotAllowed();
+    void largestBoost_data();
+    void largestBoost();
     void tiltAndHouseCurveTargets();
     void outputRangeFollowsItsCrossovers();
     void refusals_data();
@@ -215,6 +218,9 @@ void TestEqFit::faultsAreImprovedWithinTheConstraints_data() {
     QTest::addColumn<double>("maxBoost");
     QTest::addColumn<bool>("cutsOnly");
     QTest::addColumn<double>("atMostShare"); // of the error before
+    // The output's protection: the largest boost its driver is allowed; NaN for none.
+    QTest::addColumn<double>("protection");
+    const double none = qQNaN();
 
     // A tweeter on Output 1 above 2 kHz, with a 4 dB resonance at 6 kHz and a slow droop.
     const Setup tweeter = [](LXover& m) {
@@ -225,11 +231,11 @@ void TestEqFit::faultsAreImprovedWithinTheConstraints_data() {
         return 90.0 + bump(f, 6000.0, 4.0, 0.25) - 1.5 * std::log2(std::max(f, 2000.0) / 2000.0);
     };
     QTest::newRow("tweeter resonance, every band free")
-        << tweeter << 0 << tweeterLevel << std::vector<int>{} << 6.0 << false << 0.35;
+        << tweeter << 0 << tweeterLevel << std::vector<int>{} << 6.0 << false << 0.35 << none;
     QTest::newRow("tweeter resonance, bands 2 to 4, cuts only")
-        << tweeter << 0 << tweeterLevel << std::vector<int>{1, 2, 3} << 6.0 << true << 0.6;
+        << tweeter << 0 << tweeterLevel << std::vector<int>{1, 2, 3} << 6.0 << true << 0.6 << none;
     QTest::newRow("tweeter resonance, boost at most 1.5 dB")
-        << tweeter << 0 << tweeterLevel << std::vector<int>{1, 2, 3, 4} << 1.5 << false << 0.6;
+        << tweeter << 0 << tweeterLevel << std::vector<int>{1, 2, 3, 4} << 1.5 << false << 0.6 << none;
 
     // A woofer on Output 2 from 40 to 250 Hz in a room with modes at 55 Hz (+9 dB, narrow)
     // and 130 Hz (+6 dB), and a 4 dB dip between them.
@@ -242,11 +248,19 @@ void TestEqFit::faultsAreImprovedWithinTheConstraints_data() {
                bump(f, 85.0, 4.0, 0.2);
     };
     QTest::newRow("woofer modes, bands 1 to 4")
-        << woofer << 1 << wooferLevel << std::vector<int>{0, 1, 2, 3} << 6.0 << false << 0.35;
+        << woofer << 1 << wooferLevel << std::vector<int>{0, 1, 2, 3} << 6.0 << false << 0.35 << none;
     QTest::newRow("woofer modes, bands 1 to 4, cuts only")
-        << woofer << 1 << wooferLevel << std::vector<int>{0, 1, 2, 3} << 6.0 << true << 0.6;
+        << woofer << 1 << wooferLevel << std::vector<int>{0, 1, 2, 3} << 6.0 << true << 0.6 << none;
     QTest::newRow("woofer modes, two bands, boost 0.5 dB")
-        << woofer << 1 << wooferLevel << std::vector<int>{1, 3} << 0.5 << false << 0.7;
+        << woofer << 1 << wooferLevel << std::vector<int>{1, 3} << 0.5 << false << 0.7 << none;
+    // The protection bounds the boost below the largest boost asked for, in the search itself:
+    // the fit still improves what cuts and small boosts can mend.
+    QTest::newRow("woofer modes, protection +1 dB")
+        << woofer << 1 << wooferLevel << std::vector<int>{0, 1, 2, 3} << 6.0 << false << 0.6
+        << 1.0;
+    QTest::newRow("tweeter resonance, protection -2 dB: cuts only")
+        << tweeter << 0 << tweeterLevel << std::vector<int>{1, 2, 3, 4} << 6.0 << false << 0.6
+        << -2.0;
 }
 
 void TestEqFit::faultsAreImprovedWithinTheConstraints() {
@@ -257,18 +271,26 @@ void TestEqFit::faultsAreImprovedWithinTheConstraints() {
     QFETCH(double, maxBoost);
     QFETCH(bool, cutsOnly);
     QFETCH(double, atMostShare);
+    QFETCH(double, protection);
     LXover m = flatModel();
     setup(m);
     FitOptions options;
     options.freeBands = freeBands;
     options.maxBoostDb = maxBoost;
     options.cutsOnly = cutsOnly;
+    if (!qIsNaN(protection)) {
+        OutputProtection limits;
+        limits.outputs[size_t(output)].boostMaxDb = protection;
+        options.protectionBoostDb = EqFit::ProtectionBoost(limits, output + 2);
+    }
     const FitResult r = fit(m, output + 2, {{output, measured(driver)}}, options);
     QVERIFY2(r.ok, qPrintable(r.message));
     QVERIFY2(r.after.rmsDb <= atMostShare * r.before.rmsDb, qPrintable(describe(r)));
     QVERIFY(r.after.within1 >= r.before.within1);
     QVERIFY(r.after.within2 >= r.before.within2);
-    checkBands(r, cutsOnly ? 0.0 : maxBoost);
+    double bound = cutsOnly ? 0.0 : maxBoost;
+    if (!qIsNaN(protection)) bound = std::min(bound, std::max(protection, 0.0));
+    checkBands(r, bound);
     for (int b = 0; b < LXover::kOutBands; ++b) {
         const bool free = freeBands.empty() || std::count(freeBands.begin(), freeBands.end(), b);
         QCOMPARE(bool(r.free[size_t(b)]), free);
@@ -290,6 +312,72 @@ void TestEqFit::neverEndsWorseThanItStarted() {
     QVERIFY(!r.changed);
     for (int b = 0; b < LXover::kOutBands; ++b)
         QCOMPARE(r.bands[size_t(b)], m.outPeq[3][size_t(b)]);
+}
+
+// A flat driver fitted to a tilt of -1.5 dB/oct from 30 Hz to 15 kHz: with shelves allowed the
+// fit stands a shelf at an end of the range (this case needs one, or the test shows nothing);
+// with peaks only no band it uses is a shelf, and it still improves the error.
+void TestEqFit::peaksOnlyWhenShelvesAreNotAllowed() {
+    LXover m = flatModel();
+    const Measurement flat = measured([](double) { return 80.0; });
+    FitOptions options;
+    options.target.kind = FitTarget::Kind::Tilt;
+    options.target.tiltDbPerOctave = -1.5;
+    options.range = std::make_pair(30.0, 15000.0);
+    const auto shelves = [](const FitResult& r) {
+        int n = 0;
+        for (const PeqBand& b : r.bands)
+            n += b.type != 0 && b.gainIndex != 24 && !b.bypass ? 1 : 0;
+        return n;
+    };
+    const FitResult with = fit(m, 2, {{0, flat}}, options);
+    QVERIFY2(with.ok && with.changed, qPrintable(with.message));
+    QVERIFY2(shelves(with) > 0, qPrintable(describe(with)));
+    options.shelves = false;
+    const FitResult peaks = fit(m, 2, {{0, flat}}, options);
+    QVERIFY2(peaks.ok && peaks.changed, qPrintable(peaks.message));
+    QCOMPARE(shelves(peaks), 0);
+    QVERIFY2(peaks.after.rmsDb < 0.6 * peaks.before.rmsDb, qPrintable(describe(peaks)));
+}
+
+// The largest boost a fit may give: the lowest of the boost asked for, the unit's 12 dB and
+// an output's protection, on the gain step at or below it (steps of 0.5 dB); none with cuts
+// only or a protection below 0 dB. An input has no protection of its own.
+void TestEqFit::largestBoost_data() {
+    QTest::addColumn<double>("maxBoost");
+    QTest::addColumn<bool>("cutsOnly");
+    QTest::addColumn<double>("protection"); // of Output 3; NaN: none
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<double>("largest");
+    QTest::addColumn<bool>("byProtection");
+    const double none = qQNaN();
+    QTest::newRow("default") << 6.0 << false << none << 4 << 6.0 << false;
+    QTest::newRow("between steps") << 2.7 << false << none << 4 << 2.5 << false;
+    QTest::newRow("the unit's largest") << 12.0 << false << none << 4 << 12.0 << false;
+    QTest::newRow("protection lower") << 6.0 << false << 2.5 << 4 << 2.5 << true;
+    QTest::newRow("protection between steps") << 6.0 << false << 1.2 << 4 << 1.0 << true;
+    QTest::newRow("protection higher") << 3.0 << false << 5.0 << 4 << 3.0 << false;
+    QTest::newRow("protection below 0 dB") << 6.0 << false << -3.0 << 4 << 0.0 << true;
+    QTest::newRow("cuts only") << 6.0 << true << 2.5 << 4 << 0.0 << false;
+    QTest::newRow("another output's protection") << 6.0 << false << 2.5 << 5 << 6.0 << false;
+    QTest::newRow("an input") << 6.0 << false << 2.5 << 0 << 6.0 << false;
+}
+
+void TestEqFit::largestBoost() {
+    QFETCH(double, maxBoost);
+    QFETCH(bool, cutsOnly);
+    QFETCH(double, protection);
+    QFETCH(int, channel);
+    QFETCH(double, largest);
+    QFETCH(bool, byProtection);
+    OutputProtection limits;
+    if (!qIsNaN(protection)) limits.outputs[2].boostMaxDb = protection;
+    FitOptions options;
+    options.maxBoostDb = maxBoost;
+    options.cutsOnly = cutsOnly;
+    options.protectionBoostDb = EqFit::ProtectionBoost(limits, channel);
+    QCOMPARE(EqFit::LargestBoost(options), largest);
+    QCOMPARE(EqFit::BoostBoundByProtection(options), byProtection);
 }
 
 // A flat driver fitted to a tilt of -1 dB/oct, and to a house curve that falls 6 dB from 100 Hz
