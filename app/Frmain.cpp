@@ -451,17 +451,19 @@ void TFrmain::wireEditing() {
         this);
     // A switch waits for each of its commands to go out, so that a link that drops part of the
     // way tells how far it got; editing waits meanwhile.
-    recorder->applySwitch = [this](const std::vector<SettingChange>& changes) {
+    recorder->applySwitch = [this](const std::vector<SettingChange>& changes,
+                                   std::function<void(int)> done) {
         UnitEdits::ApplyOptions options;
         options.send = fmXover418Form->canSend();
-        options.confirmEach = true;
         QPointer<QWidget> focused = QApplication::focusWidget();
         const bool enabled = fmXover418Form->isEnabled();
         fmXover418Form->setEnabled(false);
-        const int whole = unit.edits().apply(changes, options);
-        fmXover418Form->setEnabled(enabled);
-        if (focused) focused->setFocus();
-        return whole;
+        unit.edits().applyInTurn(changes, options,
+                                 [this, focused, enabled, done = std::move(done)](int whole) {
+                                     fmXover418Form->setEnabled(enabled);
+                                     if (focused) focused->setFocus();
+                                     done(whole);
+                                 });
     };
     // Undo, redo, a switch and a copy wait while a preset transfer owns the link.
     recorder->mayApply = [this] { return transfers().running() == PresetTransfers::Kind::None; };
@@ -827,11 +829,13 @@ bool TFrmain::nativeEvent(const QByteArray& eventType, void* message, qintptr* r
 void TFrmain::shutdown() {
     if (shutDown) return;
     shutDown = true;
+    // The release goes out at once (what waited is dropped) and is handed to the system before
+    // the program goes on ending, without waiting for its pause in an event loop of its own;
+    // the link closes after the pause, or with the program.
     session.GoOffline();
+    session.msock.flush();
     session.SuspendPolling();
     session.TimerPolling.stop();
-    // The release's pause runs out and the link closes before the program goes on ending.
-    session.drain();
     fmXover418Form->setModel(nullptr);
     QZM418Device->setModel(nullptr);
     unit.FreeModel();

@@ -94,9 +94,15 @@ void SettingsCompare::applyFileValues() {
     const UnitSettings::Plan plan = UnitSettings::PlanChanges(model, fileSettings);
     if (!plan.ok || plan.changes.empty()) return;
     const int total = int(plan.changes.size());
-    // Through the edit path, each change bracketed and paced as the editor sends it; off line
-    // the editor alone takes the values.
-    const int done = main.unit.edits().apply(plan.changes, UnitEdits::Routing::Plan);
+    // Through the edit path, each change bracketed and paced as the editor sends it and sent
+    // once the one before it has gone out; off line the editor alone takes the values.
+    applyButton->setEnabled(false);
+    main.unit.edits().applyInTurn(
+        plan.changes, {UnitEdits::Routing::Plan, true, false, false},
+        [this, total](int done) { fileValuesApplied(done, total); });
+}
+
+void SettingsCompare::fileValuesApplied(int done, int total) {
     main.QZM418Device->ApplyToEditor();
     showDifferences();
     if (done < 0)

@@ -36,6 +36,8 @@ class SettingsCompare : public QObject {
     // Lists the differences between the model (the editor collected into it) and the file.
     void showDifferences();
     void applyFileValues();
+    // What the comparison shows once the file's values have gone out (done of total).
+    void fileValuesApplied(int done, int total);
     // One command of a changed value, bracketed and paced as the editor sends it.
     QString sideWords() const;
 

@@ -103,6 +103,8 @@ void TransferFlows::opened(Kind kind, const QString& status) {
     TransferProgressWindow* w = windowFor(kind);
     if (!w) return;
     if (kind == Kind::Upload || kind == Kind::Download) windows.main->setEnabled(false);
+    // Nothing of the editor goes out between a download's or a file's frames.
+    if (kind == Kind::Download || kind == Kind::SingleFile) windows.editor->setEnabled(false);
     w->setStatusText(status);
     w->setProgress(0, 100);
     w->showInFront();
@@ -118,6 +120,7 @@ void TransferFlows::progressChanged(Kind kind, int value, int maximum) {
 }
 
 void TransferFlows::finished(Kind kind, Outcome outcome, const QString& message) {
+    if (kind == Kind::Download) downloadEnded();
     if (outcome == Outcome::Refused) { // nothing was shown, sent or changed
         windows.main->setEnabled(true);
         windows.showMessage(message);
@@ -146,6 +149,7 @@ void TransferFlows::finished(Kind kind, Outcome outcome, const QString& message)
         break;
     case Kind::Download:
         w->closeQuietly();
+        windows.editor->setEnabled(true);
         break;
     case Kind::SingleFile:
         w->closeQuietly();
@@ -209,7 +213,17 @@ void TransferFlows::Download1Click() {
     unit.session().SuspendPolling();
     unit.session().ResumePolling();
     unit.session().disarmWatchdog();
-    if (ReadAllPresetsFile()) transfers.Download();
+    if (!ReadAllPresetsFile()) {
+        downloadEnded();
+        return;
+    }
+    // The rest follows once the download has ended (downloadEnded).
+    transfers.Download();
+}
+
+// After a download, or a file that was not taken: the overview shows the marks the model
+// keeps, reception is on, and the editor fills again before it sends.
+void TransferFlows::downloadEnded() {
     markStoredPresets();
     unit.session().EnableReception();
     windows.editor->firstFillPending = true;

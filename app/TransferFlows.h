@@ -87,6 +87,7 @@ class TransferFlows : public QObject {
     void applyToEditor();
     void applyFileToEditor();
     void markStoredPresets();
+    void downloadEnded();
 
     UnitOwner& unit;
     PresetTransfers& transfers;

@@ -116,7 +116,7 @@ int CliTool::presentValues(const OutputProtection& limits, const Target& target)
     unit.setProtection(limits);
     const std::vector<ProtectionBreach> breaches = unit.protectionBreaches();
     session.GoOffline();
-    session.drain();
+    waitForQueue();
     if (breaches.empty()) {
         out << "Present values: within every limit\n";
     } else {
@@ -133,7 +133,7 @@ int CliTool::presentValues(const OutputProtection& limits, const Target& target)
 int CliTool::muteAll() {
     QString error;
     const bool kept = unit.muteAll(&error);
-    if (!session.drain())
+    if (!waitForQueue())
         return fail(UnitFailed, QStringLiteral("The link closed before the mutes were sent"));
     out << "Muted Out1 to Out6\n";
     out.flush();
@@ -147,7 +147,7 @@ int CliTool::muteAll() {
 
 int CliTool::restoreMutes() {
     const UnitOwner::Restore r = unit.restoreMutes();
-    session.drain();
+    waitForQueue();
     if (r.changed > 0 || r.ok) {
         QStringList muted;
         for (int o = 0; o < LXover::kOutputs; ++o)

@@ -333,7 +333,7 @@ int CliTool::sendChanges(const UnitSettings::Plan& plan, bool jumpAllowed, bool 
     const int total = int(plan.changes.size());
     // Through the edit path, each change bracketed and paced as the editor sends it; a change
     // counts as done only once its frame was handed over.
-    const int done = unit.edits().apply(plan.changes, UnitEdits::Routing::Plan);
+    const int done = applyWaiting(plan.changes, {UnitEdits::Routing::Plan, true, false, false});
     if (done < 0) return fail(BadInput, unit.edits().lastError());
     for (int i = 0; i < done && list; ++i) {
         const UnitSettings::Change& c = plan.changes[std::size_t(i)];

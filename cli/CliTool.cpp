@@ -12,6 +12,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+
+#include <optional>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -194,6 +196,27 @@ PresetTransfers::Outcome CliTool::waitForTransfer(QString* message) {
     return lastOutcome;
 }
 
+bool CliTool::waitForQueue() {
+    if (!session.queueIdle()) {
+        QEventLoop loop;
+        session.whenQueueIdle(&loop, [&loop] { loop.quit(); });
+        loop.exec();
+    }
+    return session.takeHandedOver();
+}
+
+int CliTool::applyWaiting(const std::vector<UnitSettings::Change>& changes,
+                          const UnitEdits::ApplyOptions& options) {
+    std::optional<int> whole;
+    QEventLoop loop;
+    unit.edits().applyInTurn(changes, options, [&](int sent) {
+        whole = sent;
+        loop.quit();
+    });
+    if (!whole) loop.exec();
+    return *whole;
+}
+
 int CliTool::run(const QStringList& args) {
     // Everything about the arguments is checked before the unit is contacted.
     const CliArgs::Parsed a = CliArgs::parse(args);
@@ -298,9 +321,9 @@ int CliTool::run(const QStringList& args) {
         code = eqImport(a.channel, filterText, allowPartial);
     // What is still queued (the last command's pause, the gates after it) goes out first;
     // then the unit is left as the editor leaves it: the release command, the link closes.
-    session.drain();
+    waitForQueue();
     session.GoOffline();
-    session.drain(); // the release's pause, then the link closes
+    waitForQueue(); // the release's pause, then the link closes
     return code;
 }
 
@@ -473,12 +496,11 @@ int CliTool::eqImport(int channel, const QString& text, bool partial) {
     if (const int refused = refuseJumps(all, allowJump); refused != Done) return refused;
     int sent = 0;
     for (const std::vector<UnitSettings::Change>& band : bandChanges) {
-        const int done =
-            unit.edits().apply(band, {UnitEdits::Routing::Page, true, true, true, true});
+        // Each band once the one before it has gone out: a closed link shows before the next.
+        const int done = applyWaiting(band, {UnitEdits::Routing::Page, true, true, true});
         if (done < 0) return fail(BadInput, unit.edits().lastError());
         if (done < 1) break;
         ++sent;
-        QCoreApplication::processEvents(); // a closed link shows before the next band
     }
     if (sent < int(bands))
         return fail(UnitFailed,

@@ -56,6 +56,14 @@ class CliTool : public QObject {
     // Runs the event loop until the transfer under way finishes; its outcome and message
     // (also for a transfer that ended before this was called).
     PresetTransfers::Outcome waitForTransfer(QString* message);
+    // The tool's command runs from main(), outside any event handler, so it waits for the unit
+    // in an event loop of its own (the program's only one). Until every step queued so far has
+    // gone out; false when a frame of them was not handed over.
+    bool waitForQueue();
+    // Changes sent each once the one before it has gone out (UnitEdits::applyInTurn), waited
+    // for: how many went out whole, -1 when refused.
+    int applyWaiting(const std::vector<UnitSettings::Change>& changes,
+                     const UnitEdits::ApplyOptions& options);
     void progress(const QString& what, int value, int maximum);
     // Ends an open progress line, so what follows starts on a line of its own.
     void endProgress();

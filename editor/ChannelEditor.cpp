@@ -456,7 +456,7 @@ void ChannelEditor::ApplyBands(const std::vector<PeqBand>& bands) {
         const QScopedValueRollback<bool> own(reporting, true);
         // Every band of the channel goes out, as the import has always sent them.
         form.edits().apply(changes,
-                           {UnitEdits::Routing::Page, form.canSend(), true, false, true});
+                           {UnitEdits::Routing::Page, form.canSend(), true, true});
     }
     RedrawChannel();
 }

@@ -96,11 +96,23 @@ void TfmStroreName::storeAs(int n, const QString& name) {
     // have told the operator how far it got, and its mark, cell and the preset line stay as
     // they were (a preset the unit held before is still there).
     PresetTransfers* transfers = strip.transfers();
-    if (transfers == nullptr || !transfers->StorePreset(n)) return;
-    // The line keeps the name as typed, spaces and all.
-    strip.setPresetText(UnitWords::PresetLine(n, edName->text()));
-    strip.setCellColour(n, PresetStrip::storedColour());
-    WriteCurrentPreset(strip.presetText());
+    if (transfers == nullptr) return;
+    // The cell and the preset line follow once the unit has taken the preset.
+    QObject::disconnect(storeEnded);
+    storeEnded = connect(
+        transfers, &PresetTransfers::finished, this,
+        [this, n, typed = edName->text()](PresetTransfers::Kind kind,
+                                          PresetTransfers::Outcome outcome) {
+            if (kind != PresetTransfers::Kind::Store) return;
+            QObject::disconnect(storeEnded);
+            if (outcome != PresetTransfers::Outcome::Done || fmXover418Form == nullptr) return;
+            PresetStrip& shown = *fmXover418Form->strip;
+            // The line keeps the name as typed, spaces and all.
+            shown.setPresetText(UnitWords::PresetLine(n, typed));
+            shown.setCellColour(n, PresetStrip::storedColour());
+            WriteCurrentPreset(shown.presetText());
+        });
+    if (!transfers->StorePreset(n)) QObject::disconnect(storeEnded);
 }
 
 void TfmStroreName::WriteCurrentPreset(const QString& text) {

@@ -45,6 +45,8 @@ class TfmStroreName : public QDialog {
   private:
     void storeAs(int n, const QString& name);
 
+    QMetaObject::Connection storeEnded; // the store under way's end
+
     TfmXover418Form* fmXover418Form = nullptr;
     QLabel* Label1 = nullptr;
     QLineEdit* edName = nullptr;

@@ -4,6 +4,7 @@
 #include "UnitEdits.h"
 
 #include <algorithm>
+#include <memory>
 
 EditRecorder::EditRecorder(const LXover& model, Apply apply, QObject* parent)
     : QObject(parent), model(model), apply(std::move(apply)) {}
@@ -209,21 +210,37 @@ void EditRecorder::TransferFinished(PresetTransfers::Kind kind,
 int EditRecorder::SwitchAB() {
     EndDrag();
     if (!mayApplyNow()) return 0;
-    const ABCompare before = compare;
+    ABCompare before = compare;
     const std::vector<SettingChange> changes = compare.Switch(model);
-    const int whole = replay(changes, applySwitch ? applySwitch : apply);
+    if (!applySwitch || changes.empty()) {
+        const int whole = replay(changes, apply);
+        switchApplied(std::move(before), changes.size(), whole);
+        return whole < 0 ? 0 : int(changes.size());
+    }
+    // Undo, redo, another switch and a copy wait until the last change has gone out.
+    replaying = true;
+    auto refused = std::make_shared<bool>(false); // a refusal comes at once
+    applySwitch(changes, [this, refused, before = std::move(before),
+                          n = changes.size()](int whole) mutable {
+        replaying = false;
+        *refused = whole < 0;
+        switchApplied(std::move(before), n, whole);
+    });
+    return *refused ? 0 : int(changes.size());
+}
+
+void EditRecorder::switchApplied(ABCompare before, std::size_t differing, int whole) {
     if (whole < 0) { // refused whole: the other settings stay kept, the active one active
-        compare = before;
-        return 0;
+        compare = std::move(before);
+        return;
     }
     emit activeChanged(compare.ActiveName());
-    if (whole >= 0 && whole < int(changes.size()))
+    if (whole < int(differing))
         emit switchCutShort(QStringLiteral("A/B switch cut short: %1 of %2 differing parameters "
                                            "reached the unit")
                                 .arg(whole)
-                                .arg(changes.size()));
+                                .arg(differing));
     emit historyChanged();
-    return int(changes.size());
 }
 
 ChannelCopyPlan EditRecorder::CopyChannel(int source, const std::vector<int>& targets,

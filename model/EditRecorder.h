@@ -35,9 +35,12 @@ class EditRecorder : public QObject {
     // transfer owns the link), and while the recorder's own changes are still being handed
     // over, undo, redo, an A/B switch and a copy do nothing.
     std::function<bool()> mayApply;
-    // Hands an A/B switch's changes to the edit path, each waited for until it has gone out,
-    // so that the count says how many reached the unit; unset: as any other changes.
-    Apply applySwitch;
+    // Hands an A/B switch's changes to the edit path, each sent once the one before it has
+    // gone out, and calls done with how many reached the unit (-1: refused) when the last has
+    // gone out or sending stopped; unset: as any other changes, at once.
+    using ApplyInTurn = std::function<void(const std::vector<SettingChange>& changes,
+                                           std::function<void(int whole)> done)>;
+    ApplyInTurn applySwitch;
 
     // Records what an edit path reports: its changes, and its actions (beginAction and
     // endAction) as one step each.
@@ -137,6 +140,9 @@ class EditRecorder : public QObject {
     void noteLinkLeft();
     void clearAll(EditHistory::ClearReason reason);
     int replay(const std::vector<SettingChange>& changes, const Apply& through);
+    // What a switch leaves once its changes are through: the active side named, a switch cut
+    // short told; a refused one puts the pair back as it was.
+    void switchApplied(ABCompare before, std::size_t differing, int whole);
     void store(const QString& label, const std::vector<SettingChange>& changes);
     static QString labelOf(const std::vector<SettingChange>& changes);
 

@@ -175,72 +175,110 @@ bool UnitEdits::set(int place, const SettingValue& value, Route route, bool send
 }
 
 int UnitEdits::apply(const std::vector<Change>& changes, Routing routing, bool send) {
-    return apply(changes, ApplyOptions{routing, send, false, routing == Routing::Plan, false});
+    return apply(changes, ApplyOptions{routing, send, false, false});
 }
 
-int UnitEdits::apply(const std::vector<Change>& changes, const ApplyOptions& options) {
+bool UnitEdits::mayApply(const std::vector<Change>& changes) {
     error.clear();
-    if (xover == nullptr) {
-        refuse(QStringLiteral("there is no model of the unit"));
-        return -1;
-    }
+    if (xover == nullptr) return refuse(QStringLiteral("there is no model of the unit"));
     for (const Change& c : changes) {
         const QString problem = problemOf(c.place, c.to);
-        if (!problem.isEmpty()) {
-            refuse(problem);
-            return -1;
-        }
+        if (!problem.isEmpty()) return refuse(problem);
     }
-    if (!protectionAllows(changes)) return -1;
-    std::vector<Change> done;
-    int whole = 0;
-    const bool online = options.send && mayReachUnit();
-    // One command per change, or per run of changes that one command carries.
-    std::size_t next = 0;
-    while (next < changes.size()) {
-        std::size_t end = next + 1;
-        if (options.together)
-            while (end < changes.size() &&
-                   commandOf(changes[end].place) == commandOf(changes[next].place))
-                ++end;
-        // The last value's own before: what its commands compare with (no copy of the model).
-        const int last = changes[end - 1].place;
-        const SettingValue lastFrom = UnitSettings::Value(*xover, last);
-        int stored = 0;
-        for (std::size_t i = next; i < end; ++i) {
-            const Change& c = changes[i];
-            const SettingValue from = UnitSettings::Value(*xover, c.place);
-            if (from == c.to) continue;
-            UnitSettings::Store(*xover, c.place, c.to);
-            done.push_back({c.place, from, c.to});
-            ++stored;
-        }
-        next = end;
-        if (stored == 0 && !options.sendUnchanged) continue;
-        if (!online) {
-            ++whole; // off line the model alone takes the values
-            continue;
-        }
-        const SK kind = kindOf(last);
-        const Route route =
-            options.routing == Routing::Plan ? PlanRoute(kind) : PageRoute(kind);
-        const std::vector<LCmd> commands =
-            UnitSettings::Commands(lastFrom, *xover, last, uint8_t(linkTo->unit()));
-        if (commands.empty()) {
-            ++whole; // nothing the unit needs to hear
-            continue;
-        }
-        bool sent = sendFrames(commands, route);
-        if (sent && options.confirmEach) sent = linkTo->drain();
-        // The frames after one that was not handed over would never reach the unit: the
-        // model keeps what was stored up to here, and nothing more is changed.
-        if (!sent) break;
-        ++whole;
+    return protectionAllows(changes);
+}
+
+UnitEdits::GroupOutcome UnitEdits::applyGroup(Applying& a) {
+    const std::vector<Change>& changes = a.changes;
+    std::size_t end = a.next + 1;
+    if (a.options.together)
+        while (end < changes.size() &&
+               commandOf(changes[end].place) == commandOf(changes[a.next].place))
+            ++end;
+    // The last value's own before: what its commands compare with (no copy of the model).
+    const int last = changes[end - 1].place;
+    const SettingValue lastFrom = UnitSettings::Value(*xover, last);
+    int stored = 0;
+    for (std::size_t i = a.next; i < end; ++i) {
+        const Change& c = changes[i];
+        const SettingValue from = UnitSettings::Value(*xover, c.place);
+        if (from == c.to) continue;
+        UnitSettings::Store(*xover, c.place, c.to);
+        a.done.push_back({c.place, from, c.to});
+        ++stored;
     }
+    a.next = end;
+    if (stored == 0 && !a.options.sendUnchanged) return GroupOutcome::Skipped;
+    if (!a.online) return GroupOutcome::Counted; // off line the model alone takes the values
+    const SK kind = kindOf(last);
+    const Route route = a.options.routing == Routing::Plan ? PlanRoute(kind) : PageRoute(kind);
+    const std::vector<LCmd> commands =
+        UnitSettings::Commands(lastFrom, *xover, last, uint8_t(linkTo->unit()));
+    if (commands.empty()) return GroupOutcome::Counted; // nothing the unit needs to hear
+    return sendFrames(commands, route) ? GroupOutcome::Queued : GroupOutcome::Lost;
+}
+
+void UnitEdits::announce(const std::vector<Change>& done) {
     for (const Change& c : done)
         emit modelChanged(c.place);
     if (!done.empty()) emit changed(done);
-    return whole;
+}
+
+int UnitEdits::apply(const std::vector<Change>& changes, const ApplyOptions& options) {
+    if (!mayApply(changes)) return -1;
+    Applying a(changes, options, options.send && mayReachUnit());
+    while (a.next < a.changes.size()) {
+        const GroupOutcome outcome = applyGroup(a);
+        // The frames after one that was not handed over would never reach the unit: the
+        // model keeps what was stored up to here, and nothing more is changed.
+        if (outcome == GroupOutcome::Lost) break;
+        if (outcome != GroupOutcome::Skipped) ++a.whole;
+    }
+    announce(a.done);
+    return a.whole;
+}
+
+void UnitEdits::applyInTurn(const std::vector<Change>& changes, const ApplyOptions& options,
+                            std::function<void(int whole)> done) {
+    if (turns.running()) {
+        refuse(QStringLiteral("another action is still being sent"));
+        done(-1);
+        return;
+    }
+    if (!mayApply(changes)) {
+        done(-1);
+        return;
+    }
+    auto a = std::make_shared<Applying>(changes, options, options.send && mayReachUnit());
+    if (!a->online) {
+        const int whole = apply(changes, options);
+        done(whole);
+        return;
+    }
+    linkTo->takeHandedOver(); // what was lost before this action is not its loss
+    auto awaiting = std::make_shared<bool>(false); // a command waits to be confirmed
+    turns.start(*linkTo, [this, a, awaiting, done = std::move(done)] {
+        bool stop = false;
+        if (*awaiting) {
+            *awaiting = false;
+            if (linkTo != nullptr && linkTo->takeHandedOver())
+                ++a->whole;
+            else
+                stop = true;
+        }
+        while (!stop && a->next < a->changes.size()) {
+            const GroupOutcome outcome = applyGroup(*a);
+            if (outcome == GroupOutcome::Lost) stop = true;
+            if (outcome == GroupOutcome::Counted) ++a->whole;
+            if (outcome == GroupOutcome::Queued) {
+                *awaiting = true;
+                return true; // confirmed once it has gone out
+            }
+        }
+        announce(a->done);
+        done(a->whole);
+        return false;
+    });
 }
 
 bool UnitEdits::muteAhead(const std::vector<int>& outputs) {

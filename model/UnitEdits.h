@@ -14,11 +14,13 @@
 // told, nothing is sent and nothing is announced as an edit.
 #pragma once
 
+#include "LinkTurns.h"
 #include "UnitSettings.h"
 
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class LXover;
@@ -78,18 +80,25 @@ class UnitEdits : public QObject {
         Routing routing = Routing::Page;
         bool send = true;           // false: the model and the views only
         bool sendUnchanged = false; // the commands of values the model holds go out too
-        bool confirmEach = false;   // each command drained before the next: "handed over"
-                                    // is known per command
         bool together = false;      // consecutive changes one command carries (a band's
                                     // fields, a crossover side's, a limiter's) go out as
                                     // that one command, as a page sends a whole band
     };
     // Returns how many commands went out whole (one per change unless together), or would
-    // have off line; -1 when refused.
+    // have off line; -1 when refused. A command still waiting in the link's queue counts as
+    // gone out while the link is up.
     int apply(const std::vector<Change>& changes, const ApplyOptions& options);
-    // The same; a plan confirms each change.
     int apply(const std::vector<Change>& changes, Routing routing = Routing::Page,
               bool send = true);
+    // The same, each change stored and sent only once the commands before it have gone out,
+    // so that how many reached the link is known per command (an A/B switch, a settings
+    // file): done(whole) is called when the last one has gone out or sending stopped, with
+    // -1 at once when refused. A change not sent is not stored. One action at a time; another
+    // call meanwhile is refused.
+    void applyInTurn(const std::vector<Change>& changes, const ApplyOptions& options,
+                     std::function<void(int whole)> done);
+    // An applyInTurn is under way.
+    bool applyingInTurn() const { return turns.running(); }
 
     // Typed entries of the families, in the unit's numbering: channel 0..7 (Input A, Input B,
     // Output 1..6), output 0..5, band 0-based, side 0 inputs and 1 outputs.
@@ -139,6 +148,25 @@ class UnitEdits : public QObject {
     void actionEnded();
 
   private:
+    // An action being applied: its changes, how far it got, what it stored.
+    struct Applying {
+        Applying(std::vector<Change> c, const ApplyOptions& o, bool on)
+            : changes(std::move(c)), options(o), online(on) {}
+        std::vector<Change> changes;
+        ApplyOptions options;
+        bool online = false;
+        std::size_t next = 0;
+        std::vector<Change> done;
+        int whole = 0;
+    };
+    enum class GroupOutcome { Skipped, Counted, Queued, Lost };
+    // Checks every change; false (refused, the reason given) when one may not go.
+    bool mayApply(const std::vector<Change>& changes);
+    // Stores the next change, or run of changes one command carries, and queues its command.
+    GroupOutcome applyGroup(Applying& a);
+    // Tells the views and the history what an action stored.
+    void announce(const std::vector<Change>& done);
+
     // Checks one value against the range table; the reason when it is refused.
     static QString problemOf(int place, const SettingValue& value);
     // Checks, stores and sends a group of values that one command carries (the fields of a
@@ -155,4 +183,5 @@ class UnitEdits : public QObject {
     UnitLink* linkTo = nullptr;
     const OutputProtection* guard = nullptr;
     QString error;
+    LinkTurns turns{this};
 };

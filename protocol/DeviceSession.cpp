@@ -2,7 +2,6 @@
 
 #include "Clock.h"
 
-#include <QEventLoop>
 #include <QMutexLocker>
 
 #include <memory>
@@ -20,6 +19,7 @@ DeviceSession::DeviceSession(QObject* parent)
     connect(&msock, &QTcpSocket::readyRead, this, &DeviceSession::msockRead);
     connect(&msock, &QTcpSocket::disconnected, this, &DeviceSession::msockDisconnect);
     connect(&msock, &QTcpSocket::errorOccurred, this, &DeviceSession::msockError);
+    connect(&sendQueue, &SendQueue::idle, this, &DeviceSession::queueWentIdle);
 }
 
 DeviceSession::~DeviceSession() {
@@ -118,16 +118,26 @@ void DeviceSession::endChange() {
     sendQueue.endChange();
 }
 
-bool DeviceSession::drain() {
-    if (sendQueue.busy()) {
-        // The window's events go on while the queued steps wait for their turns.
-        QEventLoop loop;
-        connect(&sendQueue, &SendQueue::idle, &loop, &QEventLoop::quit);
-        if (sendQueue.busy()) loop.exec();
-    }
-    const bool allHandedOver = !frameLostSinceDrain;
-    frameLostSinceDrain = false;
+bool DeviceSession::takeHandedOver() {
+    const bool allHandedOver = !frameLost;
+    frameLost = false;
     return allHandedOver;
+}
+
+void DeviceSession::whenQueueIdle(QObject* context, std::function<void()> next) {
+    if (!sendQueue.busy()) {
+        next();
+        return;
+    }
+    idleWaiters.emplace_back(context, std::move(next));
+}
+
+void DeviceSession::queueWentIdle() {
+    // A waiter may queue steps again or wait once more: it joins the next round.
+    auto waiters = std::move(idleWaiters);
+    idleWaiters.clear();
+    for (auto& [context, next] : waiters)
+        if (context) next();
 }
 
 void DeviceSession::dropQueuedSteps() {
@@ -174,8 +184,8 @@ DeviceSession::TxResult DeviceSession::transmit(const std::vector<uint8_t>& fram
 
 // Queues a frame with the pause that follows it. A frame whose turn is now is sent before
 // this returns and the answer is what the socket did with it; a frame that waits behind
-// others is taken as handed over when the link is up and the frame can be built, and drain()
-// tells later whether it was.
+// others is taken as handed over when the link is up and the frame can be built, and
+// takeHandedOver() tells later whether it was.
 bool DeviceSession::queueFrame(const LCmd& cmd, SendPath path, int pauseMs) {
     std::vector<uint8_t> frame = cmd.ToFrame();
     const bool buildable = !frame.empty();
@@ -184,7 +194,7 @@ bool DeviceSession::queueFrame(const LCmd& cmd, SendPath path, int pauseMs) {
         [this, frame = std::move(frame), path, pauseMs, outcome] {
             const TxResult r = transmit(frame, path == SendPath::Locked);
             *outcome = r == TxResult::Sent ? 1 : 0;
-            if (r != TxResult::Sent) frameLostSinceDrain = true;
+            if (r != TxResult::Sent) frameLost = true;
             if (r == TxResult::Failed) txBuffer.fill(0);
             switch (path) {
             case SendPath::Plain:
@@ -286,7 +296,7 @@ void DeviceSession::msockConnect() {
     assembler.reset();
     // Nothing queued for an earlier link belongs to this one.
     dropQueuedSteps();
-    frameLostSinceDrain = false;
+    frameLost = false;
     rxWatchdog = WatchdogDisarmed;
     emit configEnabledChanged(false);
     DisableReception();

@@ -6,6 +6,7 @@
 #include "UnitLink.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QRecursiveMutex>
 #include <QTcpSocket>
 #include <QTimer>
@@ -55,7 +56,9 @@ class DeviceSession : public QObject, public UnitLink {
     void beginChange() override;
     void beginUrgentChange() override;
     void endChange() override;
-    bool drain() override;
+    bool queueIdle() const override { return !sendQueue.busy(); }
+    void whenQueueIdle(QObject* context, std::function<void()> next) override;
+    bool takeHandedOver() override;
     // Steps queued or in a pause: the link is still busy with earlier calls.
     bool sending() const { return sendQueue.busy(); }
 
@@ -179,8 +182,12 @@ class DeviceSession : public QObject, public UnitLink {
     // Forgets the steps not yet run and the pause under way (going off line, a new link).
     void dropQueuedSteps();
 
+    // Calls the waiters for an idle queue that are still there.
+    void queueWentIdle();
+
     SendQueue sendQueue;
-    bool frameLostSinceDrain = false;
+    bool frameLost = false;
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> idleWaiters;
     // The gates an urgent change found when its turn came, which it leaves as they were.
     struct Gates {
         bool pollSuspended = false;

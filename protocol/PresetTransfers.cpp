@@ -8,7 +8,7 @@
 #include <algorithm>
 
 PresetTransfers::PresetTransfers(UnitLink& link, TransferModel& model, QObject* parent)
-    : QObject(parent), link(link), model(model) {
+    : QObject(parent), link(link), model(model), turns(this) {
     watch.setInterval(WatchIntervalMs);
     connect(&watch, &QTimer::timeout, this, &PresetTransfers::WatchTick);
 }
@@ -33,6 +33,8 @@ void PresetTransfers::begin(Kind k) {
     total = 0;
     lost = false;
     lostOffline = false;
+    stopped = false;
+    ending = false;
     presetsSent.clear();
     touch();
     const bool answerDriven = k == Kind::Recall || k == Kind::Upload;
@@ -69,11 +71,6 @@ bool PresetTransfers::handedOver(bool sent) {
 void PresetTransfers::linkLostWhileWaiting() {
     handedOver(false);
     wayOut(Outcome::LinkLost);
-}
-
-bool PresetTransfers::cancelled() {
-    if (processEvents) processEvents();
-    return cancelRequested;
 }
 
 bool PresetTransfers::refused(Kind k, const QString& refusal) {
@@ -165,7 +162,7 @@ void PresetTransfers::Cancel() {
     if (kind == Kind::Recall || kind == Kind::Upload)
         wayOut(Outcome::Cancelled);
     else if (kind == Kind::Download || kind == Kind::SingleFile)
-        cancelRequested = true; // taken between two frames
+        cancelRequested = true; // taken before the next frame
 }
 
 void PresetTransfers::WatchTick() {
@@ -291,6 +288,11 @@ void PresetTransfers::OnUploadBlock(const std::vector<uint8_t>& payload) {
 }
 
 // --- download all --------------------------------------------------------------------------
+//
+// The sending transfers are small state machines: each step puts at most one frame on the
+// link, and the next step runs once that frame and its pause have gone out (LinkTurns), so
+// what a step reports is what the link did with its frame, and a Cancel pressed meanwhile is
+// taken before the next frame.
 
 void PresetTransfers::Download() {
     if (kind != Kind::None) return;
@@ -298,48 +300,74 @@ void PresetTransfers::Download() {
     begin(Kind::Download);
     emit opened(Kind::Download, downloadText());
     setProgress(0, UserPresets);
-    if (processEvents) processEvents();
     model.setStoredCount(0);
     link.SuspendPolling();
     link.DisableReception();
     for (int k = 0; k < UserPresets; ++k)
         if (model.slotHoldsData(k)) ++total;
+    transferUnit = link.unit();
+    slot = 0;
+    block = 0;
+    turns.start(link, [this] { return downloadStep(); });
+}
 
-    const int unit = link.unit();
-    bool stop = false;
-    for (int k = 0; k < UserPresets && !stop; ++k) {
-        if (model.slotHoldsData(k)) {
-            for (int j = 0; j < Blocks && !stop; ++j) {
-                // No unit, or a frame the link did not take: the rest would not arrive either.
-                // Each frame waits for the pause after the one before, so what it reports is
-                // what the link did with it, and a Cancel is taken between frames.
-                const bool sent =
-                    unit >= 1 && link.drain() &&
-                    link.SendCommandLocked(CM_MCS_DOWNLOAD(uint8_t(unit),
-                                                           uint8_t(k + FirstUserPreset),
-                                                           uint8_t(j), model.slotBlock(k, j)),
-                                           DownloadPauseMs);
-                stop = !handedOver(sent) || (j < Blocks - 1 && cancelled());
-            }
-            if (stop) break; // a preset cut short is neither counted nor marked
-            model.setStoredCount(model.storedCount() + 1);
-            model.markStored(k);
-            presetsSent.push_back(k + FirstUserPreset);
-            ++done;
-        }
-        advance();
-        link.WaitMs(1);
-        stop = stop || cancelled();
+bool PresetTransfers::downloadStep() {
+    if (ending) return endSending();
+    if (cancelRequested) return finishSending(true); // a preset cut short is not counted
+    if (model.slotHoldsData(slot)) {
+        // No unit, or a frame the link did not take: the rest would not arrive either.
+        const bool sent =
+            transferUnit >= 1 && link.takeHandedOver() &&
+            link.SendCommandLocked(CM_MCS_DOWNLOAD(uint8_t(transferUnit),
+                                                   uint8_t(slot + FirstUserPreset),
+                                                   uint8_t(block), model.slotBlock(slot, block)),
+                                   DownloadPauseMs);
+        // A preset cut short is neither counted nor marked.
+        if (!handedOver(sent)) return finishSending(true);
+        if (++block < Blocks) return true;
+        model.setStoredCount(model.storedCount() + 1);
+        model.markStored(slot);
+        presetsSent.push_back(slot + FirstUserPreset);
+        ++done;
     }
+    advance();
+    link.WaitMs(1);
+    block = 0;
+    if (++slot >= UserPresets) return finishSending(false);
+    return true;
+}
+
+// The gates are handed back; the end is said once the last frame and its pause are through.
+bool PresetTransfers::finishSending(bool stoppedEarly) {
+    stopped = stoppedEarly;
+    ending = true;
+    if (kind == Kind::Store) return true; // its gates come back once the unit has the preset
+    if (kind == Kind::SingleFile) setProgress(0, progressMax);
     link.ResumePolling();
     link.EnableReception();
-    // Done is said once the last frame and its pause are through.
-    if (!link.drain()) handedOver(false);
-    setProgress(0, model.storedCount());
-    const Outcome outcome = lost ? Outcome::LinkLost : stop ? Outcome::Cancelled : Outcome::Done;
+    return true;
+}
+
+bool PresetTransfers::endSending() {
+    ending = false;
+    const Kind k = kind;
+    // A cancelled file load reports the cancel, whatever became of its last command.
+    if (!link.takeHandedOver() && (k != Kind::SingleFile || !stopped)) handedOver(false);
+    if (k == Kind::Download) setProgress(0, model.storedCount());
+    if (k == Kind::Store) {
+        if (lost) { // the unit did not take the preset: its marks stay as they were
+            if (!storeWasStored) model.clearStored(storeTarget - FirstUserPreset);
+            model.setStoredCount(storeCountBefore);
+        }
+        link.setStoringPreset(false);
+        link.EnableReception();
+    }
+    const Outcome outcome = lost ? Outcome::LinkLost : stopped ? Outcome::Cancelled : Outcome::Done;
     const QString message = outcome != Outcome::Done ? wayOutMessage(outcome) : QString();
     kind = Kind::None;
-    emit finished(Kind::Download, outcome, message);
+    emit finished(k, outcome, message);
+    if (k == Kind::SingleFile) link.setTransferActive(false);
+    return false;
 }
 
 // --- single preset from file ---------------------------------------------------------------
@@ -351,49 +379,46 @@ void PresetTransfers::SendSingleFile(const std::vector<uint8_t>& image) {
     link.setTransferActive(true);
     link.SuspendPolling();
     link.DisableReception();
-    const int unit = std::clamp(link.unit(), 0, 255);
-    const std::vector<TransferModel::FileCommand> commands =
-        model.takeSingleImage(image, uint8_t(unit));
-    total = int(commands.size());
-    const int steps = int(std::count_if(commands.begin(), commands.end(),
+    transferUnit = std::clamp(link.unit(), 0, 255);
+    fileCommands = model.takeSingleImage(image, uint8_t(transferUnit));
+    total = int(fileCommands.size());
+    const int steps = int(std::count_if(fileCommands.begin(), fileCommands.end(),
                                         [](const auto& c) { return c.advancesProgress; }));
     emit opened(Kind::SingleFile, singleFileText());
     setProgress(0, steps + 1);
     advance();
     link.SuspendPolling();
     link.DisableReception();
-    bool stop = false;
-    for (const TransferModel::FileCommand& c : commands) {
-        bool sent = false; // off line: nothing reaches a unit
-        // Each command waits for the pause after the one before, so what it reports is what
-        // the link did with it, and a Cancel is taken between commands.
-        if (unit > 0 && c.limiter) {
+    nextCommand = 0;
+    limiterGate = false;
+    turns.start(link, [this] { return singleFileStep(); });
+}
+
+bool PresetTransfers::singleFileStep() {
+    if (ending) return endSending();
+    if (nextCommand >= fileCommands.size()) return finishSending(false);
+    if (cancelRequested && !limiterGate) return finishSending(true);
+    const TransferModel::FileCommand& c = fileCommands[nextCommand];
+    bool sent = false; // off line: nothing reaches a unit
+    if (transferUnit > 0 && c.limiter) {
+        // A limiter goes out between its own polling gates, the frame after the gate's turn.
+        if (!limiterGate) {
             link.SuspendPolling();
-            sent = link.drain() && link.SendCommand(c.command);
-            link.ResumePolling();
-        } else if (unit > 0) {
-            sent = link.drain() && link.SendCommandPaced(c.command, true, SingleFilePauseMs);
+            limiterGate = true;
+            return true;
         }
-        if (!handedOver(sent)) {
-            stop = true;
-            break;
-        }
-        ++done;
-        if (c.advancesProgress) advance();
-        if (done < total && cancelled()) {
-            stop = true;
-            break;
-        }
+        limiterGate = false;
+        sent = link.takeHandedOver() && link.SendCommand(c.command);
+        link.ResumePolling();
+    } else if (transferUnit > 0) {
+        sent = link.takeHandedOver() &&
+               link.SendCommandPaced(c.command, true, SingleFilePauseMs);
     }
-    setProgress(0, progressMax);
-    link.ResumePolling();
-    link.EnableReception();
-    if (!link.drain() && !stop) handedOver(false);
-    const Outcome outcome = lost ? Outcome::LinkLost : stop ? Outcome::Cancelled : Outcome::Done;
-    const QString message = outcome != Outcome::Done ? wayOutMessage(outcome) : QString();
-    kind = Kind::None;
-    emit finished(Kind::SingleFile, outcome, message);
-    link.setTransferActive(false);
+    if (!handedOver(sent)) return finishSending(true);
+    ++done;
+    ++nextCommand;
+    if (c.advancesProgress) advance();
+    return true;
 }
 
 // --- store -----------------------------------------------------------------------------------
@@ -404,9 +429,8 @@ bool PresetTransfers::StorePreset(int n) {
     begin(Kind::Store);
     storeTarget = n;
     total = Blocks;
-    const int k = n - FirstUserPreset;
-    const bool wasStored = model.isStored(k);
-    const int countBefore = model.storedCount();
+    storeWasStored = model.isStored(n - FirstUserPreset);
+    storeCountBefore = model.storedCount();
     link.DisableReception();
     link.SuspendPolling();
     link.setStoringPreset(true);
@@ -414,24 +438,22 @@ bool PresetTransfers::StorePreset(int n) {
     const int unit = link.unit();
     // With no unit the model would store without sending a block: that store is lost too.
     if (unit < 1) handedOver(false);
+    storeBlocks.clear();
     model.storePreset(n, unit, [this](const LCmd& command, int pauseAfterMs) {
-        // Each block waits for the pause after the one before, so what it reports is what
-        // the link did with it.
-        if (lost || !handedOver(link.drain() && link.SendCommand(command))) return;
-        ++done;
-        link.WaitMs(pauseAfterMs);
+        storeBlocks.push_back({command, pauseAfterMs});
     });
-    // The unit has the preset once the last block's pause is over.
-    if (!lost && !link.drain()) handedOver(false);
-    if (lost) { // the unit did not take the preset: its marks stay as they were
-        if (!wasStored) model.clearStored(k);
-        model.setStoredCount(countBefore);
-    }
-    link.setStoringPreset(false);
-    link.EnableReception();
-    const Outcome outcome = lost ? Outcome::LinkLost : Outcome::Done;
-    const QString message = lost ? wayOutMessage(outcome) : QString();
-    kind = Kind::None;
-    emit finished(Kind::Store, outcome, message);
-    return !lost;
+    nextCommand = 0;
+    turns.start(link, [this] { return storeStep(); });
+    return true;
+}
+
+bool PresetTransfers::storeStep() {
+    if (ending) return endSending();
+    if (lost || nextCommand >= storeBlocks.size()) return finishSending(false);
+    const StoreBlock& b = storeBlocks[nextCommand++];
+    if (!handedOver(link.takeHandedOver() && link.SendCommand(b.command)))
+        return finishSending(false);
+    ++done;
+    link.WaitMs(b.pauseAfterMs);
+    return true;
 }

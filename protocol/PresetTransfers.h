@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LinkTurns.h"
 #include "TransferModel.h"
 #include "UnitLink.h"
 
@@ -94,23 +95,25 @@ class PresetTransfers : public QObject {
     void OnUploadBlock(const std::vector<uint8_t>& payload);
 
     // Download all: sends every slot of the model's preset images that holds a preset, to
-    // the current unit. The model's stored count and marks follow the slots sent. Runs to
-    // its end (or a cancel between frames) before it returns. When a slot to send holds a
+    // the current unit. The model's stored count and marks follow the slots sent. Each frame
+    // goes out once the one before it and its pause have; finished() tells the end (or a
+    // cancel taken between frames). When a slot to send holds a
     // value the unit cannot take, nothing is sent: finished(Refused) with the message naming
     // the presets, and no progress window opens.
     void Download();
 
     // Single preset from file: takes the 500-byte file image into the model and sends each
-    // of its parameters. Runs to its end (or a cancel between commands) before it returns.
+    // of its parameters, each once the one before it has gone out; finished() tells the end
+    // (or a cancel taken between commands).
     // An image with a value the unit cannot take is refused before anything happens:
     // finished(Refused) with the message naming the values; nothing sent, the model unchanged.
     void SendSingleFile(const std::vector<uint8_t>& image);
 
     // Store: the model's current state as user preset n (10..69), with the store mark set
-    // while the blocks go out. False for a preset number outside 10..69 (nothing done), and
-    // false when a block could not be sent: then finished(Store, LinkLost) has told how far
-    // it got and the model's marks and stored count are as before. finished(Store, Done)
-    // after a store that went out whole.
+    // while the blocks go out, each once the one before it and its pause have. False (nothing
+    // done) for a preset number outside 10..69 or while another transfer runs. finished(Store,
+    // Done) after a store that went out whole; finished(Store, LinkLost) when a block could
+    // not be sent, telling how far it got, with the model's marks and stored count as before.
     bool StorePreset(int n);
 
     // The operator's Cancel (button or Esc on a progress window).
@@ -119,10 +122,6 @@ class PresetTransfers : public QObject {
     void WatchTick();
     // Tests call WatchTick themselves; the watch timer then never starts.
     void setManualTicks(bool manual);
-
-    // Lets the operator's input in between the frames of a download or file load (the
-    // program hands pending window events on; the Cancel button works through it).
-    std::function<void()> processEvents;
 
     // Stored presets (upload, download), commands (single file) or blocks (recall, store)
     // done so far, and of how many. An upload counts only the presets marked stored, not
@@ -158,7 +157,13 @@ class PresetTransfers : public QObject {
     bool refused(Kind k, const QString& refusal);
     bool sendToUnitOne(uint8_t code, int preset, int block);
     int nextUploadPreset(int n) const;
-    bool cancelled();
+    // The steps of the sending transfers; each returns false once the transfer has ended.
+    bool downloadStep();
+    bool singleFileStep();
+    bool storeStep();
+    // Hands the gates back; the next step (once they and the last frame have gone out) ends.
+    bool finishSending(bool stoppedEarly);
+    bool endSending();
 
     UnitLink& link;
     TransferModel& model;
@@ -175,5 +180,21 @@ class PresetTransfers : public QObject {
     bool lostOffline = false;  // ... because no unit was current
     int storeTarget = 0;       // the preset a store sends
     std::vector<int> presetsSent; // the presets a download sent whole
+    LinkTurns turns;
+    int transferUnit = 0;          // the unit a sending transfer addresses
+    int slot = 0;                  // the download's preset slot and block
+    int block = 0;
+    std::vector<TransferModel::FileCommand> fileCommands;
+    std::size_t nextCommand = 0;   // of the file's commands or the store's blocks
+    bool limiterGate = false;      // the limiter's polling gate is queued before its frame
+    struct StoreBlock {
+        LCmd command;
+        int pauseAfterMs = 0;
+    };
+    std::vector<StoreBlock> storeBlocks;
+    bool storeWasStored = false;
+    int storeCountBefore = 0;
+    bool stopped = false;          // cancelled between frames
+    bool ending = false;           // the gates are handed back: the next step ends
     std::array<bool, UserPresets> marks{}; // the presets an upload asks for
 };

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <functional>
+
 class LCmd;
+class QObject;
 
 // The narrow view of the device session that the editor and the preset transfers work
 // through: the unit's address, the three send paths, the gates around each exchange and
@@ -43,9 +46,19 @@ class UnitLink {
     // protective mute): it goes ahead of every waiting change, drops any waiting change of the
     // same parameters, and leaves the gates as it found them. Ended by endChange.
     virtual void beginUrgentChange() { beginChange(); }
-    // Waits until every step queued so far has gone out, letting the window's events in;
-    // false when a frame queued since the last drain was not handed over to the link.
-    virtual bool drain() { return true; }
+    // Every step queued so far has gone out and its pause is over. A frame sent while this
+    // holds goes out before its send path returns, so the answer is what the link did with it.
+    virtual bool queueIdle() const { return true; }
+    // Calls next once, from the queue's turn, when it is next idle (its last pause has run out,
+    // or going off line dropped what waited); not at all once context is gone. Transfers and
+    // switches move on from it instead of waiting.
+    virtual void whenQueueIdle(QObject* context, std::function<void()> next) {
+        (void)context;
+        next();
+    }
+    // False when a frame queued since the last call was not handed over to the link; the mark
+    // is cleared.
+    virtual bool takeHandedOver() { return true; }
 
     // Session marks the preset transfers set and clear: a transfer owns the link, a store
     // is running (both keep the paced pause whole), and the liveness watchdog is disarmed

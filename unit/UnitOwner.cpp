@@ -12,9 +12,6 @@ UnitOwner::UnitOwner(QObject* parent) : QObject(parent) {
     // and a preset number that was not taken, leaves a line in the session's log.
     const auto log = [this](const QString& line) { link.log(line); };
     presetModel.log = log;
-    // Between the frames of a download or file load the socket's and the operator's events
-    // are taken, so a closed link or a Cancel is seen before the next frame.
-    engine.processEvents = [] { QCoreApplication::processEvents(); };
 
     ReplyHandler::ShellHooks shell;
     shell.updateMeters = [this](const std::vector<uint8_t>& payload) {

@@ -115,6 +115,8 @@ class TestModelSourceE2E : public QObject {
         strip.stPreset9Click(15);
         w->fmStroreName->nameBox()->setText(QStringLiteral("Kept"));
         w->fmStroreName->btnOKClick();
+        // The blocks go out one per turn of the event loop, each after its pause.
+        QTRY_COMPARE_WITH_TIMEOUT(w->transfers().running(), PresetTransfers::Kind::None, 30000);
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('\n'))));
         const auto after = emulatorAfterStop(*sim, path("unit.state"));
         QVERIFY(after);

@@ -184,6 +184,7 @@ class TestTransfersE2E : public QObject, ProgramFixture {
         startAndConnect({QStringLiteral("--close-after"), QStringLiteral("30")});
         clock.reset(); // the real 210 ms pauses: the unit's closing arrives between frames
         w->Download1->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(w->transfers().running(), PresetTransfers::Kind::None, 30000);
         QCOMPARE(messages, QStringList{QStringLiteral(
                                "The link closed after 1 of 3 presets; the unit holds U02 only.")});
         const LXover& model = w->QZM418Device->model();

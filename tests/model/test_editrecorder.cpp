@@ -27,10 +27,9 @@ struct Bench {
     Bench() {
         recorder.Follow(edits);
         // As the program switches: each command waited for.
-        recorder.applySwitch = [this](const std::vector<SettingChange>& changes) {
-            UnitEdits::ApplyOptions options;
-            options.confirmEach = true;
-            return edits.apply(changes, options);
+        recorder.applySwitch = [this](const std::vector<SettingChange>& changes,
+                                      std::function<void(int)> done) {
+            edits.applyInTurn(changes, {}, std::move(done));
         };
     }
     int step(const char* path) const { return UnitSettings::Value(model, placeOf(path)).step; }

@@ -412,11 +412,14 @@ class TestTransfers : public QObject {
             std::copy(img.begin(), img.end(), model->presetImages[size_t(k)].begin() + 1);
         }
         QSignalSpy finished(engine.get(), &PresetTransfers::finished);
-        // The operator presses Cancel while the twelfth frame goes out.
-        engine->processEvents = [this] {
-            if (link->sends().size() == 12) engine->Cancel();
-        };
+        // The operator presses Cancel while the twelfth frame's pause runs.
+        link->holdQueue = true;
         engine->Download();
+        while (link->sends().size() < 12 && link->releaseQueue()) {
+        }
+        engine->Cancel();
+        while (link->releaseQueue()) {
+        }
         QCOMPARE(int(link->sends().size()), 12);
         QCOMPARE(finished.size(), 1);
         QCOMPARE(finished[0][1].value<PresetTransfers::Outcome>(),
@@ -435,9 +438,12 @@ class TestTransfers : public QObject {
         QSignalSpy progress(engine.get(), &PresetTransfers::progressChanged);
         QSignalSpy opened(engine.get(), &PresetTransfers::opened);
         bool markDuringSends = true;
-        engine->processEvents = [&] { markDuringSends = markDuringSends && link->transfer; };
-
+        link->holdQueue = true;
         engine->SendSingleFile(image);
+        do
+            if (engine->running() != PresetTransfers::Kind::None)
+                markDuringSends = markDuringSends && link->transfer;
+        while (link->releaseQueue());
 
         QCOMPARE(opened[0][1].toString(), QStringLiteral("loading from file, please wait.."));
         // 6 mixers, 16 input bands, 2 input delays, per output 5 bands, delay, high pass,
@@ -507,7 +513,7 @@ class TestTransfers : public QObject {
         QCOMPARE(finished.size(), 0);
         // Without a unit nothing can be stored there: no block goes out and no mark is set.
         link->unitNumber = -1;
-        QVERIFY(!engine->StorePreset(10));
+        QVERIFY(engine->StorePreset(10)); // started, and ended at once
         QVERIFY(link->sends().empty());
         QCOMPARE(int(model->presetFlags[0]), 0);
         QCOMPARE(finished.size(), 1);
@@ -622,7 +628,7 @@ class TestTransfers : public QObject {
             engine->SendSingleFile(fill::model().BuildSingleImage());
             break;
         case K::Store:
-            QVERIFY(!engine->StorePreset(25));
+            QVERIFY(engine->StorePreset(25));
             break;
         case K::Upload:
             QVERIFY(engine->StartUpload());

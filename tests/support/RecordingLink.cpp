@@ -8,7 +8,7 @@ bool RecordingLink::handOver() {
 
 bool RecordingLink::addSend(Event::Kind kind, const LCmd& cmd, int pauseMs, bool useSleep) {
     if (!handOver()) return false;
-    events.push_back(Event{kind, cmd.deviceId, cmd.code, cmd.payload, pauseMs, useSleep});
+    record(Event{kind, cmd.deviceId, cmd.code, cmd.payload, pauseMs, useSleep});
     return true;
 }
 
@@ -25,7 +25,7 @@ bool RecordingLink::SendCommandPaced(const LCmd& cmd, bool useSleep, int pauseMs
 }
 
 void RecordingLink::WaitMs(int ms) {
-    events.push_back(Event{Event::Wait, 0, 0, {}, ms, false});
+    record(Event{Event::Wait, 0, 0, {}, ms, false});
 }
 
 std::vector<RecordingLink::Event> RecordingLink::sends() const {
@@ -42,4 +42,21 @@ const RecordingLink::Event* RecordingLink::lastSend() const {
             it->kind == Event::SendPaced)
             return &*it;
     return nullptr;
+}
+
+void RecordingLink::whenQueueIdle(QObject* context, std::function<void()> next) {
+    if (!holdQueue) {
+        next();
+        return;
+    }
+    idleWaiters.emplace_back(context, std::move(next));
+}
+
+bool RecordingLink::releaseQueue() {
+    auto waiters = std::move(idleWaiters);
+    idleWaiters.clear();
+    idleNow = true;
+    for (auto& [context, next] : waiters)
+        if (context) next();
+    return !waiters.empty();
 }

@@ -5,7 +5,11 @@
 
 #include <QString>
 
+#include <QPointer>
+
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 // A unit link for tests: nothing goes on a wire. Every call is kept, in order, as one
@@ -49,6 +53,15 @@ class RecordingLink final : public UnitLink {
     void disarmWatchdog() override { watchdogArmed = false; }
     void armWatchdog() override { watchdogArmed = true; }
 
+    // The queue is idle unless a test holds it: then it is busy again with each call the link
+    // records, and whoever waits for it is called by releaseQueue(), one round at a time, as
+    // the end of a pause would call them.
+    bool queueIdle() const override { return !holdQueue || idleNow; }
+    void whenQueueIdle(QObject* context, std::function<void()> next) override;
+    // Calls the waiters of this round (the queue's next idle moment); false when none waited.
+    bool releaseQueue();
+    bool holdQueue = false;
+
     // The commands sent, by any path, in order.
     std::vector<Event> sends() const;
     // The last command sent, or nullptr when nothing was sent.
@@ -71,8 +84,14 @@ class RecordingLink final : public UnitLink {
 
   private:
     int attempts = 0;
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> idleWaiters;
     // Counts the send and tells whether it is handed over.
     bool handOver();
-    void add(Event::Kind kind) { events.push_back(Event{kind, 0, 0, {}, 0, false}); }
+    void add(Event::Kind kind) { record(Event{kind, 0, 0, {}, 0, false}); }
+    void record(Event e) {
+        idleNow = false;
+        events.push_back(std::move(e));
+    }
+    bool idleNow = false;
     bool addSend(Event::Kind kind, const LCmd& cmd, int pauseMs, bool useSleep);
 };

@@ -76,10 +76,9 @@ struct Bench {
 
     Bench() {
         recorder.Follow(edits);
-        recorder.applySwitch = [this](const std::vector<SettingChange>& changes) {
-            UnitEdits::ApplyOptions options;
-            options.confirmEach = true;
-            return edits.apply(changes, options);
+        recorder.applySwitch = [this](const std::vector<SettingChange>& changes,
+                                      std::function<void(int)> done) {
+            edits.applyInTurn(changes, {}, std::move(done));
         };
         transfers.setManualTicks(true);
         QObject::connect(&transfers, &PresetTransfers::finished, &transfers,
@@ -224,7 +223,8 @@ const std::vector<Path>& paths() {
                  bands.push_back({UnitSettings::Place(SettingKind::BandGain, 2, band),
                                   {},
                                   {band == 2 ? 36 : 20, {}}});
-             b.edits.apply(bands, {UnitEdits::Routing::Page, true, true, true, true});
+             b.edits.applyInTurn(bands, {UnitEdits::Routing::Page, true, true, true},
+                                 [](int) {});
              return b.edits.lastError();
          },
          QStringLiteral("Out1: band 3 boost +6.0 dB is above this output's protection, +3.0 dB")},
