@@ -418,8 +418,10 @@ std::vector<uint8_t> LXover::BuildBlock(int k) const {
 
 bool LXover::StorePreset(int n, int currentUnit, const CommandSender& send) {
     if (!inRange(n - kFirstSlotPreset, kUserPresets)) return false;
-    presetFlags[std::size_t(n - kFirstSlotPreset)] = 1;
-    ++storedCount;
+    // The count is of presets holding data: a store over a stored preset leaves it as it is.
+    auto& flag = presetFlags[std::size_t(n - kFirstSlotPreset)];
+    if (flag != 1) ++storedCount;
+    flag = 1;
     if (currentUnit < 1 || currentUnit > 31 || !send) return true;
     const auto img = BuildStateImage();
     for (int k = 0; k < kBlockCount; ++k) {

@@ -111,6 +111,8 @@ class TestPresetImages : public QObject {
     void storePresetUnitsAtTheEnds();
     void storePresetWithoutUnitOnlyMarks_data();
     void storePresetWithoutUnitOnlyMarks();
+    void storePresetCountsEachPresetOnce_data();
+    void storePresetCountsEachPresetOnce();
     void storePresetOutsideUserRange_data();
     void storePresetOutsideUserRange();
     void fileLayout_data();
@@ -507,6 +509,28 @@ void TestPresetImages::storePresetWithoutUnitOnlyMarks() {
     QCOMPARE(sends, 0);
     QCOMPARE(int(m.presetFlags[59]), 1);
     QCOMPARE(m.storedCount, 1);
+}
+
+// The stored count is of presets holding data: storing over one already stored (the filled
+// model marks preset 13) adds nothing, storing a new one adds one, however often it is stored.
+void TestPresetImages::storePresetCountsEachPresetOnce_data() {
+    QTest::addColumn<int>("preset");
+    QTest::addColumn<int>("stores");
+    QTest::addColumn<int>("added");
+    QTest::newRow("stored one again") << 13 << 1 << 0;
+    QTest::newRow("new one") << 25 << 1 << 1;
+    QTest::newRow("new one, three times") << 25 << 3 << 1;
+}
+
+void TestPresetImages::storePresetCountsEachPresetOnce() {
+    QFETCH(int, preset);
+    QFETCH(int, stores);
+    QFETCH(int, added);
+    LXover m = fill::model();
+    for (int i = 0; i < stores; ++i)
+        QVERIFY(m.StorePreset(preset, 1, [](const LCmd&, int) {}));
+    QCOMPARE(int(m.presetFlags[std::size_t(preset - 10)]), 1);
+    QCOMPARE(m.storedCount, fill::storedCount + added);
 }
 
 void TestPresetImages::storePresetOutsideUserRange_data() {
