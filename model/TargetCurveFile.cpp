@@ -1,9 +1,9 @@
 #include "TargetCurveFile.h"
 
+#include "NumberColumns.h"
 #include "TextFile.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -61,7 +61,7 @@ TargetCurveFile::Read TargetCurveFile::ReadFile(const QString& path) {
 TargetCurveFile::Read TargetCurveFile::Parse(const QByteArray& contents) {
     Read r;
     const QStringList lines = TextFile::Lines(TextFile::Decode(contents));
-    static const QRegularExpression separators(QStringLiteral("[ \\t,]+"));
+    NumberColumns::DecimalMarks marks;
     int freqColumn = 0, levelColumn = 1;
     bool csv = false, headerSeen = false;
     int lastDataLine = 0;
@@ -84,14 +84,43 @@ TargetCurveFile::Read TargetCurveFile::Parse(const QByteArray& contents) {
                 continue;
             }
         }
-        const QStringList fields = csv ? line.split(QLatin1Char(','))
-                                       : line.trimmed().split(separators, Qt::SkipEmptyParts);
-        if (fields.size() <= std::max(freqColumn, levelColumn)) continue;
-        // Each field a finite number as a whole.
-        const std::optional<double> freqRead = TextFile::Number(fields[freqColumn]);
-        const std::optional<double> levelRead = TextFile::Number(fields[levelColumn]);
-        if (!freqRead || !levelRead || *freqRead <= 0) continue;
-        const double f = *freqRead, level = *levelRead;
+        double f = 0, level = 0;
+        if (csv) {
+            const QStringList fields = line.split(QLatin1Char(','));
+            if (fields.size() <= std::max(freqColumn, levelColumn)) continue;
+            // Each field a finite number as a whole.
+            const std::optional<double> freqRead = TextFile::Number(fields[freqColumn]);
+            const std::optional<double> levelRead = TextFile::Number(fields[levelColumn]);
+            if (!freqRead || !levelRead || *freqRead <= 0) continue;
+            f = *freqRead;
+            level = *levelRead;
+        } else {
+            // "frequency level" read as a measurement's lines are: a comma between two digits
+            // is a decimal comma where spaces or tabs separate the values ("1000<TAB>3,5" is
+            // 3.5 dB, not 3), and the file writes its decimals one way.
+            const QByteArray bytes = line.toUtf8();
+            const char* first = bytes.constData();
+            const char* const end = first + bytes.size();
+            while (first < end && NumberColumns::isSeparator(*first))
+                ++first;
+            const NumberColumns::Line numbers = NumberColumns::read(first, end);
+            if (numbers.ambiguous) {
+                r.message = QStringLiteral("Line %1: cannot tell whether its commas separate the "
+                                           "values or mark decimals")
+                                .arg(n + 1);
+                r.curve = TargetCurve{};
+                return r;
+            }
+            if (numbers.count < 2 || !(numbers.values[0] > 0)) continue;
+            const QString mixed = marks.add(numbers, n + 1);
+            if (!mixed.isEmpty()) {
+                r.message = mixed;
+                r.curve = TargetCurve{};
+                return r;
+            }
+            f = numbers.values[0];
+            level = numbers.values[1];
+        }
         if (std::fabs(level) > TargetCurve::kMaxLevelDb) {
             r.message = QStringLiteral("Line %1: the level %2 dB is beyond ±%3 dB: not a house "
                                        "curve")

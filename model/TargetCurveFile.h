@@ -1,7 +1,8 @@
 // Reading a house curve, the level a fitted equaliser should make a channel follow: Room EQ
 // Wizard's target format (lines "frequency dB" with spaces, tabs or commas between the values,
-// comment lines starting with "*") or a CSV whose header names a "frequency" and a "raw"
-// column. Between its points the curve is interpolated linearly in log frequency; beyond its
+// decimals written with a point or, where spaces or tabs separate the values, with a comma, as
+// in a measurement; comment lines starting with "*") or a CSV whose header names a "frequency"
+// and a "raw" column. Between its points the curve is interpolated linearly in log frequency; beyond its
 // ends it stays at its first and last level.
 #pragma once
 

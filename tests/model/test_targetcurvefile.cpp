@@ -40,6 +40,10 @@ void TestTargetCurveFile::readsPoints_data() {
                                                          "100 1\n1000 -1\n")
                                            << Points{{100, 1}, {1000, -1}};
     QTest::newRow("a single point") << QByteArray("1000 -2\n") << Points{{1000, -2}};
+    QTest::newRow("decimal commas between tabs")
+        << QByteArray("31,5\t3,5\n1000\t-1,25\n") << Points{{31.5, 3.5}, {1000, -1.25}};
+    QTest::newRow("commas alone separate the values")
+        << QByteArray("100,3\n1000,-1\n") << Points{{100, 3}, {1000, -1}};
 }
 
 void TestTargetCurveFile::readsPoints() {
@@ -89,6 +93,13 @@ void TestTargetCurveFile::refusals_data() {
     QTest::newRow("a level beyond 100 dB")
         << QByteArray("100 0\n1000 -150\n")
         << QStringLiteral("Line 2: the level -150 dB is beyond ±100 dB: not a house curve");
+    QTest::newRow("decimals written two ways")
+        << QByteArray("100\t3,5\n1000\t-1.5\n")
+        << QStringLiteral("Line 2 writes decimals with a point, but line 1 with a comma");
+    QTest::newRow("commas that could be read either way")
+        << QByteArray("100 0\n1000,5, 3\n")
+        << QStringLiteral("Line 2: cannot tell whether its commas separate the values or mark "
+                          "decimals");
     QTest::newRow("CSV without raw")
         << QByteArray("frequency,smoothed\n20,1\n")
         << QStringLiteral("Line 1: the header names no \"raw\" column");
