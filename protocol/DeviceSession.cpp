@@ -4,9 +4,8 @@
 
 #include <QMutexLocker>
 
-#include <memory>
-
 #include <algorithm>
+#include <memory>
 
 DeviceSession::DeviceSession(QObject* parent)
     : QObject(parent), msock(this), TimerPolling(this),
@@ -141,6 +140,9 @@ void DeviceSession::queueWentIdle() {
 }
 
 void DeviceSession::dropQueuedSteps() {
+    for (const std::weak_ptr<int>& w : framesWaiting)
+        if (const auto o = w.lock(); o && *o < 0) frameLost = true;
+    framesWaiting.clear();
     sendQueue.clear();
 }
 
@@ -190,6 +192,14 @@ bool DeviceSession::queueFrame(const LCmd& cmd, SendPath path, int pauseMs) {
     std::vector<uint8_t> frame = cmd.ToFrame();
     const bool buildable = !frame.empty();
     auto outcome = std::make_shared<int>(-1); // -1 not run yet, 0 not handed over, 1 sent
+    if (framesWaiting.size() >= 64) // forget the frames that have run or were replaced
+        framesWaiting.erase(std::remove_if(framesWaiting.begin(), framesWaiting.end(),
+                                           [](const std::weak_ptr<int>& w) {
+                                               const auto o = w.lock();
+                                               return !o || *o >= 0;
+                                           }),
+                            framesWaiting.end());
+    framesWaiting.push_back(outcome);
     sendQueue.add(
         [this, frame = std::move(frame), path, pauseMs, outcome] {
             const TxResult r = transmit(frame, path == SendPath::Locked);

@@ -179,7 +179,8 @@ class DeviceSession : public QObject, public UnitLink {
 
     enum class SendPath { Plain, Locked, Paced };
     bool queueFrame(const LCmd& cmd, SendPath path, int pauseMs);
-    // Forgets the steps not yet run and the pause under way (going off line, a new link).
+    // Forgets the steps not yet run and the pause under way (going off line, a new link). A
+    // frame dropped so never went out: takeHandedOver() says so.
     void dropQueuedSteps();
 
     // Calls the waiters for an idle queue that are still there.
@@ -187,6 +188,9 @@ class DeviceSession : public QObject, public UnitLink {
 
     SendQueue sendQueue;
     bool frameLost = false;
+    // The outcomes of the frames queued and not yet run (-1); a frame whose change a newer one
+    // replaced has none any more.
+    std::vector<std::weak_ptr<int>> framesWaiting;
     std::vector<std::pair<QPointer<QObject>, std::function<void()>>> idleWaiters;
     // The gates an urgent change found when its turn came, which it leaves as they were.
     struct Gates {

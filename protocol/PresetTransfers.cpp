@@ -36,6 +36,8 @@ void PresetTransfers::begin(Kind k) {
     stopped = false;
     ending = false;
     presetsSent.clear();
+    // A frame lost before this transfer is not its loss.
+    link.takeHandedOver();
     touch();
     const bool answerDriven = k == Kind::Recall || k == Kind::Upload;
     if (answerDriven && !manualTicks) watch.start();

@@ -461,11 +461,14 @@ class TestSession : public QObject {
             session->endChange();
         }
         // The first change is in its first gate's pause: none of the gains went out yet.
+        QVERIFY(session->takeHandedOver()); // frames that wait count as handed over
         session->GoOffline();
         clock->runAll();
         QVERIFY(peer->waitClosed());
         QCOMPARE(peer->frames().size(), size_t(1));
         QCOMPARE(peer->frames()[0], frameOf(0xFF, 0x19));
+        // ... until they are dropped: whoever waited for them learns they never went out.
+        QVERIFY(!session->takeHandedOver());
     }
 
     void gatesPauseFiftyMs() {
