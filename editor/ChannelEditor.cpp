@@ -4,6 +4,7 @@
 #include "EqTextImport.h"
 #include "FFTDraw.h"
 #include "FXoverM418.h"
+#include "FitToTarget.h"
 #include "Feq.h"
 #include "GainsEditor.h"
 #include "Lxover.h"
@@ -150,6 +151,16 @@ void ChannelEditor::buildPage() {
     exportEq->setAccessibleName(exportEq->text() + QStringLiteral(" from ") + channelName());
     connect(exportEq, &QPushButton::clicked, eqText, &EqTextImport::ExportEq);
     textRow->addWidget(exportEq);
+    // The channel's bands fitted to a target from the measurements (FitToTarget keeps the
+    // button enabled only while the channel has what a fit needs, and says what is missing).
+    auto* fit = new QPushButton(QStringLiteral("Fit to target…"), textBar);
+    fit->setObjectName(QStringLiteral("btFit%1").arg(N));
+    fit->setAccessibleName(QStringLiteral("Fit ") + channelName() + QStringLiteral(" to target…"));
+    connect(fit, &QPushButton::clicked, this, [this] {
+        if (form.fitting != nullptr) form.fitting->Open(channel);
+    });
+    textRow->addWidget(fit);
+    fit->setFixedHeight(TextButtonHeight);
     importEq->setFixedHeight(TextButtonHeight);
     exportEq->setFixedHeight(TextButtonHeight);
     textBar->adjustSize();

@@ -4,6 +4,7 @@
 #include "ChannelPlot.h"
 #include "DelaysEditor.h"
 #include "FFTDraw.h"
+#include "FitToTarget.h"
 #include "GainsEditor.h"
 #include "GlobalResponse.h"
 #include "MeasuredCurves.h"
@@ -90,6 +91,7 @@ TfmXover418Form::TfmXover418Form(QWidget* parent)
     global = new GlobalResponse(*this, page(GlobalPage));
     strip = new PresetStrip(*this, botPanel);
     measured = new MeasuredCurves(*this);
+    fitting = new FitToTarget(*this);
     for (int channel = 0; channel < 8; ++channel)
         gainStripLast(channel);
     // The Global page's measurement controls follow its two boxes, before the preset strip.

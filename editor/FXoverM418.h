@@ -25,6 +25,7 @@ class ChannelEditor;
 class GlobalResponse;
 class PresetStrip;
 class MeasuredCurves;
+class FitToTarget;
 
 // The editor window of one unit. Created once at start-up; closing only hides it.
 //
@@ -150,6 +151,7 @@ class TfmXover418Form : public QWidget {
     GlobalResponse* global = nullptr;     // "Global": all eight responses
     PresetStrip* strip = nullptr;         // the bottom strip: presets, bypass
     MeasuredCurves* measured = nullptr;   // measurements and predictions on the plots
+    FitToTarget* fitting = nullptr;       // "Fit to target…" of the channel pages
 
     QTimer soundTimer;
     QTimer Timer1;

@@ -5,6 +5,7 @@
 #include "EditLabels.h"
 #include "FFTDraw.h"
 #include "FXoverM418.h"
+#include "FitToTarget.h"
 #include "GlobalResponse.h"
 #include "Lxover.h"
 #include "MeasurementFile.h"
@@ -289,6 +290,8 @@ void MeasuredCurves::Refresh() {
     for (int o = 0; o < ResponseSet::kOutputs; ++o)
         drawOutput(o);
     drawGlobal();
+    // The fit buttons and an open fit follow the measurements and the processing.
+    if (form.fitting != nullptr) form.fitting->Follow();
 }
 
 double MeasuredCurves::levelReference(int output) const {

@@ -129,6 +129,10 @@ QString Import(int channel) {
     return QStringLiteral("Import EQ into ") + UnitWords::ChannelWords(channel);
 }
 
+QString Fit(int channel) {
+    return QStringLiteral("Fit ") + UnitWords::ChannelWords(channel) + QStringLiteral(" to target");
+}
+
 QString Align(int channel) {
     return QStringLiteral("Align ") + UnitWords::ChannelWords(channel);
 }

@@ -18,6 +18,8 @@ QString Change(int place, const SettingValue& value);
 QString Value(int place, const SettingValue& value);
 // A filter-text import into one channel.
 QString Import(int channel);
+// A channel's bands fitted to a target: "Fit Output 3 to target".
+QString Fit(int channel);
 // The delay and polarity of one output aligned with another's.
 QString Align(int channel);
 // A copy of one channel to others.

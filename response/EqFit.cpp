@@ -258,8 +258,11 @@ FitResult EqFit::Fit(const LXover& model, int channel,
         c.crossover = crossoverLevel(model, o);
     }
     r.input = c.input;
-    for (int i = 0; i < FEQ::Points; ++i)
-        c.target[std::size_t(i)] = options.target.LevelAt(FEQ::GridFrequency(i));
+    for (int i = 0; i < FEQ::Points; ++i) {
+        const auto k = std::size_t(i);
+        c.target[k] = options.target.LevelAt(FEQ::GridFrequency(i));
+        r.goal[k] = c.crossover[k] + c.target[k];
+    }
 
     r.predictionBefore = levelOf(model, channel, c.input, grids);
     if (r.predictionBefore.empty()) {

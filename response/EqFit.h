@@ -87,6 +87,9 @@ struct FitResult {
     bool changed = false;       // false: the bands stay as they were (nothing better found)
     // The predicted level (P for an output, S for an input) before and after, for plotting.
     GridResponse predictionBefore, predictionAfter;
+    // What the predicted level is fitted to follow, less the level c: X + T for an output (its
+    // crossovers alone and the target), T for an input; at every grid point.
+    FEQ::Curve goal{};
 };
 
 class EqFit {

@@ -36,6 +36,10 @@ const Measurement* ResponseSet::MeasurementOf(int output) const {
     return HasMeasurement(output) ? &*perOutput[std::size_t(output)].measurement : nullptr;
 }
 
+const MeasuredOnGrid* ResponseSet::GridOf(int output) const {
+    return HasMeasurement(output) ? &perOutput[std::size_t(output)].grid : nullptr;
+}
+
 int ResponseSet::InputFor(const LXover& model, int output) {
     if (!validOutput(output)) return 0;
     return model.mixSource[std::size_t(output)] == 1 ? 1 : 0;

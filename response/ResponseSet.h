@@ -21,6 +21,8 @@ class ResponseSet {
     void ClearMeasurement(int output);
     bool HasMeasurement(int output) const;
     const Measurement* MeasurementOf(int output) const;
+    // Output 0..5's measurement on the grid; nullptr without one.
+    const MeasuredOnGrid* GridOf(int output) const;
 
     // The input whose signal an output's prediction follows: its source when that is an
     // input, Input A for a Sum bus.
