@@ -155,7 +155,7 @@ void ChannelEditor::buildPage() {
     // button enabled only while the channel has what a fit needs, and says what is missing).
     auto* fit = new QPushButton(QStringLiteral("Fit to target…"), textBar);
     fit->setObjectName(QStringLiteral("btFit%1").arg(N));
-    fit->setAccessibleName(QStringLiteral("Fit ") + channelName() + QStringLiteral(" to target…"));
+    fit->setAccessibleName(fit->text() + QStringLiteral(" for ") + channelName());
     connect(fit, &QPushButton::clicked, this, [this] {
         if (form.fitting != nullptr) form.fitting->Open(channel);
     });

@@ -22,6 +22,9 @@
 # takes the "Out 1" page with band 3's marker on the plot chosen and moved with the keyboard,
 # as docs/screenshots/marker-focus.png; "scripts/screenshot.sh editing" takes the "Out 1" page
 # linked with Out 2, A/B on B and the editor's Edit menu open, as docs/screenshots/editing.png.
+# "scripts/screenshot.sh fit" recalls F03, loads a mid-range with a peak and a dip on Output 3
+# and takes its page, "Fit to target…" open over it, and the page once the fit is applied:
+# docs/screenshots/fit-before.png, fit-window.png and fit-after.png.
 # Runs zendrio-scenes (the editor program, built from gallery/, which stages these scenes)
 # under a virtual X server (xvfb-run).
 set -euo pipefail
@@ -68,6 +71,32 @@ port=$(head -n 1 "$work/port")
 
 # The program connects with the stored address and port.
 printf '[config]\r\nServer---IP=127.0.0.1\r\nServer-Port=%s\r\n' "$port" > "$config"
+
+# A driver as a measurement program exports it: a second-order roll-off at each end
+# (frequency, level, phase), log-spaced from 20 Hz to 20 kHz; with "faults" a 5 dB peak at
+# 1.2 kHz, a 3 dB dip at 600 Hz and a 2 dB rise at 3.5 kHz on top, as a mid-range in a box.
+driver() { # file level low-corner high-corner [faults]
+    awk -v L="$2" -v lo="$3" -v hi="$4" -v faults="${5:-}" 'BEGIN {
+        print "* Measurement data measured by REW V5.20.13"; print "* Freq(Hz), SPL(dB), Phase(degrees)"
+        pi = atan2(0, -1)
+        for (k = 0; k < 800; k++) {
+            f = 20 * 1000 ^ (k / 799)
+            x = f / lo
+            re1 = 1 - x * x; im1 = x / 0.707
+            m1 = x * x / sqrt(re1 * re1 + im1 * im1); p1 = pi - atan2(im1, re1)
+            y = f / hi; re2 = 1 - y * y; im2 = y / 0.707
+            m2 = 1 / sqrt(re2 * re2 + im2 * im2); p2 = -atan2(im2, re2)
+            db = L + 20 * log(m1 * m2) / log(10); ph = (p1 + p2) * 180 / pi
+            if (faults != "") {
+                a = log(f / 1200) / log(2) / 0.3; db += 5 / (1 + a * a)
+                b = log(f / 600) / log(2) / 0.2; db -= 3 / (1 + b * b)
+                c = log(f / 3500) / log(2) / 0.5; db += 2 / (1 + c * c)
+            }
+            while (ph > 180) ph -= 360; while (ph <= -180) ph += 360
+            printf "%.3f, %.3f, %.3f\n", f, db, ph
+        }
+    }' > "$1"
+}
 
 if [ "$scene" = eq-import ]; then
     out=docs/screenshots/eq-import.png
@@ -120,25 +149,6 @@ elif [ "$scene" = editor ]; then
         xvfb-run -a -s "-screen 0 1280x800x24" "$program"
     echo "saved the editor pages in $(dirname "$out")"
 elif [ "$scene" = measured ]; then
-    # Two drivers as a measurement program exports them: a second-order roll-off at each end
-    # (frequency, level, phase), log-spaced from 20 Hz to 20 kHz.
-    driver() { # file level low-corner high-corner
-        awk -v L="$2" -v lo="$3" -v hi="$4" 'BEGIN {
-            print "* Measurement data measured by REW V5.20.13"; print "* Freq(Hz), SPL(dB), Phase(degrees)"
-            pi = atan2(0, -1)
-            for (k = 0; k < 800; k++) {
-                f = 20 * 1000 ^ (k / 799)
-                x = f / lo
-                re1 = 1 - x * x; im1 = x / 0.707
-                m1 = x * x / sqrt(re1 * re1 + im1 * im1); p1 = pi - atan2(im1, re1)
-                y = f / hi; re2 = 1 - y * y; im2 = y / 0.707
-                m2 = 1 / sqrt(re2 * re2 + im2 * im2); p2 = -atan2(im2, re2)
-                db = L + 20 * log(m1 * m2) / log(10); ph = (p1 + p2) * 180 / pi
-                while (ph > 180) ph -= 360; while (ph <= -180) ph += 360
-                printf "%.3f, %.3f, %.3f\n", f, db, ph
-            }
-        }' > "$1"
-    }
     driver "$work/tweeter.txt" 88 900 30000
     driver "$work/mid.txt" 86 150 6000
     XDG_CONFIG_HOME="$work" ZENDRIO_EDITOR_SCREENSHOTS="$work" ZENDRIO_EDITOR_RECALL=3 \
@@ -148,6 +158,12 @@ elif [ "$scene" = measured ]; then
     cp "$work/editor-global.png" docs/screenshots/measured-global.png
     cp "$work/editor-output.png" docs/screenshots/measured-output.png
     echo "saved docs/screenshots/measured-global.png and measured-output.png"
+elif [ "$scene" = fit ]; then
+    driver "$work/mid.txt" 86 150 6000 faults
+    XDG_CONFIG_HOME="$work" ZENDRIO_FIT_SCREENSHOTS="$PWD/docs/screenshots" \
+        ZENDRIO_FIT_MEASUREMENT="$work/mid.txt" \
+        xvfb-run -a -s "-screen 0 1280x800x24" "$program"
+    echo "saved docs/screenshots/fit-before.png, fit-window.png and fit-after.png"
 elif [ "$scene" = channels ]; then
     ZENDRIO_EDITOR_SCREENSHOTS="$PWD/$(dirname "$out")" ZENDRIO_EDITOR_RECALL=3 \
         ZENDRIO_EDITOR_PAGES="3:input,7:output,11:global" \

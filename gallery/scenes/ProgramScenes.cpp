@@ -6,6 +6,7 @@
 #include "FQZm418.h"
 #include "FXoverM418.h"
 #include "FconRemote.h"
+#include "FitToTarget.h"
 #include "Frmain.h"
 #include "MeasuredCurves.h"
 #include "PEQControl.h"
@@ -13,6 +14,7 @@
 #include "TransferFlows.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QScreen>
 #include <QTimer>
 
@@ -179,6 +181,53 @@ void runEqImportScreenshot(TFrmain& main, const QString& path, const QString& te
     });
 }
 
+// For the documentation: with ZENDRIO_FIT_SCREENSHOTS set to a folder and
+// ZENDRIO_FIT_MEASUREMENT to a measurement file, the program connects with the stored address
+// and port, recalls factory preset F03, loads the measurement on Output 3 and saves, in that
+// folder, the Output 3 page (fit-before.png), the screen with "Fit to target…" open over it
+// (fit-window.png) and, once Apply has sent the bands, the page again (fit-after.png); then
+// ends (exit code 2 when the unit could not be reached or a picture not saved).
+void runFitScreenshots(TFrmain& main, const QString& folder, const QString& measurement) {
+    main.config1Click();
+    main.Fremote->btnconClick();
+    whenOnline(main, [&main, folder, measurement] {
+        TfmXover418Form* editor = main.fmXover418Form;
+        const QRect screen = main.screen()->availableGeometry();
+        editor->show();
+        editor->move(screen.topLeft());
+        editor->strip->bnRecallClick();
+        editor->strip->stPreset9Click(3);
+        const int channel = 4; // Output 3
+        auto ok = std::make_shared<bool>(true);
+        const auto page = [editor, folder, ok](const char* name) {
+            *ok = editor->grab().save(folder + QLatin1Char('/') + QLatin1String(name)) && *ok;
+        };
+        QTimer::singleShot(2500, &main, [&main, editor, measurement, channel, page, ok, folder,
+                                         screen] {
+            editor->measured->Load(channel - 2, measurement);
+            editor->selectPage(TfmXover418Form::channelPage(channel));
+            QTimer::singleShot(1200, &main, [&main, editor, channel, page, ok, folder, screen] {
+                page("fit-before.png");
+                editor->fitting->Open(channel);
+                if (QDialog* w = editor->fitting->Window())
+                    w->move(screen.left() + 360, screen.top() + 60);
+                QTimer::singleShot(1500, &main, [&main, editor, page, ok, folder] {
+                    *ok = main.screen()->grabWindow(0).save(folder +
+                                                            QStringLiteral("/fit-window.png")) &&
+                          *ok;
+                    *ok = editor->fitting->Apply() && *ok;
+                    editor->fitting->Window()->hide();
+                    QTimer::singleShot(1500, &main, [&main, page, ok] {
+                        page("fit-after.png");
+                        main.close();
+                        QApplication::exit(*ok ? 0 : 2);
+                    });
+                });
+            });
+        });
+    });
+}
+
 } // namespace
 
 void runProgramScenes(TFrmain& main) {
@@ -193,5 +242,10 @@ void runProgramScenes(TFrmain& main) {
     if (!eqShot.isEmpty())
         QTimer::singleShot(500, &main, [&main, eqShot] {
             runEqImportScreenshot(main, eqShot, qEnvironmentVariable("ZENDRIO_EQ_IMPORT_TEXT"));
+        });
+    const QString fitShots = qEnvironmentVariable("ZENDRIO_FIT_SCREENSHOTS");
+    if (!fitShots.isEmpty())
+        QTimer::singleShot(500, &main, [&main, fitShots] {
+            runFitScreenshots(main, fitShots, qEnvironmentVariable("ZENDRIO_FIT_MEASUREMENT"));
         });
 }
