@@ -34,7 +34,7 @@ namespace {
 
 const QColor PresentColour(0xFF, 0x80, 0x00); // the prediction's colour on the pages
 const QColor FittedColour(0x00, 0xE0, 0xFF);
-const QColor TargetColour(0xFF, 0xFF, 0xFF);
+const QColor TargetColour(0xA0, 0xA0, 0xA0);
 const QColor RangeColour(0xFF, 0xFF, 0x00);
 const QColor ProblemColour(0xC0, 0x00, 0x00);
 constexpr int FlatTarget = 0, TiltTarget = 1, CurveTarget = 2;
@@ -597,14 +597,16 @@ void FitToTarget::draw() {
     offset /= r.points;
     const auto& before = r.predictionBefore;
     const auto& after = r.predictionAfter;
-    drawCurve(*plot, PresentPlot, before.first, before.last,
-              [&](int i) { return before.db[std::size_t(i)] - ref; }, PresentColour, Line);
+    // The plot paints the curve drawn first on top: the fitted curve, then the present one,
+    // over the target and the range.
     drawCurve(*plot, FittedPlot, after.first, after.last,
               [&](int i) { return after.db[std::size_t(i)] - ref; }, FittedColour, Line);
+    drawCurve(*plot, PresentPlot, before.first, before.last,
+              [&](int i) { return before.db[std::size_t(i)] - ref; }, PresentColour, Line);
     drawCurve(*plot, TargetPlot, r.first, r.last,
-              [&](int i) { return r.goal[std::size_t(i)] + offset - ref; }, TargetColour,
-              Points);
-    for (const auto& [id, at] : {std::pair{RangeLowPlot, r.first}, std::pair{RangeHighPlot, r.last}}) {
+              [&](int i) { return r.goal[std::size_t(i)] + offset - ref; }, TargetColour, Line);
+    for (const auto& [id, at] :
+         {std::pair{RangeLowPlot, r.first}, std::pair{RangeHighPlot, r.last}}) {
         const double x[2] = {double(at), double(at)};
         const double y[2] = {plot->YMin(), plot->YMax()};
         plot->FFTDraw(x, y, 2, id, RangeColour, Line);
