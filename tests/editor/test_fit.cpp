@@ -7,6 +7,7 @@
 // protection is shown with nothing sent.
 #include "EditRecorder.h"
 #include "EditorFixture.h"
+#include "BandsLevel.h"
 #include "Feq.h"
 #include "FitToTarget.h"
 #include "MeasuredCurves.h"
@@ -40,21 +41,6 @@ LXover flatUnit() {
     return m;
 }
 
-// The level of bands at grid point i, each band's section computed by FEQ from its table
-// values.
-FEQ::Curve bandsLevel(const std::vector<PeqBand>& bands) {
-    FEQ::Curve sum{};
-    for (const PeqBand& b : bands) {
-        if (b.bypass) continue;
-        FEQ section;
-        section.SetFilter(b.type + 1, PeqGainTable[size_t(b.gainIndex)],
-                          PeqFreqTable[size_t(b.freqIndex)], PeqQTable[size_t(b.qIndex)], 0, 0);
-        for (int i = 0; i < FEQ::Points; ++i)
-            sum[size_t(i)] += section.curve()[size_t(i)];
-    }
-    return sum;
-}
-
 // Three bands of the unit's steps: -5 dB at 315 Hz, +3 dB at 2 kHz, -4 dB at 6.3 kHz.
 const std::vector<PeqBand> kKnown = {
     {120, 14, 30, 0, 0}, {200, 30, 25, 0, 0}, {250, 16, 40, 0, 0}};
@@ -62,7 +48,7 @@ const std::vector<PeqBand> kKnown = {
 // A flat driver at 80 dB seen through the inverse of the known bands, at the grid's own
 // frequencies from 10 Hz to 22 kHz: "frequency dB phase" lines.
 QByteArray inverseMeasurement() {
-    const FEQ::Curve level = bandsLevel(kKnown);
+    const FEQ::Curve level = BandsLevel(kKnown);
     QByteArray text("* a flat driver through the inverse of three bands\n");
     for (int i = 0; i < FEQ::Points; ++i) {
         const double f = FEQ::GridFrequency(i);
@@ -212,7 +198,7 @@ class TestFit : public QObject {
         const std::vector<PeqBand> fitted = f.fit.Shown()->bands;
 
         // The fitted bands undo the measurement: measurement plus bands is flat.
-        const FEQ::Curve known = bandsLevel(kKnown), found = bandsLevel(fitted);
+        const FEQ::Curve known = BandsLevel(kKnown), found = BandsLevel(fitted);
         double sum = 0, sumSq = 0;
         int n = 0;
         for (int i = f.fit.Shown()->first; i <= f.fit.Shown()->last; ++i) {

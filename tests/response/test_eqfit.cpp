@@ -4,6 +4,7 @@
 // exactly: the fit must improve them within the constraints it was given.
 #include "EqFit.h"
 
+#include "BandsLevel.h"
 #include "Feq.h"
 #include "Lxover.h"
 #include "MeasurementFile.h"
@@ -26,20 +27,6 @@ LXover flatModel() {
     return m;
 }
 
-// The level of bands at every grid point, each band's section computed by FEQ from its table
-// values as the plot draws it.
-FEQ::Curve bandsLevel(const std::vector<PeqBand>& bands) {
-    FEQ::Curve sum{};
-    for (const PeqBand& b : bands) {
-        FEQ section;
-        section.SetFilter(b.type + 1, PeqGainTable[size_t(b.gainIndex)],
-                          PeqFreqTable[size_t(b.freqIndex)], PeqQTable[size_t(b.qIndex)], 0, 0);
-        for (int i = 0; i < FEQ::Points; ++i)
-            sum[size_t(i)] += section.curve()[size_t(i)];
-    }
-    return sum;
-}
-
 // A measurement at the grid's own frequencies from lo to hi Hz, phase 0.
 Measurement onGridPoints(const std::function<double(int)>& dbAtPoint, double lo, double hi) {
     Measurement m;
@@ -56,7 +43,7 @@ Measurement onGridPoints(const std::function<double(int)>& dbAtPoint, double lo,
 
 // A flat driver seen through the inverse of the given bands.
 Measurement inverseOf(const std::vector<PeqBand>& bands) {
-    const FEQ::Curve level = bandsLevel(bands);
+    const FEQ::Curve level = BandsLevel(bands);
     return onGridPoints([level](int i) { return 80.0 - level[size_t(i)]; }, 10.0, 22000.0);
 }
 
