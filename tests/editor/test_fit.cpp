@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -326,6 +327,17 @@ class TestFit : public QObject {
                  qPrintable(status));
         QVERIFY2(status.contains(QStringLiteral("is above this output's protection, +1.0 dB")),
                  qPrintable(status));
+    }
+
+    // The editor goes while a fit is under way (the program ends with the window open): the
+    // worker ends first and its news reaches nothing (the sanitizer build sees a use after
+    // free otherwise).
+    void theEditorMayGoWhileAFitRuns() {
+        auto f = std::make_unique<FitFixture>();
+        QVERIFY(f->load(2));
+        f->fit.Open(Output3);
+        QVERIFY(f->fit.Fitting());
+        f.reset();
     }
 
   private:
