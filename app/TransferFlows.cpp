@@ -201,7 +201,7 @@ bool TransferFlows::unitOnline() {
 void TransferFlows::Upload1Click() {
     if (!unitOnline()) return;
     if (!confirm(uploadQuestion())) return;
-    if (transfers.running() != Kind::None) return; // one transfer at a time
+    if (!transfers.mayStart()) return; // one transfer at a time, nothing else being sent
     // The model's stored marks say which presets to ask for.
     transfers.StartUpload();
 }
@@ -209,7 +209,7 @@ void TransferFlows::Upload1Click() {
 void TransferFlows::Download1Click() {
     if (!unitOnline()) return;
     if (!confirm(downloadQuestion())) return;
-    if (transfers.running() != Kind::None) return;
+    if (!transfers.mayStart()) return;
     unit.session().SuspendPolling();
     unit.session().ResumePolling();
     unit.session().disarmWatchdog();
@@ -280,7 +280,7 @@ void TransferFlows::SaveSingleFile() {
 }
 
 void TransferFlows::OpenSingleFile() {
-    if (transfers.running() != Kind::None) return;
+    if (!transfers.mayStart()) return;
     const QString chosen = chooseOpenFile(singleFilter);
     if (chosen.trimmed().isEmpty()) return;
     windows.overview->setEnabled(false);

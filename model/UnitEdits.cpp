@@ -104,6 +104,15 @@ bool UnitEdits::mayReachUnit() const {
     return linkTo != nullptr && linkTo->unit() > 0;
 }
 
+bool UnitEdits::linkAvailable(const std::vector<Change>& changes) {
+    if (!turns.running() && (!linkFree || linkFree())) return true;
+    refuse(QStringLiteral("another action is being sent to the unit; try again once it has "
+                          "gone out"));
+    for (const Change& c : changes)
+        emit modelChanged(c.place);
+    return false;
+}
+
 // --- the edit path ---------------------------------------------------------------------------
 
 bool UnitEdits::protectionAllows(const std::vector<Change>& changes) {
@@ -145,6 +154,7 @@ bool UnitEdits::commit(const std::vector<Change>& group, Route route, bool send)
         if (!problem.isEmpty()) return refuse(problem);
     }
     if (!protectionAllows(group)) return false;
+    if (send && mayReachUnit() && !linkAvailable(group)) return false;
     std::vector<Change> done;
     for (const Change& c : group) {
         const SettingValue from = UnitSettings::Value(*xover, c.place);
@@ -226,6 +236,7 @@ void UnitEdits::announce(const std::vector<Change>& done) {
 
 int UnitEdits::apply(const std::vector<Change>& changes, const ApplyOptions& options) {
     if (!mayApply(changes)) return -1;
+    if (options.send && mayReachUnit() && !linkAvailable(changes)) return -1;
     Applying a(changes, options, options.send && mayReachUnit());
     while (a.next < a.changes.size()) {
         const GroupOutcome outcome = applyGroup(a);
@@ -245,7 +256,8 @@ void UnitEdits::applyInTurn(const std::vector<Change>& changes, const ApplyOptio
         done(-1);
         return;
     }
-    if (!mayApply(changes)) {
+    if (!mayApply(changes) ||
+        (options.send && mayReachUnit() && !linkAvailable(changes))) {
         done(-1);
         return;
     }
@@ -276,6 +288,7 @@ void UnitEdits::applyInTurn(const std::vector<Change>& changes, const ApplyOptio
             }
         }
         announce(a->done);
+        turns.stop(); // over: what done() starts is free to send
         done(a->whole);
         return false;
     });

@@ -60,6 +60,12 @@ class UnitEdits : public QObject {
     // nullptr: off line, the model and the views change, nothing is sent.
     void setLink(UnitLink* link) { linkTo = link; }
     UnitLink* link() const { return linkTo; }
+    // Whether the link is free for an edit: false while something else owns it (a preset
+    // transfer). Not set: always free. While the link is not free, or an applyInTurn is under
+    // way, a change that would be sent is refused and its controls show the model again: its
+    // frames would go out between the other action's.
+    std::function<bool()> linkFree;
+
     // The protection every change is checked against; nullptr: none. Not owned.
     void setProtection(const OutputProtection* protection) { guard = protection; }
     const OutputProtection* protection() const { return guard; }
@@ -178,6 +184,8 @@ class UnitEdits : public QObject {
     bool protectionAllows(const std::vector<Change>& changes);
     bool refuse(const QString& reason);
     bool mayReachUnit() const;
+    // Refuses a change to be sent while another action owns the link; true when none does.
+    bool linkAvailable(const std::vector<Change>& changes);
 
     LXover* xover = nullptr;
     UnitLink* linkTo = nullptr;

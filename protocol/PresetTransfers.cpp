@@ -179,7 +179,7 @@ void PresetTransfers::WatchTick() {
 // --- recall ------------------------------------------------------------------------------
 
 bool PresetTransfers::RequestRecall(int presetNumber, bool askForPreset) {
-    if (kind != Kind::None || link.unit() < 1) return false;
+    if (!mayStart() || link.unit() < 1) return false;
     begin(Kind::Recall);
     link.setTransferActive(true);
     link.SuspendPolling();
@@ -228,7 +228,7 @@ void PresetTransfers::OnRecallBlock(const std::vector<uint8_t>& payload) {
 // --- upload all ----------------------------------------------------------------------------
 
 bool PresetTransfers::StartUpload() {
-    if (kind != Kind::None || link.unit() < 1) return false;
+    if (!mayStart() || link.unit() < 1) return false;
     link.SuspendPolling();
     link.DisableReception();
     link.disarmWatchdog();
@@ -297,7 +297,7 @@ void PresetTransfers::OnUploadBlock(const std::vector<uint8_t>& payload) {
 // taken before the next frame.
 
 void PresetTransfers::Download() {
-    if (kind != Kind::None) return;
+    if (!mayStart()) return;
     if (refused(Kind::Download, model.presetSlotsRefusal())) return;
     begin(Kind::Download);
     emit opened(Kind::Download, downloadText());
@@ -375,7 +375,7 @@ bool PresetTransfers::endSending() {
 // --- single preset from file ---------------------------------------------------------------
 
 void PresetTransfers::SendSingleFile(const std::vector<uint8_t>& image) {
-    if (kind != Kind::None) return;
+    if (!mayStart()) return;
     if (refused(Kind::SingleFile, model.singleImageRefusal(image))) return;
     begin(Kind::SingleFile);
     link.setTransferActive(true);
@@ -426,7 +426,7 @@ bool PresetTransfers::singleFileStep() {
 // --- store -----------------------------------------------------------------------------------
 
 bool PresetTransfers::StorePreset(int n) {
-    if (kind != Kind::None) return false;
+    if (!mayStart()) return false;
     if (n < FirstUserPreset || n >= FirstUserPreset + UserPresets) return false;
     begin(Kind::Store);
     storeTarget = n;

@@ -78,6 +78,11 @@ class PresetTransfers : public QObject {
 
     // The transfer running now (None when idle).
     Kind running() const { return kind; }
+    // Whether the link is free for a transfer: false while something else is being sent in
+    // turns (an A/B switch, a file's values). Not set: always free.
+    std::function<bool()> linkFree;
+    // No transfer runs and the link is free: a transfer may begin.
+    bool mayStart() const { return kind == Kind::None && (!linkFree || linkFree()); }
 
     // Recall: asks the current unit for preset n, or for preset 0 when askForPreset is false
     // (a user preset that holds nothing), with reception on and the transfer mark set; the
@@ -88,7 +93,7 @@ class PresetTransfers : public QObject {
     void OnRecallBlock(const std::vector<uint8_t>& payload);
 
     // Upload all: asks for every user preset the model marks stored (TransferModel::isStored),
-    // then for 70..79. False (nothing done) while another transfer runs or no unit is current.
+    // then for 70..79. False (nothing done) while another transfer runs (or the link is not free) or no unit is current.
     bool StartUpload();
     // One 0x20 answer. Ignored unless an upload runs: a late answer after a way out must not
     // restart the chain and end in a save of a partial upload.
@@ -111,7 +116,7 @@ class PresetTransfers : public QObject {
 
     // Store: the model's current state as user preset n (10..69), with the store mark set
     // while the blocks go out, each once the one before it and its pause have. False (nothing
-    // done) for a preset number outside 10..69 or while another transfer runs. finished(Store,
+    // done) for a preset number outside 10..69 or while another transfer runs (or the link is not free). finished(Store,
     // Done) after a store that went out whole; finished(Store, LinkLost) when a block could
     // not be sent, telling how far it got, with the model's marks and stored count as before.
     bool StorePreset(int n);

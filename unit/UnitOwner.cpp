@@ -31,6 +31,11 @@ UnitOwner::UnitOwner(QObject* parent) : QObject(parent) {
         [this](const std::vector<uint8_t>& frame) { handler->OnRecComplete(frame); });
 
     editPath.setProtection(&guard);
+    // While a preset transfer owns the link, edits wait: their frames would go out between
+    // the transfer's.
+    editPath.linkFree = [this] { return engine.running() == PresetTransfers::Kind::None; };
+    // And a transfer waits while an action's changes are being sent in turns.
+    engine.linkFree = [this] { return !editPath.applyingInTurn(); };
     presetModel.protection = &guard;
     connect(&link, &DeviceSession::connectedStep, this, [this] {
         QString error;
