@@ -4,6 +4,9 @@
 // delay, armed just before the action, must not fire until the action's handler has returned.
 // A nested loop would run it, and with it any click, close or second action that arrives
 // while the frames go out. The action then goes on by itself and its frames reach the unit.
+// Keys (undo, A/B), a recall from the preset strip and a slider drag while the frames go out are
+// handled from the main loop and wait: the unit receives exactly the frames it receives when
+// nothing is pressed.
 #include "EditActions.h"
 #include "EditCommands.h"
 #include "EmulatorState.h"
@@ -14,15 +17,21 @@
 #include "PresetStrip.h"
 #include "ProgramFixture.h"
 #include "SettingsCompare.h"
+#include "SwitchPanel.h"
 #include "TransferFlows.h"
 #include "UnitEdits.h"
 
 #include <QDialog>
 #include <QFile>
 #include <QLineEdit>
+#include <QLabel>
 #include <QPushButton>
+#include <QSlider>
 #include <QTimer>
 #include <QtTest>
+
+#include <map>
+#include <vector>
 
 class TestEventLoopE2E : public QObject, ProgramFixture {
     Q_OBJECT
@@ -30,6 +39,37 @@ class TestEventLoopE2E : public QObject, ProgramFixture {
     enum Action { DownloadAll, OpenSingle, Store, SwitchAB, ApplyFile };
 
     QString fileToOpen;
+    using Frames = std::vector<std::vector<uint8_t>>;
+    // What each action sent when nothing was pressed meanwhile.
+    std::map<int, Frames> quietFrames;
+
+    Frames framesSince(size_t before) const {
+        const Frames all = sim->receivedFrames();
+        return Frames(all.begin() + qsizetype(std::min(before, all.size())), all.end());
+    }
+
+    // Undo and A/B from the keyboard, Recall and a click on preset cell U10, and a drag on the
+    // first slider the editor shows.
+    void pressKeysAndClick() {
+        QWidget* editor = w->fmXover418Form;
+        QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_B, Qt::ControlModifier);
+        QTest::keyClick(w.get(), Qt::Key_Z, Qt::ControlModifier);
+        PresetStrip& strip = *w->fmXover418Form->strip;
+        QTest::mouseClick(strip.recallPanel(), Qt::LeftButton);
+        QTest::mouseClick(strip.cell(20), Qt::LeftButton);
+        QSlider* slider = nullptr;
+        for (QSlider* s : editor->findChildren<QSlider*>())
+            if (s->isVisible() && !slider) slider = s;
+        if (slider) {
+            const QPoint from = slider->rect().center();
+            const QPoint to = from + (slider->orientation() == Qt::Vertical ? QPoint(0, -15)
+                                                                           : QPoint(15, 0));
+            QTest::mousePress(slider, Qt::LeftButton, {}, from);
+            QTest::mouseMove(slider, to);
+            QTest::mouseRelease(slider, Qt::LeftButton, {}, to);
+        }
+    }
 
     void writeFile(const QString& name, const QByteArray& bytes) {
         fileToOpen = dir->filePath(name);
@@ -119,15 +159,23 @@ class TestEventLoopE2E : public QObject, ProgramFixture {
 
     void actionReturnsBeforeItsFramesGoOut_data() {
         QTest::addColumn<int>("action");
-        QTest::newRow("download all") << int(DownloadAll);
-        QTest::newRow("preset from a file") << int(OpenSingle);
-        QTest::newRow("store into U05") << int(Store);
-        QTest::newRow("A/B switch") << int(SwitchAB);
-        QTest::newRow("file values applied") << int(ApplyFile);
+        QTest::addColumn<bool>("pressed");
+        const std::pair<const char*, Action> actions[] = {{"download all", DownloadAll},
+                                                          {"preset from a file", OpenSingle},
+                                                          {"store into U05", Store},
+                                                          {"A/B switch", SwitchAB},
+                                                          {"file values applied", ApplyFile}};
+        // Each action alone first, then with keys and clicks meanwhile.
+        for (const auto& [name, a] : actions) {
+            QTest::newRow(name) << int(a) << false;
+            QTest::newRow(qPrintable(QStringLiteral("%1, keys and clicks meanwhile").arg(name)))
+                << int(a) << true;
+        }
     }
 
     void actionReturnsBeforeItsFramesGoOut() {
         QFETCH(int, action);
+        QFETCH(bool, pressed);
         const Action a = Action(action);
         QVERIFY(writeEmulatorState(statePath(), {}));
         startAndConnect();
@@ -160,6 +208,7 @@ class TestEventLoopE2E : public QObject, ProgramFixture {
         inAction = false;
         QVERIFY2(!firedInside, "the action ran an event loop of its own before returning");
         QVERIFY2(busy(), "the action ended before its pauses were over");
+        if (pressed) pressKeysAndClick();
 
         // The action goes on by itself as the pauses end.
         for (int i = 0; i < 3000 && (busy() || !fired); ++i) {
@@ -171,6 +220,19 @@ class TestEventLoopE2E : public QObject, ProgramFixture {
         QVERIFY(waitReceived(before + frames));
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('\n'))));
         QVERIFY(w->fmXover418Form->isEnabled());
+        QTest::qWait(100); // a frame sent late would reach the emulator's log meanwhile
+        const Frames sent = framesSince(before);
+        if (!pressed) {
+            quietFrames[action] = sent;
+            return;
+        }
+        QVERIFY(quietFrames.count(action));
+        QCOMPARE(sent, quietFrames[action]);
+        // The same keys and clicks once the action is over do reach the program: something
+        // goes out.
+        const size_t after = sim->receivedFrames().size();
+        pressKeysAndClick();
+        QVERIFY(waitReceived(after + 1));
     }
 };
 
