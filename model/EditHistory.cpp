@@ -16,15 +16,17 @@ std::vector<SettingChange> withoutNoChange(std::vector<SettingChange> changes) {
 void EditHistory::Record(const QString& label, std::vector<SettingChange> changes, int mergeId) {
     const bool merging = mergeId != 0 && mergeOpen && cursor == int(steps.size()) &&
                          !steps.empty() && steps.back().mergeId == mergeId;
-    steps.erase(steps.begin() + cursor, steps.end());
-    if (merging) {
+    if (merging) { // at the end of the steps: nothing to redo
         if (!mergeInto(steps.back(), label, changes)) steps.pop_back();
         cursor = int(steps.size());
         return;
     }
     changes = withoutNoChange(std::move(changes));
     mergeOpen = mergeId != 0;
+    // A record of no change (an action the edit path refused, a value set to what it was)
+    // leaves the steps that can be redone as they are.
     if (changes.empty()) return;
+    steps.erase(steps.begin() + cursor, steps.end());
     steps.push_back(EditStep{label, std::move(changes), mergeId});
     if (int(steps.size()) > kMaxSteps) steps.erase(steps.begin());
     cursor = int(steps.size());

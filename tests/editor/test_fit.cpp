@@ -305,9 +305,13 @@ class TestFit : public QObject {
     }
 
     // The protection is set while the fit is on show: Apply is refused by the edit path, the
-    // window shows the refusal, and nothing is sent, stored or recorded.
+    // window shows the refusal, and nothing is sent, stored or recorded; a step that could be
+    // redone before still can.
     void aRefusalIsShownAndNothingSent() {
         FitFixture f;
+        QVERIFY(f.editor.edits().setGain(6, 70)); // Output 5's gain, then undone
+        QVERIFY(f.recorder.Undo());
+        QVERIFY(f.recorder.History().CanRedo());
         QVERIFY(f.load(2));
         f.fit.Open(Output3);
         f.fit.WaitForFit();
@@ -322,6 +326,7 @@ class TestFit : public QObject {
         QVERIFY(f.link.sends().empty());
         QCOMPARE(bandsOf(f.model, Output3), before);
         QCOMPARE(f.recorder.History().UndoCount(), undoBefore);
+        QVERIFY(f.recorder.History().CanRedo());
         const QString status = f.fit.StatusText();
         QVERIFY2(status.startsWith(QStringLiteral("Nothing was sent: Out3: band ")),
                  qPrintable(status));

@@ -1,6 +1,6 @@
 // The undo history: every parameter family's change, undo and redo as frames on a recording
 // link, the Edit menu's words, drags folded into one step, the redo tail dropped by a new
-// change, and a cleared history.
+// change and kept by a record of no change, and a cleared history.
 #include "ChangeSender.h"
 #include "EditHistory.h"
 #include "EditLabels.h"
@@ -230,6 +230,26 @@ class TestEditHistory : public QObject {
         QCOMPARE(history.UndoText(), QString::fromUtf8("Undo Output 3 gain −4.0 dB"));
         sendChanges(model, history.Undo(), link);
         QCOMPARE(history.UndoText(), QString::fromUtf8("Undo Output 1 gain −5.0 dB"));
+    }
+
+    // A record of no change after an undo (an action the edit path refused whole, a value
+    // set to what it was) keeps the step that can be redone; a real change drops it.
+    void aRecordOfNoChangeKeepsRedo() {
+        LXover model = fill::model();
+        EditHistory history;
+        RecordingLink link;
+        edit(model, history, link, placeOf("Out1.gain_db"), 70);
+        edit(model, history, link, placeOf("Out2.gain_db"), 71);
+        sendChanges(model, history.Undo(), link);
+        const int gain = placeOf("Out3.gain_db");
+        history.Record(QStringLiteral("Fit Output 3 to target"), {});
+        history.Record(QStringLiteral("Output 3 gain"), {{gain, {72, {}}, {72, {}}}});
+        QVERIFY(history.CanRedo());
+        QCOMPARE(history.RedoText(), QString::fromUtf8("Redo Output 2 gain −4.5 dB"));
+        const auto again = history.Redo();
+        QCOMPARE(int(again.size()), 1);
+        QCOMPARE(again[0].place, placeOf("Out2.gain_db"));
+        QCOMPARE(again[0].to.step, 71);
     }
 
     void mergeStopsAtUndo() {
