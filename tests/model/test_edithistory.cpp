@@ -216,40 +216,49 @@ class TestEditHistory : public QObject {
         QCOMPARE(history.UndoText(), QString::fromUtf8("Undo Output 1 gain −5.0 dB"));
     }
 
-    void newChangeDropsRedo() {
-        LXover model = fill::model();
-        EditHistory history;
-        RecordingLink link;
-        edit(model, history, link, placeOf("Out1.gain_db"), 70);
-        edit(model, history, link, placeOf("Out2.gain_db"), 71);
-        sendChanges(model, history.Undo(), link);
-        QVERIFY(history.CanRedo());
-        edit(model, history, link, placeOf("Out3.gain_db"), 72);
-        QVERIFY(!history.CanRedo());
-        QCOMPARE(history.RedoText(), QStringLiteral("Redo"));
-        QCOMPARE(history.UndoText(), QString::fromUtf8("Undo Output 3 gain −4.0 dB"));
-        sendChanges(model, history.Undo(), link);
-        QCOMPARE(history.UndoText(), QString::fromUtf8("Undo Output 1 gain −5.0 dB"));
+    // After an undo, a new change drops the step that could be redone; a record of no change
+    // (an action the edit path refused whole, a value set to what it was) keeps it.
+    void recordAfterUndo_data() {
+        QTest::addColumn<bool>("changes"); // Output 3's gain from its fill value to 72
+        QTest::addColumn<QString>("undo"); // the Edit menu's words afterwards
+        QTest::addColumn<QString>("redo");
+        QTest::newRow("a new change")
+            << true << QString::fromUtf8("Undo Output 3 gain −4.0 dB") << QStringLiteral("Redo");
+        QTest::newRow("a refused action, a value set to what it was")
+            << false << QString::fromUtf8("Undo Output 1 gain −5.0 dB")
+            << QString::fromUtf8("Redo Output 2 gain −4.5 dB");
     }
 
-    // A record of no change after an undo (an action the edit path refused whole, a value
-    // set to what it was) keeps the step that can be redone; a real change drops it.
-    void aRecordOfNoChangeKeepsRedo() {
+    void recordAfterUndo() {
+        QFETCH(bool, changes);
+        QFETCH(QString, undo);
+        QFETCH(QString, redo);
         LXover model = fill::model();
         EditHistory history;
         RecordingLink link;
         edit(model, history, link, placeOf("Out1.gain_db"), 70);
         edit(model, history, link, placeOf("Out2.gain_db"), 71);
         sendChanges(model, history.Undo(), link);
-        const int gain = placeOf("Out3.gain_db");
-        history.Record(QStringLiteral("Fit Output 3 to target"), {});
-        history.Record(QStringLiteral("Output 3 gain"), {{gain, {72, {}}, {72, {}}}});
         QVERIFY(history.CanRedo());
-        QCOMPARE(history.RedoText(), QString::fromUtf8("Redo Output 2 gain −4.5 dB"));
-        const auto again = history.Redo();
-        QCOMPARE(int(again.size()), 1);
-        QCOMPARE(again[0].place, placeOf("Out2.gain_db"));
-        QCOMPARE(again[0].to.step, 71);
+        const int gain = placeOf("Out3.gain_db");
+        if (changes) {
+            edit(model, history, link, gain, 72);
+        } else {
+            history.Record(QStringLiteral("Fit Output 3 to target"), {});
+            history.Record(QStringLiteral("Output 3 gain"), {{gain, {72, {}}, {72, {}}}});
+        }
+        QCOMPARE(history.CanRedo(), !changes);
+        QCOMPARE(history.UndoText(), undo);
+        QCOMPARE(history.RedoText(), redo);
+        if (!changes) { // the step redone is Output 2's
+            const auto again = history.Redo();
+            QCOMPARE(int(again.size()), 1);
+            QCOMPARE(again[0].place, placeOf("Out2.gain_db"));
+            QCOMPARE(again[0].to.step, 71);
+        }
+        // Output 3's step, or Output 2's redone, is undone: Output 1's is next.
+        sendChanges(model, history.Undo(), link);
+        QCOMPARE(history.UndoText(), QString::fromUtf8("Undo Output 1 gain −5.0 dB"));
     }
 
     void mergeStopsAtUndo() {
