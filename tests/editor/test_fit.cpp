@@ -17,7 +17,9 @@
 #include "UnitEdits.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -281,6 +283,42 @@ class TestFit : public QObject {
             QVERIFY(r.bands[b].bypass || r.bands[b].gainIndex <= 24);
         QVERIFY(r.after.rmsDb < r.before.rmsDb);
         QVERIFY(r.after.rmsDb > 0.05);
+    }
+
+    // A flat driver on Output 1 fitted to a tilt of -1.5 dB/oct from 30 Hz to 15 kHz, set
+    // through the window's controls: with "Shelves at the ends" ticked the fit stands shelves
+    // at the ends; without, it uses peaking bands alone.
+    void shelvesFollowTheirBox_data() {
+        QTest::addColumn<bool>("shelves");
+        QTest::newRow("shelves at the ends") << true;
+        QTest::newRow("peaks only") << false;
+    }
+
+    void shelvesFollowTheirBox() {
+        QFETCH(bool, shelves);
+        FitFixture f;
+        const QString flat = f.dir.filePath(QStringLiteral("flat.txt"));
+        QFile file(flat);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("20 80 0\n20000 80 0\n");
+        file.close();
+        QVERIFY(f.editor.measured->Load(0, flat));
+        f.fit.Open(2);
+        f.inWindow<QComboBox>("cbFitTarget")->setCurrentIndex(1); // Tilt
+        f.inWindow<QDoubleSpinBox>("sbFitTilt")->setValue(-1.5);
+        f.inWindow<QCheckBox>("ckFitRange")->setChecked(true);
+        f.inWindow<QDoubleSpinBox>("sbFitFrom")->setValue(30.0);
+        f.inWindow<QDoubleSpinBox>("sbFitTo")->setValue(15000.0);
+        f.inWindow<QCheckBox>("ckFitShelves")->setChecked(shelves);
+        f.fit.WaitForFit();
+        QVERIFY(f.fit.Shown() && f.fit.Shown()->changed);
+        const FitResult& r = *f.fit.Shown();
+        QVERIFY(r.loHz >= 30.0 && r.hiHz <= 15000.0);
+        int shelf = 0;
+        for (const PeqBand& b : r.bands)
+            shelf += b.type != 0 && b.gainIndex != 24 && !b.bypass ? 1 : 0;
+        QCOMPARE(shelf > 0, shelves);
+        QVERIFY(r.after.rmsDb < 0.6 * r.before.rmsDb);
     }
 
     // Output 3's protection allows boosts of at most +1 dB: the fit keeps below it (the answer's
