@@ -14,6 +14,7 @@
 #include "FconRemote.h"
 #include "SleepWatcher.h"
 #include "PresetStrip.h"
+#include "ProtectionCommands.h"
 #include "TransferProgressWindow.h"
 #include "SettingsCompare.h"
 #include "TransferFlows.h"
@@ -132,12 +133,15 @@ TFrmain::TFrmain(UnitOwner& owner, QWidget* parent, const QString& settingsDir)
     createWindows();
     wireEditing();
     wireSession();
+    wireProtection();
     sleepWatcher = new SleepWatcher(this);
     connect(sleepWatcher, &SleepWatcher::resumed, this, &TFrmain::systemResumed);
 }
 
 TFrmain::~TFrmain() {
     shutdown();
+    // The protection's commands refer to the editor and the overview.
+    delete protection;
     // The other windows go first: the connection dialog refers to the session and settings.
     delete Fremote;
     delete fmSingleProcess;
@@ -545,6 +549,43 @@ void TFrmain::wireSession() {
     connect(bnSave, &QToolButton::clicked, flows, &TransferFlows::SaveSingleFile);
     connect(Upload1, &QAction::triggered, flows, &TransferFlows::Upload1Click);
     connect(Download1, &QAction::triggered, flows, &TransferFlows::Download1Click);
+}
+
+// The "Loudspeakers" menu of the main window and the editor, the panic mute on the toolbar,
+// in the editor and on the overview's keys, and what the status line says of the protection.
+void TFrmain::wireProtection() {
+    ProtectionCommands::Hooks hooks;
+    hooks.showMessage = [this](const QString& text) {
+        if (showMessage) showMessage(text);
+    };
+    hooks.status = [this] { return panelText(4); };
+    hooks.setStatus = [this](const QString& text) { setPanel(4, text); };
+    hooks.configuredAddress = [this] {
+        const ConnectionSettings::Stored stored = ConnectionSettings::ReadFile(settings->filePath());
+        bool ok = false;
+        const uint port = stored.port.toUInt(&ok);
+        if (stored.address.isEmpty() || !ok || port == 0 || port > 65535) return QString();
+        return stored.address + QLatin1Char(':') + QString::number(port);
+    };
+    protection = new ProtectionCommands(unit, *QZM418Device, *fmXover418Form, std::move(hooks),
+                                        this);
+    QMenu* menu = protection->MakeMenu(this);
+    menu->menuAction()->setObjectName(QStringLiteral("menuLoudspeakersMenu"));
+    menuBar()->insertMenu(Help1->menuAction(), menu);
+    editCommands->editorMenuBar()->addMenu(protection->MakeMenu(editCommands->editorMenuBar()));
+    for (QWidget* window : {static_cast<QWidget*>(this), static_cast<QWidget*>(fmXover418Form),
+                            static_cast<QWidget*>(QZM418Device)})
+        protection->AddTo(window);
+    ToolBar1->addSeparator();
+    ToolBar1->addAction(protection->muteAllAction());
+    if (auto* panic = qobject_cast<QToolButton*>(
+            ToolBar1->widgetForAction(protection->muteAllAction()))) {
+        panic->setObjectName(QStringLiteral("bnMuteAll"));
+        panic->setAccessibleName(protection->muteAllAction()->text());
+        panic->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        panic->setFixedHeight(25);
+    }
+    connect(this, &TFrmain::onlineLookShown, protection, &ProtectionCommands::LinkShown);
 }
 
 // --- log and status bar ----------------------------------------------------------------

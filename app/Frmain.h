@@ -31,6 +31,7 @@ class TransferProgressWindow;
 class TransferFlows;
 class EditCommands;
 class EditRecorder;
+class ProtectionCommands;
 class SettingsCompare;
 class PresetTransfers;
 class UnitRemoteLink;
@@ -113,6 +114,8 @@ class TFrmain : public QMainWindow {
     // The editor's undo history, A/B compare and channel links, and its Edit commands.
     EditRecorder* recorder = nullptr;
     EditCommands* editCommands = nullptr;
+    // The loudspeakers' protection: its window, the panic mute and what is said about it.
+    ProtectionCommands* protection = nullptr;
     // Resume from sleep on Linux (logind over the system bus).
     SleepWatcher* sleepWatcher = nullptr;
 
@@ -130,6 +133,7 @@ class TFrmain : public QMainWindow {
     void createWindows();
     void wireSession();
     void wireEditing();
+    void wireProtection();
     void newUnitChosen(const QString& name, int number);
     void showNewUnit();
     void showAbout();

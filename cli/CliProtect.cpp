@@ -113,17 +113,11 @@ int CliTool::presentValues(const OutputProtection& limits, const Target& target)
         out.flush();
         return Done;
     }
-    unit.setProtection(limits);
-    const std::vector<ProtectionBreach> breaches = unit.protectionBreaches();
+    const QStringList lines = limits.presentValues(model);
     session.GoOffline();
     waitForQueue();
-    if (breaches.empty()) {
-        out << "Present values: within every limit\n";
-    } else {
-        out << "Present values that break a limit:\n";
-        for (const ProtectionBreach& b : breaches)
-            out << "  " << b.text << (model.GetMute(b.output) ? " (muted)" : "") << '\n';
-    }
+    for (int i = 0; i < lines.size(); ++i)
+        out << (i > 0 ? "  " : "") << lines[i] << '\n';
     out.flush();
     return Done;
 }

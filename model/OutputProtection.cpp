@@ -271,6 +271,20 @@ QString OutputProtection::dbText(double db) {
     return QString::asprintf("%+.1f dB", db);
 }
 
+QStringList OutputProtection::presentValues(const LXover& model) const {
+    if (!any()) return {QStringLiteral("Present values: no limits to check")};
+    const std::vector<ProtectionBreach> found = breaches(model);
+    if (found.empty()) return {QStringLiteral("Present values: within every limit")};
+    QStringList lines{QStringLiteral("Present values that break a limit:")};
+    for (const ProtectionBreach& b : found)
+        lines << presentLine(b, model);
+    return lines;
+}
+
+QString OutputProtection::presentLine(const ProtectionBreach& breach, const LXover& model) {
+    return breach.text + (model.GetMute(breach.output) != 0 ? QStringLiteral(" (muted)") : QString());
+}
+
 QString OutputProtection::line(int output) const {
     const OutputLimits& l = outputs[std::size_t(output)];
     QString head = tagOf(output);

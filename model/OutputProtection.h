@@ -88,6 +88,14 @@ class OutputProtection {
     std::vector<ProtectionBreach> breaches(const LXover& model) const;
     // The outputs (0..5) among breaches, each once, in order.
     static std::vector<int> outputsOf(const std::vector<ProtectionBreach>& breaches);
+    // The model's present values against the limits, as the tool and the protection window
+    // list them: "Present values: no limits to check", "Present values: within every limit",
+    // or "Present values that break a limit:" followed by one line per limit broken, with
+    // "(muted)" after an output the model holds muted.
+    QStringList presentValues(const LXover& model) const;
+    // One of those lines: the breach's text, with "(muted)" when the model holds its output
+    // muted.
+    static QString presentLine(const ProtectionBreach& breach, const LXover& model);
 
     // Why a set of changes, made to the model as one action, may not go: each limit the values
     // after them would break further than the values before did, an unmute of an output whose

@@ -11,12 +11,15 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QScopeGuard>
 
 namespace {
@@ -57,6 +60,10 @@ struct Caption {
     const char* text;
     int left, top;
 };
+
+// The window's size without the protection note.
+constexpr int overviewWidth = 683;
+constexpr int overviewHeight = 310;
 
 constexpr Caption labels[] = {
     {"InA", 8, 41},      {"InB", 6, 200},     {"Out 1", 619, 38},  {"Out 2", 619, 76},
@@ -136,7 +143,7 @@ TQZM418Device::TQZM418Device(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowTitle(QStringLiteral("<1>Device  QZ-418"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
-    setFixedSize(683, 310);
+    setFixedSize(overviewWidth, overviewHeight);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0x80, 0x00, 0x80));
@@ -182,6 +189,42 @@ TQZM418Device::TQZM418Device(QWidget* parent) : QWidget(parent, Qt::Window) {
                            "QLabel:focus { border: 2px solid white; }"));
         block->installEventFilter(this);
     }
+
+    // An output's driver kind, small, under its caption.
+    QFont kindFont = labelFont;
+    kindFont.setPixelSize(11);
+    kindFont.setItalic(true);
+    for (int o = 0; o < 6; ++o) {
+        const Caption& c = labels[2 + o];
+        QLabel* kind = whiteLabel(QString(), c.left, c.top + 15);
+        kind->setObjectName(QStringLiteral("lbKind%1").arg(o + 1));
+        kind->setFont(kindFont);
+        kind->setStyleSheet(QStringLiteral("color: #FFD8FF;"));
+        kind->hide();
+        kindLabels[std::size_t(o)] = kind;
+    }
+
+    // The present values that break the loudspeakers' protection, below the diagram.
+    note = new QFrame(this);
+    note->setObjectName(QStringLiteral("protectionNote"));
+    note->setFrameShape(QFrame::StyledPanel);
+    note->setAutoFillBackground(true);
+    QPalette notePalette = note->palette();
+    notePalette.setColor(QPalette::Window, QColor(0xFF, 0xF0, 0xC0));
+    notePalette.setColor(QPalette::WindowText, Qt::black);
+    note->setPalette(notePalette);
+    auto* noteRow = new QHBoxLayout(note);
+    noteRow->setContentsMargins(8, 6, 8, 6);
+    noteText = new QLabel(note);
+    noteText->setObjectName(QStringLiteral("lbProtectionBreaches"));
+    noteText->setWordWrap(true);
+    noteText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    muteBreaching = new QPushButton(note);
+    muteBreaching->setObjectName(QStringLiteral("btMuteBreaching"));
+    muteBreaching->setAccessibleName(QStringLiteral("Mute the outputs that break a limit"));
+    noteRow->addWidget(noteText, 1);
+    noteRow->addWidget(muteBreaching, 0, Qt::AlignTop);
+    note->hide();
 
     picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("linkPicture"));
@@ -460,6 +503,38 @@ void TQZM418Device::paintEvent(QPaintEvent* event) {
         for (int o = 0; o < 6; ++o)
             if (xover->GetMixSource(o) == source) p.drawLine(tap, outputInlet(o) - inset);
     }
+}
+
+void TQZM418Device::showProtection(const QStringList& kinds, const QStringList& breaches,
+                                   const QString& muteText) {
+    for (int o = 0; o < 6; ++o) {
+        QLabel* kind = kindLabels[std::size_t(o)];
+        kind->setText(o < kinds.size() ? kinds[o] : QString());
+        kind->setAccessibleName(kind->text().isEmpty()
+                                    ? QString()
+                                    : UnitWords::ChannelWords(o + 2) +
+                                          QStringLiteral(" drives: ") + kind->text());
+        kind->adjustSize();
+        kind->setVisible(!kind->text().isEmpty());
+    }
+    if (breaches.isEmpty()) {
+        note->hide();
+        setFixedSize(overviewWidth, overviewHeight);
+        return;
+    }
+    noteText->setText(QStringLiteral("Present values that break the loudspeaker protection:\n") +
+                      breaches.join(QLatin1Char('\n')));
+    muteBreaching->setText(muteText);
+    muteBreaching->setAccessibleName(muteText + QStringLiteral(": the outputs that break a limit"));
+    muteBreaching->setVisible(!muteText.isEmpty());
+    const int width = overviewWidth - 16;
+    note->setFixedWidth(width);
+    const int height = note->layout()->hasHeightForWidth()
+                           ? note->layout()->heightForWidth(width)
+                           : note->sizeHint().height();
+    note->setGeometry(8, overviewHeight, width, height);
+    note->show();
+    setFixedSize(overviewWidth, overviewHeight + height + 8);
 }
 
 QString TQZM418Device::closeQuestion(int unit) {

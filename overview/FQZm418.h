@@ -7,10 +7,13 @@ class TfmXover418Form;
 
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <memory>
 
+class QFrame;
 class QLabel;
+class QPushButton;
 
 // The device overview window: stands for the connected unit and draws its signal chain.
 // Created once at start-up and kept for the life of the program; closing only hides it.
@@ -86,6 +89,18 @@ class TQZM418Device : public QWidget {
     // The question asked before the window closes while the link is open.
     static QString closeQuestion(int unit);
 
+    // The loudspeakers' protection as the window shows it: each output's driver kind under
+    // its caption (an empty text shows none), and, below the diagram, the unit's present
+    // values that break a limit, one per line, with a button that mutes the outputs they
+    // concern, captioned muteText ("Mute Out1, Out2"; empty: no button, all are muted).
+    // Without lines the note is gone and the window has its usual size.
+    void showProtection(const QStringList& kinds, const QStringList& breaches,
+                        const QString& muteText);
+    QLabel* outputKind(int output) const { return kindLabels[std::size_t(qBound(0, output, 5))]; }
+    QFrame* protectionNote() const { return note; }
+    QLabel* protectionText() const { return noteText; }
+    QPushButton* muteBreachingButton() const { return muteBreaching; }
+
   protected:
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -103,6 +118,10 @@ class TQZM418Device : public QWidget {
     TfmStroreName* fmStroreName = nullptr;
     LXover* xover = nullptr;
     QLabel* picture = nullptr;
+    std::array<QLabel*, 6> kindLabels{};
+    QFrame* note = nullptr;
+    QLabel* noteText = nullptr;
+    QPushButton* muteBreaching = nullptr;
     bool online = false;
     Hooks hooks;
 };

@@ -4,7 +4,10 @@
 #include "EditCommands.h"
 #include "EditRecorder.h"
 #include "FXoverM418.h"
+#include "FProtection.h"
+#include "FQZm418.h"
 #include "Frmain.h"
+#include "ProtectionCommands.h"
 #include "UnitOwner.h"
 
 #include <QAction>
@@ -13,8 +16,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QScreen>
+#include <QTableWidget>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -93,6 +100,37 @@ void showEditing(TFrmain& main, const QString& path) {
     });
 }
 
+// The loudspeaker protection, set beforehand with zendrio-cli protect for the unit: the
+// "Protection…" window opened from Output 1's page with a typing slip in Output 3's row
+// refused, beside the device overview naming the present values that break a limit; one
+// picture of both.
+void showProtection(TFrmain& main, const QString& path) {
+    TfmXover418Form* editor = main.fmXover418Form;
+    editor->selectPage(TfmXover418Form::channelPage(2));
+    if (qEnvironmentVariableIsSet("ZENDRIO_DEBUG_SHOTS")) {
+        editor->grab().save(path + QStringLiteral("-editor.png"));
+        main.grab().save(path + QStringLiteral("-main.png"));
+    }
+    editor->hide();
+    main.protection->ShowProtection(0);
+    TfmProtection* window = main.protection->window();
+    window->table()->item(2, 3)->setText(QStringLiteral("-3,5"));
+    window->Save();
+    window->adjustSize();
+    QTimer::singleShot(800, &main, [&main, window, path] {
+        const QPixmap limits = window->grab();
+        const QPixmap overview = main.QZM418Device->grab();
+        QPixmap both(limits.width() + overview.width() + 24,
+                     std::max(limits.height(), overview.height()) + 16);
+        both.fill(QColor(0x60, 0x60, 0x60));
+        QPainter p(&both);
+        p.drawPixmap(8, 8, overview);
+        p.drawPixmap(overview.width() + 16, 8, limits);
+        p.end();
+        saveAndEnd(main, both, path);
+    });
+}
+
 void focusScene(TFrmain& main, const QString& path, void (*show)(TFrmain&, const QString&)) {
     // Ends with exit code 2 unless the unit is reached within 15 s.
     auto* timeout = new QTimer(&main);
@@ -120,6 +158,8 @@ bool runStartScene(TFrmain& main) {
                            [&main, path] { saveAndEnd(main, main.screen()->grabWindow(0), path); });
     } else if (scene == QLatin1String("marker-focus")) {
         focusScene(main, path, showMarkerFocus);
+    } else if (scene == QLatin1String("protection")) {
+        focusScene(main, path, showProtection);
     } else if (scene == QLatin1String("editing")) {
         focusScene(main, path, showEditing);
     } else {

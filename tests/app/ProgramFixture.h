@@ -65,11 +65,15 @@ struct ProgramFixture {
 
     // The emulator's state file: loaded when it starts, written on each store and at its end.
     QString statePath() const { return dir->filePath(QStringLiteral("unit.state")); }
+    // The folder of the protection file and the kept mutes.
+    QString protectionFolder() const { return dir->filePath(QStringLiteral("config")); }
 
     // A new owner and main window on the folder (the old ones ended first), not shown.
     void openWindow(Messages m = Messages::Record) {
         w.reset();
         unit = std::make_unique<UnitOwner>();
+        // The loudspeaker protection and the kept mutes live in the test's folder.
+        unit->setProtectionStore(ProtectionStore(protectionFolder()));
         w = std::make_unique<TFrmain>(*unit, nullptr, dir->path());
         w->session.setManualTicks(true);     // the test drives the poll
         w->transfers().setManualTicks(true); // and a transfer's watch

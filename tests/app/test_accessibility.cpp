@@ -26,6 +26,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLCDNumber>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +35,7 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -48,8 +50,7 @@ QString spoken(QWidget* w, QAccessible::Text t = QAccessible::Name) {
 
 // Qt's own parts of a composite control (a spin box's line edit, a scroll area's bars and
 // viewport, a tab widget's bar, a tool bar's extension button, a combo box's drop-down
-// list) are reached through their
-// owner, which carries the name.
+// list, a table's headers) are reached through their owner, which carries the name.
 bool partOfAnother(QWidget* w) {
     if (w->objectName().startsWith(QLatin1String("qt_"))) return true;
     // A combo box's drop-down list lives in a popup window of its own.
@@ -58,6 +59,11 @@ bool partOfAnother(QWidget* w) {
     if (p == nullptr) return false;
     if (qobject_cast<QAbstractSpinBox*>(p) || qobject_cast<QComboBox*>(p)) return true;
     if (qobject_cast<QTabWidget*>(p) && qobject_cast<QTabBar*>(w)) return true;
+    // A table's headers and corner button: its cells' headers as the table reads them.
+    if (qobject_cast<QTableView*>(p) &&
+        (qobject_cast<QHeaderView*>(w) ||
+         qstrcmp(w->metaObject()->className(), "QTableCornerButton") == 0))
+        return true;
     if (auto* area = qobject_cast<QAbstractScrollArea*>(p))
         return w == area->viewport() || qobject_cast<QScrollBar*>(w) != nullptr;
     return p->objectName().startsWith(QLatin1String("qt_scrollarea"));

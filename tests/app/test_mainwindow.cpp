@@ -94,8 +94,10 @@ class TestMainWindow : public QObject, ProgramFixture {
             visible << (a->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"));
         }
         QCOMPARE(titles,
-                 (QStringList{"&File", "Edit", "&Action", "&View", "&Help", "Connect"}));
-        QCOMPARE(visible, (QStringList{"shown", "shown", "hidden", "shown", "shown", "shown"}));
+                 (QStringList{"&File", "Edit", "&Action", "&View", "&Loudspeakers", "&Help",
+                              "Connect"}));
+        QCOMPARE(visible,
+                 (QStringList{"shown", "shown", "hidden", "shown", "shown", "shown", "shown"}));
         QVERIFY(action("StartusBar1")->isChecked());
         QVERIFY(action("ToolBar2")->isChecked());
     }
