@@ -25,6 +25,10 @@
 # "scripts/screenshot.sh fit" recalls F03, loads a mid-range with a peak and a dip on Output 3
 # and takes its page, "Fit to target…" open over it, and the page once the fit is applied:
 # docs/screenshots/fit-before.png, fit-window.png and fit-after.png.
+# "scripts/screenshot.sh protection" sets a tweeter's limits on Output 1 and a woofer's on
+# Output 2 with zendrio-cli protect (in a configuration folder of its own), then takes the
+# device overview naming the present values that break them beside the "Protection…" window,
+# as docs/screenshots/protection.png.
 # Runs zendrio-scenes (the editor program, built from gallery/, which stages these scenes)
 # under a virtual X server (xvfb-run).
 set -euo pipefail
@@ -34,7 +38,7 @@ scripts/install-deps.sh xvfb xauth
 build=${ZENDRIO_BUILD_DIR:-build}
 [ -f "$build/CMakeCache.txt" ] ||
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-cmake --build "$build" --target zendrio-scenes zendrio-sim
+cmake --build "$build" --target zendrio-scenes zendrio-sim zendrio-cli
 
 scene=${1:-}
 out=docs/screenshots/main-window.png
@@ -136,6 +140,15 @@ elif [ "$scene" = marker-focus ]; then
 elif [ "$scene" = editing ]; then
     out=docs/screenshots/editing.png
     ZENDRIO_START_SCENE=editing ZENDRIO_START_SCENE_FILE="$PWD/$out" \
+        xvfb-run -a -s "-screen 0 1280x800x24" "$program" --connect "127.0.0.1:$port"
+    echo "saved $out"
+elif [ "$scene" = protection ]; then
+    out=docs/screenshots/protection.png
+    export XDG_CONFIG_HOME="$work"
+    "$build/cli/zendrio-cli" --port "$port" protect Out1 kind high highpass_min_hz 1.5k \
+        gain_max_db 0 boost_max_db 3 threshold_max_db -6 > /dev/null
+    "$build/cli/zendrio-cli" --port "$port" protect Out2 kind low lowpass_max_hz 2.5k > /dev/null
+    ZENDRIO_START_SCENE=protection ZENDRIO_START_SCENE_FILE="$PWD/$out" \
         xvfb-run -a -s "-screen 0 1280x800x24" "$program" --connect "127.0.0.1:$port"
     echo "saved $out"
 elif [ "$scene" = strip ]; then

@@ -18,7 +18,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
-#include <QTableWidget>
+#include <QPushButton>
 #include <QTimer>
 
 #include <algorithm>
@@ -100,22 +100,15 @@ void showEditing(TFrmain& main, const QString& path) {
     });
 }
 
-// The loudspeaker protection, set beforehand with zendrio-cli protect for the unit: the
-// "Protection…" window opened from Output 1's page with a typing slip in Output 3's row
-// refused, beside the device overview naming the present values that break a limit; one
-// picture of both.
+// The loudspeaker protection, set beforehand with zendrio-cli protect for the unit: the device
+// overview naming the present values that break a limit, with its button that mutes them,
+// beside the "Protection…" window opened from Output 1's page; one picture of both.
 void showProtection(TFrmain& main, const QString& path) {
     TfmXover418Form* editor = main.fmXover418Form;
     editor->selectPage(TfmXover418Form::channelPage(2));
-    if (qEnvironmentVariableIsSet("ZENDRIO_DEBUG_SHOTS")) {
-        editor->grab().save(path + QStringLiteral("-editor.png"));
-        main.grab().save(path + QStringLiteral("-main.png"));
-    }
+    main.protection->pageButton(0)->click();
     editor->hide();
-    main.protection->ShowProtection(0);
     TfmProtection* window = main.protection->window();
-    window->table()->item(2, 3)->setText(QStringLiteral("-3,5"));
-    window->Save();
     window->adjustSize();
     QTimer::singleShot(800, &main, [&main, window, path] {
         const QPixmap limits = window->grab();
