@@ -281,8 +281,18 @@ void TfmProtection::cellEdited(QTableWidgetItem* item) {
 
 bool TfmProtection::Save() {
     if (!readable) {
-        Revert(); // the file may have been mended meanwhile
-        if (!readable) return false;
+        // The file may have been mended meanwhile: what it holds now is what the typed cells
+        // change.
+        QString why;
+        OutputProtection read;
+        if (!unit.protectionStore().Load(address, read, &why)) {
+            showMessage(QStringLiteral("Nothing was saved: the limits cannot be read: ") + why,
+                        true);
+            return false;
+        }
+        kept = read;
+        readable = true;
+        btSave->setEnabled(true);
     }
     OutputProtection typed;
     QString problem;

@@ -232,9 +232,17 @@ void ProtectionCommands::Refresh() {
         keepRightEdge(kind->parentWidget());
     }
     const std::vector<int> unmuted = unmutedBreaching();
-    overview.showProtection(kinds, presentBreaches(),
-                            unmuted.empty() ? QString()
-                                            : QStringLiteral("Mute ") + tagsOf(unmuted));
+    const QStringList breaches = presentBreaches();
+    const QString muteText =
+        unmuted.empty() ? QString() : QStringLiteral("Mute ") + tagsOf(unmuted);
+    // A drag changes the model many times a second; the overview is redrawn only when what it
+    // shows of the protection changes.
+    if (kinds != shownKinds || breaches != shownBreaches || muteText != shownMuteText) {
+        overview.showProtection(kinds, breaches, muteText);
+        shownKinds = kinds;
+        shownBreaches = breaches;
+        shownMuteText = muteText;
+    }
     if (limits->isVisible()) limits->ShowPresentValues();
     const bool online = onLine();
     muteAll->setEnabled(online);

@@ -95,6 +95,8 @@ class ProtectionCommands : public QObject {
     std::array<QPushButton*, 6> pageButtons{};
     std::array<QLabel*, 6> kindLabels{}; // "Driver: high" on each output page
     QPushButton* editorPanic = nullptr;
+    QStringList shownKinds, shownBreaches; // what the overview shows
+    QString shownMuteText;
     QString unreadable;  // why the limits file could not be read at the last connection
     QStringList pending; // messages kept until the connection is over
 };

@@ -293,6 +293,14 @@ class TestProtectionWindow : public QObject, ProgramFixture {
         type(0, 3, QStringLiteral("0"));
         QVERIFY(!window()->Save());
         QCOMPARE(fileBytes(store().ProtectionPath()), damaged);
+
+        // Once the file is removed, what was typed meanwhile is kept.
+        QVERIFY(QFile::remove(store().ProtectionPath()));
+        QVERIFY(window()->Save());
+        OutputProtection kept;
+        QString error;
+        QVERIFY(store().Load(kConfigured, kept, &error));
+        QCOMPARE(kept.line(0), QStringLiteral("Out1: gain at most 0.0 dB"));
     }
 
     // --- against the emulator --------------------------------------------------------------
