@@ -180,8 +180,7 @@ void ProtectionCommands::RestoreMutes() {
                         (muted.empty() ? QStringLiteral("none") : tagsOf(muted)));
     }
     if (!r.refused.isEmpty())
-        say(QStringLiteral("These outputs stay muted, since unmuting them would break their "
-                           "protection:\n") +
+        say(QStringLiteral("These outputs stay muted:\n") +
             r.refused.join(QLatin1Char('\n')));
     else if (!r.error.isEmpty())
         say(QStringLiteral("The mutes could not be restored: ") + r.error);
