@@ -138,19 +138,10 @@ class TestProtectionWindow : public QObject, ProgramFixture {
         QTRY_COMPARE(item->text(), text);
     }
 
-    int parameterFramesSeen() const {
-        int n = 0;
-        for (const auto& f : sim->receivedFrames())
-            if (f.size() > 6 && (f[5] == kVolume || f[5] == kMute)) ++n;
-        return n;
-    }
     std::vector<std::vector<uint8_t>> parameterFrames() const {
-        std::vector<std::vector<uint8_t>> out;
-        for (const auto& f : sim->receivedFrames())
-            if (f.size() > 6 && (f[5] == kVolume || f[5] == kMute))
-                out.push_back(std::vector<uint8_t>(f.begin() + 5, f.end() - 3));
-        return out;
+        return sim->receivedCommands({kVolume, kMute});
     }
+    int parameterFramesSeen() const { return int(parameterFrames().size()); }
 
   private slots:
     void init() { restart(); }

@@ -103,6 +103,14 @@ std::vector<std::vector<uint8_t>> SimProcess::sentFrames() const {
     return framesWithTag(QStringLiteral("OUT"));
 }
 
+std::vector<std::vector<uint8_t>> SimProcess::receivedCommands(const QList<int>& codes) const {
+    std::vector<std::vector<uint8_t>> out;
+    for (const auto& f : receivedFrames())
+        if (f.size() > 6 && codes.contains(f[5]))
+            out.push_back(std::vector<uint8_t>(f.begin() + 5, f.end() - 3));
+    return out;
+}
+
 QList<int> SimProcess::receivedCodes() const {
     QList<int> codes;
     for (const auto& f : receivedFrames())

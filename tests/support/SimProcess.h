@@ -50,6 +50,9 @@ public:
     std::vector<std::vector<uint8_t>> sentFrames() const;
     // The command codes (offset 5) of the received frames, in order.
     QList<int> receivedCodes() const;
+    // The received frames whose command code is one of codes, each as its code and payload
+    // (the start, length, address and end left out), in order.
+    std::vector<std::vector<uint8_t>> receivedCommands(const QList<int>& codes) const;
     // Whole frame log text.
     QString logText() const;
 

@@ -50,11 +50,7 @@ class TestPanic : public QObject {
 
     // The parameter frames the emulator received since the connection: code, then payload.
     std::vector<std::vector<uint8_t>> parameterFrames() const {
-        std::vector<std::vector<uint8_t>> out;
-        for (const auto& f : sim->receivedFrames())
-            if (f.size() > 6 && (f[5] == kVolume || f[5] == kMute))
-                out.push_back(std::vector<uint8_t>(f.begin() + 5, f.end() - 3));
-        return out;
+        return sim->receivedCommands({kVolume, kMute});
     }
 
   private slots:
