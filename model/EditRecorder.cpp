@@ -9,11 +9,21 @@
 EditRecorder::EditRecorder(const LXover& model, Apply apply, QObject* parent)
     : QObject(parent), model(model), apply(std::move(apply)) {}
 
+EditRecorder::~EditRecorder() {
+    if (followed) followed->companions = nullptr;
+}
+
 void EditRecorder::Follow(UnitEdits& edits) {
+    followed = &edits;
     connect(&edits, &UnitEdits::changed, this, &EditRecorder::Record);
     connect(&edits, &UnitEdits::actionBegun, this, &EditRecorder::BeginAction);
     connect(&edits, &UnitEdits::actionEnded, this, &EditRecorder::EndAction);
     connect(&edits, &UnitEdits::refused, this, [this](const QString& reason) { refusal = reason; });
+    // A change is checked with the copies Record will spread to its linked channels.
+    edits.companions = [this](const std::vector<SettingChange>& changes) {
+        if (replaying || spreading || links.Groups().empty()) return changes;
+        return links.SpreadChanges(model, changes).changes;
+    };
 }
 
 void EditRecorder::Record(const std::vector<SettingChange>& changes) {
@@ -252,6 +262,7 @@ ChannelCopyPlan EditRecorder::CopyChannel(int source, const std::vector<int>& ta
     }
     if (!plan.ok || plan.changes.empty()) return plan;
     BeginAction(plan.label);
+    refusal.clear(); // a rise not confirmed changes nothing and is no refusal
     const int whole = apply(plan.changes);
     EndAction();
     if (whole < 0) {

@@ -13,6 +13,7 @@
 #include "PresetTransfers.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -30,6 +31,7 @@ class EditRecorder : public QObject {
     using Apply = std::function<int(const std::vector<SettingChange>& changes)>;
 
     EditRecorder(const LXover& model, Apply apply, QObject* parent = nullptr);
+    ~EditRecorder() override;
 
     // Whether the edit path may take changes now; unset: always. While it says no (a preset
     // transfer owns the link), and while the recorder's own changes are still being handed
@@ -43,7 +45,7 @@ class EditRecorder : public QObject {
     ApplyInTurn applySwitch;
 
     // Records what an edit path reports: its changes, and its actions (beginAction and
-    // endAction) as one step each.
+    // endAction) as one step each; the edit path checks a change with its linked copies.
     void Follow(UnitEdits& edits);
 
     // The edit path's report of the changes it made, each with its exact old and new value.
@@ -161,4 +163,5 @@ class EditRecorder : public QObject {
     std::optional<Unit> madeOn;
     Settings heldAtDrop; // the editor's settings when the link to madeOn went down
     QString refusal; // the edit path's last refusal
+    QPointer<UnitEdits> followed;
 };

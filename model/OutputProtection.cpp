@@ -3,6 +3,7 @@
 #include "PeqSteps.h"
 #include "PresetChecks.h"
 #include "UnitWords.h"
+#include "ValueRanges.h"
 
 #include <QJsonValue>
 
@@ -80,52 +81,67 @@ QString protectionText(int output, const QString& value, const char* side, const
         .arg(tagOf(output), value, QLatin1String(side), limit);
 }
 
+// How far one value of an output lies beyond its limit (more than kEps: it breaks it); infinite
+// for a protected crossover at BYPASS. band is the band of a boost.
+double excessOf(const OutputLimits& l, ProtectionLimit limit, const OutputValues& v, int band) {
+    switch (limit) {
+    case ProtectionLimit::HighPass:
+        return v.xover.hpSlope == 0 ? kBypassed
+                                    : *l.highpassMinHz - StepFrequency(v.xover.hpFreqIndex);
+    case ProtectionLimit::LowPass:
+        return v.xover.lpSlope == 0 ? kBypassed
+                                    : StepFrequency(v.xover.lpFreqIndex) - *l.lowpassMaxHz;
+    case ProtectionLimit::Gain:
+        return UnitSettings::UserValue(SK::Gain, v.gain) - *l.gainMaxDb;
+    case ProtectionLimit::Boost:
+        return UnitSettings::UserValue(SK::BandGain, v.bandGain[std::size_t(band)]) -
+               *l.boostMaxDb;
+    case ProtectionLimit::Threshold:
+        return UnitSettings::UserValue(SK::Threshold, v.threshold) - *l.thresholdMaxDb;
+    }
+    return 0;
+}
+
 // Every limit of one output that its values break.
 std::vector<ProtectionBreach> breachesOf(const OutputLimits& l, int o, const OutputValues& v) {
     std::vector<ProtectionBreach> out;
-    auto add = [&](ProtectionLimit limit, int band, double excess, const QString& text) {
-        if (excess > kEps) out.push_back(ProtectionBreach{o, limit, band, excess, text});
+    auto add = [&](ProtectionLimit limit, int band, const QString& value, const char* side,
+                   const QString& bound) {
+        const double excess = excessOf(l, limit, v, band);
+        if (excess > kEps)
+            out.push_back(ProtectionBreach{o, limit, band, excess,
+                                           protectionText(o, value, side, bound)});
     };
-    if (l.highpassMinHz) {
-        const bool bypassed = v.xover.hpSlope == 0;
-        const double hz = StepFrequency(v.xover.hpFreqIndex);
-        add(ProtectionLimit::HighPass, -1, bypassed ? kBypassed : *l.highpassMinHz - hz,
-            protectionText(o,
-                           QStringLiteral("high-pass ") +
-                               (bypassed ? QStringLiteral("BYPASS") : OutputProtection::hzText(hz)),
-                           "below", OutputProtection::hzText(*l.highpassMinHz)));
-    }
-    if (l.lowpassMaxHz) {
-        const bool bypassed = v.xover.lpSlope == 0;
-        const double hz = StepFrequency(v.xover.lpFreqIndex);
-        add(ProtectionLimit::LowPass, -1, bypassed ? kBypassed : hz - *l.lowpassMaxHz,
-            protectionText(o,
-                           QStringLiteral("low-pass ") +
-                               (bypassed ? QStringLiteral("BYPASS") : OutputProtection::hzText(hz)),
-                           "above", OutputProtection::hzText(*l.lowpassMaxHz)));
-    }
-    if (l.gainMaxDb) {
-        const double db = UnitSettings::UserValue(SK::Gain, v.gain);
-        add(ProtectionLimit::Gain, -1, db - *l.gainMaxDb,
-            protectionText(o, QStringLiteral("gain ") + OutputProtection::dbText(db), "above",
-                           OutputProtection::dbText(*l.gainMaxDb)));
-    }
+    auto crossoverText = [](const char* side, int slope, int step) {
+        return QLatin1String(side) + (slope == 0 ? QStringLiteral("BYPASS")
+                                                 : OutputProtection::hzText(StepFrequency(step)));
+    };
+    if (l.highpassMinHz)
+        add(ProtectionLimit::HighPass, -1,
+            crossoverText("high-pass ", v.xover.hpSlope, v.xover.hpFreqIndex), "below",
+            OutputProtection::hzText(*l.highpassMinHz));
+    if (l.lowpassMaxHz)
+        add(ProtectionLimit::LowPass, -1,
+            crossoverText("low-pass ", v.xover.lpSlope, v.xover.lpFreqIndex), "above",
+            OutputProtection::hzText(*l.lowpassMaxHz));
+    if (l.gainMaxDb)
+        add(ProtectionLimit::Gain, -1,
+            QStringLiteral("gain ") +
+                OutputProtection::dbText(UnitSettings::UserValue(SK::Gain, v.gain)),
+            "above", OutputProtection::dbText(*l.gainMaxDb));
     if (l.boostMaxDb)
-        for (int b = 0; b < LXover::kOutBands; ++b) {
-            const double db = UnitSettings::UserValue(SK::BandGain, v.bandGain[std::size_t(b)]);
-            add(ProtectionLimit::Boost, b, db - *l.boostMaxDb,
-                protectionText(o,
-                               QStringLiteral("band %1 boost %2")
-                                   .arg(b + 1)
-                                   .arg(OutputProtection::dbText(db)),
-                               "above", OutputProtection::dbText(*l.boostMaxDb)));
-        }
-    if (l.thresholdMaxDb) {
-        const double db = UnitSettings::UserValue(SK::Threshold, v.threshold);
-        add(ProtectionLimit::Threshold, -1, db - *l.thresholdMaxDb,
-            protectionText(o, QStringLiteral("limiter threshold ") + OutputProtection::dbText(db),
-                           "above", OutputProtection::dbText(*l.thresholdMaxDb)));
-    }
+        for (int b = 0; b < LXover::kOutBands; ++b)
+            add(ProtectionLimit::Boost, b,
+                QStringLiteral("band %1 boost %2")
+                    .arg(b + 1)
+                    .arg(OutputProtection::dbText(
+                        UnitSettings::UserValue(SK::BandGain, v.bandGain[std::size_t(b)]))),
+                "above", OutputProtection::dbText(*l.boostMaxDb));
+    if (l.thresholdMaxDb)
+        add(ProtectionLimit::Threshold, -1,
+            QStringLiteral("limiter threshold ") +
+                OutputProtection::dbText(UnitSettings::UserValue(SK::Threshold, v.threshold)),
+            "above", OutputProtection::dbText(*l.thresholdMaxDb));
     return out;
 }
 
@@ -421,6 +437,62 @@ QString OutputProtection::refusal(const LXover& model,
     return why.join(QStringLiteral("; "));
 }
 
+OutputProtection::StepRange OutputProtection::allowedSteps(const LXover& model, int place) const {
+    const auto& paths = UnitSettings::Paths();
+    if (place < 0 || place >= int(paths.size())) return {};
+    const SettingPath& p = paths[std::size_t(place)];
+    const FieldRange range = ValueRanges::Range(UnitSettings::RangeKind(p.kind));
+    const StepRange whole{range.low, range.high};
+    if (p.channel < LXover::kInputs) return whole;
+    const int o = p.channel - LXover::kInputs;
+    const OutputLimits& l = outputs[std::size_t(o)];
+    ProtectionLimit limit = ProtectionLimit::Gain;
+    bool limited = false;
+    switch (p.kind) {
+    case SK::HighPassFreq:
+        limit = ProtectionLimit::HighPass;
+        limited = l.highpassMinHz.has_value();
+        break;
+    case SK::LowPassFreq:
+        limit = ProtectionLimit::LowPass;
+        limited = l.lowpassMaxHz.has_value();
+        break;
+    case SK::Gain:
+        limited = l.gainMaxDb.has_value();
+        break;
+    case SK::BandGain:
+        limit = ProtectionLimit::Boost;
+        limited = l.boostMaxDb.has_value() && p.band >= 0 && p.band < LXover::kOutBands;
+        break;
+    case SK::Threshold:
+        limit = ProtectionLimit::Threshold;
+        limited = l.thresholdMaxDb.has_value();
+        break;
+    default:
+        break;
+    }
+    if (!limited) return whole;
+    const OutputValues now = valuesOf(model, o);
+    const double was = excessOf(l, limit, now, p.band);
+    // As refusal() decides for a change of this value alone.
+    auto allowed = [&](int step) {
+        OutputValues v = now;
+        applyChange(v, p, step);
+        const double excess = excessOf(l, limit, v, p.band);
+        return excess <= kEps || (was > kEps && excess <= was + kEps);
+    };
+    // The excess falls as a high-pass rises and grows as any other of these values rises.
+    StepRange out = whole;
+    if (limit == ProtectionLimit::HighPass) {
+        while (out.low < out.high && !allowed(out.low))
+            ++out.low;
+    } else {
+        while (out.high > out.low && !allowed(out.high))
+            --out.high;
+    }
+    return out;
+}
+
 QString OutputProtection::singleImageRefusal(const std::vector<uint8_t>& image) const {
     if (!any()) return QString();
     const auto decoded = std::make_unique<LXover>();
@@ -469,7 +541,7 @@ std::vector<GainJump> OutputProtection::jumps(const LXover& model,
         const QString what = p.kind == SK::Gain
                                  ? channel + QStringLiteral(" gain")
                                  : QStringLiteral("%1 band %2 gain").arg(channel).arg(p.band + 1);
-        out.push_back(GainJump{place, rise,
+        out.push_back(GainJump{place, rise, what,
                                QStringLiteral("Raise %1 by %2 dB?").arg(what, plainNumber(rise))});
     }
     return out;

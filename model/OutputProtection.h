@@ -52,6 +52,7 @@ struct ProtectionBreach {
 struct GainJump {
     int place = -1;
     double riseDb = 0;
+    QString what;     // "Output 3 gain", "Output 3 band 2 gain"
     QString question; // "Raise Output 3 gain by 18 dB?"
 };
 
@@ -103,6 +104,18 @@ class OutputProtection {
     // they may go. A change that brings a value nearer its limit is let through, so an output
     // that breaks a limit can be mended step by step.
     QString refusal(const LXover& model, const std::vector<UnitSettings::Change>& changes) const;
+
+    // The steps a value may be moved to by itself without being refused (a marker dragged or
+    // stepped stops at either end): up to the limit of its output, or, for a value already past
+    // it, up to that value (it may be brought back, not taken further). A crossover's frequency,
+    // a gain, a band's gain and a limiter's threshold have limits; any other value, a value of
+    // an output without that limit and a crossover at BYPASS keep the whole range of the kind.
+    struct StepRange {
+        int low = 0;
+        int high = 0;
+        bool operator==(const StepRange& o) const { return low == o.low && high == o.high; }
+    };
+    StepRange allowedSteps(const LXover& model, int place) const;
 
     // Why a single-preset file's image (as PresetFiles reads it) may not be loaded: every value
     // of it that breaks a limit. Empty when it may.

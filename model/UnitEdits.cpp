@@ -5,6 +5,8 @@
 #include "UnitLink.h"
 #include "ValueRanges.h"
 
+#include <QScopedValueRollback>
+
 #include <tuple>
 
 namespace {
@@ -115,14 +117,33 @@ bool UnitEdits::linkAvailable(const std::vector<Change>& changes) {
 
 // --- the edit path ---------------------------------------------------------------------------
 
-bool UnitEdits::protectionAllows(const std::vector<Change>& changes) {
-    if (guard == nullptr) return true;
-    const QString why = guard->refusal(*xover, changes);
-    if (why.isEmpty()) return true;
-    refuse(why);
-    // A control moved past a limit goes back to the value the unit keeps.
+void UnitEdits::showAgain(const std::vector<Change>& changes) {
     for (const Change& c : changes)
         emit modelChanged(c.place);
+}
+
+bool UnitEdits::protectionAllows(const std::vector<Change>& changes) {
+    // Linked copies are checked and asked about with the change they copy, the outermost one.
+    const bool outermost = depth == 1;
+    const std::vector<Change> all = outermost && companions ? companions(changes) : changes;
+    const QString why = guard != nullptr ? guard->refusal(*xover, all) : QString();
+    if (!why.isEmpty()) {
+        refuse(why);
+        // A control moved past a limit goes back to the value the unit keeps.
+        showAgain(changes);
+        return false;
+    }
+    if (!outermost || !confirmRises) return true;
+    const std::vector<GainJump> jumps = OutputProtection::jumps(*xover, all);
+    if (jumps.empty()) return true;
+    QStringList questions, declined;
+    for (const GainJump& j : jumps) {
+        questions << j.question;
+        declined << QStringLiteral("%1 not raised by %2 dB").arg(j.what).arg(j.riseDb);
+    }
+    if (confirmRises(questions)) return true;
+    error = declined.join(QStringLiteral("; "));
+    showAgain(changes);
     return false;
 }
 
@@ -147,6 +168,7 @@ bool UnitEdits::sendFrames(const std::vector<LCmd>& commands, Route route, bool 
 }
 
 bool UnitEdits::commit(const std::vector<Change>& group, Route route, bool send) {
+    const QScopedValueRollback<int> nested(depth, depth + 1);
     error.clear();
     if (xover == nullptr) return refuse(QStringLiteral("there is no model of the unit"));
     for (const Change& c : group) {
@@ -229,12 +251,15 @@ UnitEdits::GroupOutcome UnitEdits::applyGroup(Applying& a) {
 }
 
 void UnitEdits::announce(const std::vector<Change>& done) {
+    // What the views and the undo recorder do about the changes (a linked copy) is within them.
+    const QScopedValueRollback<int> nested(depth, depth + 1);
     for (const Change& c : done)
         emit modelChanged(c.place);
     if (!done.empty()) emit changed(done);
 }
 
 int UnitEdits::apply(const std::vector<Change>& changes, const ApplyOptions& options) {
+    const QScopedValueRollback<int> nested(depth, depth + 1);
     if (!mayApply(changes)) return -1;
     if (options.send && mayReachUnit() && !linkAvailable(changes)) return -1;
     Applying a(changes, options, options.send && mayReachUnit());
@@ -251,6 +276,7 @@ int UnitEdits::apply(const std::vector<Change>& changes, const ApplyOptions& opt
 
 void UnitEdits::applyInTurn(const std::vector<Change>& changes, const ApplyOptions& options,
                             std::function<void(int whole)> done) {
+    const QScopedValueRollback<int> nested(depth, depth + 1);
     if (turns.running()) {
         refuse(QStringLiteral("another action is still being sent"));
         done(-1);

@@ -18,6 +18,7 @@
 #include "UnitSettings.h"
 
 #include <QObject>
+#include <QStringList>
 #include <QString>
 
 #include <functional>
@@ -69,6 +70,16 @@ class UnitEdits : public QObject {
     // The protection every change is checked against; nullptr: none. Not owned.
     void setProtection(const OutputProtection* protection) { guard = protection; }
     const OutputProtection* protection() const { return guard; }
+
+    // The changes that follow the given ones on other channels (the channels linked with
+    // theirs), the given ones first, in the order they are made: the protection checks them
+    // together, so a change one of whose linked copies it refuses is refused whole. Unset: the
+    // given changes alone.
+    std::function<std::vector<Change>(const std::vector<Change>&)> companions;
+    // Asked before an action raises a channel's gain or a band's gain more than
+    // OutputProtection::kJumpDb at once, with one question per gain ("Raise Output 3 gain by
+    // 18 dB?"); false leaves everything as it was and sends nothing. Unset: not asked.
+    std::function<bool(const QStringList& questions)> confirmRises;
 
     // One value changed, sent as the pages send it (or by the route given). send false keeps
     // the change off the wire (the editor's send rule said no) but stores and announces it.
@@ -180,8 +191,11 @@ class UnitEdits : public QObject {
     bool commit(const std::vector<Change>& group, Route route, bool send);
     // Sends the frames of one change within its gates and the link's change bracket.
     bool sendFrames(const std::vector<LCmd>& commands, Route route, bool urgent = false);
-    // Refuses changes the protection does not allow; true when it allows them.
+    // Refuses changes the protection does not allow, and leaves them when a rise they make is
+    // not confirmed; true when they may go.
     bool protectionAllows(const std::vector<Change>& changes);
+    // The views show the model's values of changes that were not made.
+    void showAgain(const std::vector<Change>& changes);
     bool refuse(const QString& reason);
     bool mayReachUnit() const;
     // Refuses a change to be sent while another action owns the link; true when none does.
@@ -192,4 +206,5 @@ class UnitEdits : public QObject {
     const OutputProtection* guard = nullptr;
     QString error;
     LinkTurns turns{this};
+    int depth = 0; // changes being made within changes (a linked copy within its change)
 };

@@ -3,6 +3,7 @@
 // file that keeps them per unit, with the mutes kept before a "mute all".
 #include "OutputProtection.h"
 #include "ProtectionStore.h"
+#include "ValueRanges.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -175,6 +176,46 @@ class TestOutputProtection : public QObject {
         QCOMPARE(questions({to("Out3.gain_db", 70), to("Out3.gain_db", 90)}),
                  QStringList{QStringLiteral("Raise Output 3 gain by 15 dB?")});
         QCOMPARE(questions({to("Out3.delay_ms", 4800)}), QStringList());
+    }
+
+    // The steps a marker may take a value to. Frequency steps from the table: 187 is 1.49 kHz,
+    // 188 1.52 kHz, 199 1.96 kHz, 200 2.01 kHz, 160 793.7 Hz; a gain's step is (dB + 40) * 2,
+    // a band gain's (dB + 12) * 2, a threshold's (dB + 90) * 2.
+    void allowedSteps_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("highPassStep"); // Output 1's high-pass in the model; -1 bypassed
+        QTest::addColumn<int>("low");
+        QTest::addColumn<int>("high");
+        QTest::newRow("high-pass floor") << "Out1.highpass.freq_hz" << 190 << 188 << 300;
+        QTest::newRow("high-pass already below") << "Out1.highpass.freq_hz" << 160 << 160 << 300;
+        QTest::newRow("high-pass bypassed") << "Out1.highpass.freq_hz" << -1 << 0 << 300;
+        QTest::newRow("low-pass ceiling") << "Out2.lowpass.freq_hz" << 190 << 0 << 199;
+        QTest::newRow("gain") << "Out1.gain_db" << 190 << 0 << 80;
+        QTest::newRow("band boost") << "Out1.eq.4.gain_db" << 190 << 0 << 30;
+        QTest::newRow("threshold") << "Out1.limiter.threshold_db" << 190 << 0 << 168;
+        QTest::newRow("unprotected output") << "Out3.gain_db" << 190 << 0 << 104;
+        QTest::newRow("value without a limit") << "Out1.eq.4.freq_hz" << 190 << 0 << 300;
+        QTest::newRow("input") << "InA.gain_db" << 190 << 0 << 104;
+    }
+    void allowedSteps() {
+        QFETCH(QString, path);
+        QFETCH(int, highPassStep);
+        QFETCH(int, low);
+        QFETCH(int, high);
+        LXover m = safeModel();
+        m.SetXover(0, highPassStep < 0 ? XoverParams{190, 300, 0, 0}
+                                       : XoverParams{highPassStep, 300, 9, 0});
+        const OutputProtection p = tweeterProfile();
+        const int at = UnitSettings::FindPath(path);
+        QVERIFY(at >= 0);
+        QCOMPARE(p.allowedSteps(m, at), (OutputProtection::StepRange{low, high}));
+        // Each end is let through as a change of its own; one step beyond is refused.
+        for (const int step : {low, high})
+            QVERIFY(p.refusal(m, {{at, {}, {step, {}}}}).isEmpty());
+        const FieldRange whole = ValueRanges::Range(
+            UnitSettings::RangeKind(UnitSettings::Paths()[std::size_t(at)].kind));
+        if (low > whole.low) QVERIFY(!p.refusal(m, {{at, {}, {low - 1, {}}}}).isEmpty());
+        if (high < whole.high) QVERIFY(!p.refusal(m, {{at, {}, {high + 1, {}}}}).isEmpty());
     }
 
     void limitsFromWords_data() {

@@ -205,16 +205,17 @@ const std::vector<Path>& paths() {
              return b.recorder.CopyChannel(4, {2}, ChannelPart::Gain).error;
          },
          QStringLiteral("Out1: gain +5.0 dB is above this output's protection, 0.0 dB")},
-        // Output 3's own change goes out; its copy to the linked Output 1 is refused.
+        // Output 3's change is checked with its copy to the linked Output 1 and refused whole:
+        // Output 3 keeps its gain too.
         {"linked change",
          [](Bench& b) {
              b.recorder.LinkChannel(4, {2}, ChannelPart::Gain);
          },
          [](Bench& b) {
              b.edits.set(place("Out3.gain_db"), {94, {}});
-             return b.edits.lastError();
+             return b.model.GetGain(4) == 90 ? b.edits.lastError() : QString();
          },
-         QStringLiteral("Out1: gain +7.0 dB is above this output's protection, 0.0 dB"), false},
+         QStringLiteral("Out1: gain +7.0 dB is above this output's protection, 0.0 dB")},
         // The five bands of a filter text, sent together; band 3 boosts 6 dB.
         {"filter-text import", {},
          [](Bench& b) {
