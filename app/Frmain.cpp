@@ -126,6 +126,11 @@ TFrmain::TFrmain(UnitOwner& owner, QWidget* parent, const QString& settingsDir)
     showMessage = [this](const QString& text) {
         QMessageBox::information(this, QApplication::applicationDisplayName(), text);
     };
+    askQuestion = [this](const QString& text) {
+        return QMessageBox::question(this, QApplication::applicationDisplayName(), text,
+                                     QMessageBox::Yes | QMessageBox::No,
+                                     QMessageBox::No) == QMessageBox::Yes;
+    };
 
     settings = settingsDir.isEmpty()
                    ? std::make_unique<ConnectionSettings>()
@@ -407,6 +412,13 @@ void TFrmain::createWindows() {
     editorHooks.requestMeters = [this] { unit.replies().RequestMeters(); };
     editorHooks.paintRouting = [this] { QZM418Device->PaintRouting(); };
     editorHooks.unitAddress = [this] { return session.linkAddress(); };
+    // Why a change was refused, and whether a large rise may go.
+    editorHooks.showMessage = [this](const QString& text) {
+        if (showMessage) showMessage(text);
+    };
+    editorHooks.confirm = [this](const QString& question) {
+        return !askQuestion || askQuestion(question);
+    };
     // Only the main window's own menu, toolbar and work area take no input while the editor
     // is active: disabling the whole window would disable the editor and the overview too,
     // which are its child windows.

@@ -90,6 +90,8 @@ class TFrmain : public QMainWindow {
   public:
     // Messages to the operator; tests replace it with a recorder.
     std::function<void(const QString&)> showMessage;
+    // A question to the operator with Yes and No (No the default); true: Yes. Tests answer.
+    std::function<bool(const QString&)> askQuestion;
 
     // The unit's owner and its device session.
     UnitOwner& unit;

@@ -15,6 +15,7 @@
 #include "UnitLink.h"
 #include "UnitWords.h"
 #include "UpDown.h"
+#include "ValueRanges.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -394,17 +395,42 @@ void ChannelEditor::RedrawChannel() {
 
 // A band or a crossover side the page itself changes: the page shows it already, so the edit
 // path's notification of it is not shown again.
+// A change the edit path refused is shown as the model holds it (the page had shown it first).
 bool ChannelEditor::changeBand(int band, const PeqBand& v, bool send) {
-    const QScopedValueRollback<bool> own(reporting, true);
-    return form.edits().setBand(channel, band, v, UnitEdits::PageRoute(SettingKind::BandGain),
-                                send);
+    {
+        const QScopedValueRollback<bool> own(reporting, true);
+        if (form.edits().setBand(channel, band, v, UnitEdits::PageRoute(SettingKind::BandGain),
+                                 send) ||
+            form.edits().lastError().isEmpty())
+            return true;
+    }
+    ShowPlace(UnitSettings::Place(SettingKind::BandGain, channel, band));
+    return false;
 }
 
 bool ChannelEditor::changeCrossover(bool highPass, int freqIndex, int slope, int pauseMs,
                                     bool send) {
-    const QScopedValueRollback<bool> own(reporting, true);
-    return form.edits().setCrossover(channel - 2, highPass, freqIndex, slope,
-                                     {UnitEdits::Gates::Both, pauseMs}, send);
+    {
+        const QScopedValueRollback<bool> own(reporting, true);
+        if (form.edits().setCrossover(channel - 2, highPass, freqIndex, slope,
+                                      {UnitEdits::Gates::Both, pauseMs}, send) ||
+            form.edits().lastError().isEmpty())
+            return true;
+    }
+    ShowPlace(UnitSettings::Place(
+        highPass ? SettingKind::HighPassFreq : SettingKind::LowPassFreq, channel));
+    return false;
+}
+
+OutputProtection::StepRange ChannelEditor::allowedSteps(SettingKind kind, int band) const {
+    const int place = UnitSettings::Place(kind, channel, band);
+    const OutputProtection* guard = form.edits().protection();
+    const LXover* model = form.model();
+    if (guard == nullptr || model == nullptr) {
+        const FieldRange r = ValueRanges::Range(UnitSettings::RangeKind(kind));
+        return {r.low, r.high};
+    }
+    return guard->allowedSteps(*model, place);
 }
 
 void ChannelEditor::ShowPlace(int place) {
@@ -441,9 +467,9 @@ void ChannelEditor::ShowPlace(int place) {
     }
 }
 
-void ChannelEditor::ApplyBands(const std::vector<PeqBand>& bands) {
+bool ChannelEditor::ApplyBands(const std::vector<PeqBand>& bands) {
     LMyPeq* peq = equaliser();
-    if (peq == nullptr || bands.size() != std::size_t(bandCount())) return;
+    if (peq == nullptr || bands.size() != std::size_t(bandCount())) return false;
     std::vector<UnitSettings::Change> changes;
     for (int k = 0; k < bandCount(); ++k) {
         const PeqBand& b = bands[std::size_t(k)];
@@ -463,13 +489,21 @@ void ChannelEditor::ApplyBands(const std::vector<PeqBand>& bands) {
         const std::vector<UnitSettings::Change> band = UnitSettings::BandChanges(channel, k, v);
         changes.insert(changes.end(), band.begin(), band.end());
     }
+    bool taken = true;
     {
         const QScopedValueRollback<bool> own(reporting, true);
         // Every band of the channel goes out, as the import has always sent them.
-        form.edits().apply(changes,
-                           {UnitEdits::Routing::Page, form.canSend(), true, true});
+        taken = form.edits().apply(changes,
+                                   {UnitEdits::Routing::Page, form.canSend(), true, true}) >= 0;
+        if (!taken) { // refused whole: the equaliser shows the model's bands again
+            const LXover* model = form.model();
+            const QSignalBlocker quiet(peq);
+            for (int k = 0; model != nullptr && k < bandCount(); ++k)
+                LoadBand(*model, k);
+        }
     }
     RedrawChannel();
+    return taken;
 }
 
 PeqBand ChannelEditor::ShownBand(int band) const {
@@ -563,7 +597,10 @@ bool ChannelEditor::stepperChanging(bool highPass, int newPosition) {
         x.box->setText(QString::number(FormatDoublePre(1, hz) * 0.001, 'f', 2) +
                        QStringLiteral("KHZ"));
 
-    changeCrossover(highPass, b + 170, highPass ? rec.hpSlope : rec.lpSlope, 0, form.canSend());
+    // Refused: the page shows the model's crossover again and the stepper stays there.
+    if (!changeCrossover(highPass, b + 170, highPass ? rec.hpSlope : rec.lpSlope, 0,
+                         form.canSend()))
+        return false;
 
     designCrossover(highPass, x.slopes->currentIndex(), hz);
     form.DrawGlobalCurve(channel);
@@ -590,8 +627,12 @@ void ChannelEditor::slopeSelected(bool highPass) {
     const XoverParams rec = model != nullptr ? model->GetXover(o) : XoverParams{};
     const double hz = form.GetXoverFreq(o, highPass ? 0 : 1);
 
-    changeCrossover(highPass, highPass ? rec.hpFreqIndex : rec.lpFreqIndex,
-                    x.slopes->currentIndex(), 0, form.canSend());
+    {
+        const TfmXover418Form::Doing doing(form, TfmXover418Form::Gesture::Action);
+        if (!changeCrossover(highPass, highPass ? rec.hpFreqIndex : rec.lpFreqIndex,
+                             x.slopes->currentIndex(), 0, form.canSend()))
+            return;
+    }
 
     designCrossover(highPass, x.slopes->currentIndex(), hz);
     form.DrawGlobalCurve(channel);
@@ -658,6 +699,7 @@ void ChannelEditor::LFFt1MouseMove(QPoint pos) {
     if (!channelCurves.HasSection(slot)) return;
     const double oldGain = channelCurves.Section(slot).params().gain;
     const int gain = -plotV(pos, oldGain);
+    const TfmXover418Form::Doing doing(form, TfmXover418Form::Gesture::Drag);
     DragMarker(slot, std::pow(10.0, std::log10(FEQ::Nyquist) * plotU(pos) / FEQ::Points), gain);
 }
 
@@ -692,6 +734,7 @@ void ChannelEditor::StepMarker(int slot, int across, int up) {
     if (toStep == step && (crossover || toGain == gain)) return; // at the end of its range
     const bool suppressed = form.suppressSend;
     form.suppressSend = true;
+    const TfmXover418Form::Doing doing(form, TfmXover418Form::Gesture::Drag);
     DragMarker(slot, PeqFreqTable[size_t(toStep)], crossover ? 0.0 : toGain);
     form.suppressSend = suppressed;
 }
@@ -704,6 +747,8 @@ void ChannelEditor::dragBand(int slot, double hz, double gainDb) {
     LMyPeq* peq = equaliser();
     if (peq == nullptr) return;
     const int k = isOutput() ? slot - 1 : slot;
+    // The gain stops at this output's highest boost.
+    gainDb = std::min(gainDb, StepGainDb(allowedSteps(SettingKind::BandGain, k).high));
     FEQParams& s = channelCurves.Section(slot).params();
     s.freq = hz;
     s.gain = gainDb;
@@ -717,7 +762,7 @@ void ChannelEditor::dragBand(int slot, double hz, double gainDb) {
 }
 
 // A crossover marker follows the pointer's frequency only, at 0 dB, and stops at the other
-// crossover of its output.
+// crossover of its output and at the output's protection.
 void ChannelEditor::dragCrossover(bool highPass, double hz) {
     Crossover x;
     if (!findCrossover(highPass, x)) return;
@@ -728,6 +773,13 @@ void ChannelEditor::dragCrossover(bool highPass, double hz) {
     const bool stopped = highPass ? otherHz <= hz : otherHz >= hz;
     double corner = hz;
     int position = int(std::lround(30.0 * std::log2(hz / 1000.0)));
+    const OutputProtection::StepRange allowed =
+        allowedSteps(highPass ? SettingKind::HighPassFreq : SettingKind::LowPassFreq);
+    const int held = std::clamp(position + PeqFreqOneKhzIndex, allowed.low, allowed.high);
+    if (held != position + PeqFreqOneKhzIndex) {
+        position = held - PeqFreqOneKhzIndex;
+        corner = StepFrequency(held);
+    }
     if (stopped) {
         corner = TfmXover418Form::SnapXoverFreq(otherHz);
         position = otherPosition;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Channel.h"
+#include "OutputProtection.h"
 
 #include <QColor>
 #include <QObject>
@@ -64,7 +65,8 @@ class ChannelEditor : public QObject {
 
     // Shows the bands of a filter text on the equaliser (the last one selected) and changes
     // them through the edit path as one action, each band sent as the page sends a band.
-    void ApplyBands(const std::vector<PeqBand>& bands);
+    // False when the edit path refused them: the equaliser shows the model's bands again.
+    bool ApplyBands(const std::vector<PeqBand>& bands);
 
     // A value of the model changed (place in UnitSettings::Paths()) by an edit the page did not
     // make itself (an import, an undo, another window): a band or crossover of this channel is
@@ -134,8 +136,11 @@ class ChannelEditor : public QObject {
     PeqBand bandForUnit(int band, double hz, double gainDb) const;
     // Changes a band, or one side of the crossover, through the edit path (send: the send rule
     // allows it; the crossover's pause 0 for the steppers and lists, the drag's for the drag).
+    // False when the edit path refused it: the page then shows the model's value again.
     bool changeBand(int band, const PeqBand& values, bool send);
     bool changeCrossover(bool highPass, int freqIndex, int slope, int pauseMs, bool send);
+    // The steps a value of this channel may be moved to by a marker (the output's protection).
+    OutputProtection::StepRange allowedSteps(SettingKind kind, int band = -1) const;
 
     // Plot values of a pointer position (drag geometry).
     double plotU(QPoint pos) const;

@@ -32,9 +32,21 @@ EditCommands::EditCommands(TfmXover418Form& form, EditRecorder& recorder)
     menuBar->addMenu(edit.MakeMenu(menuBar));
     if (form.layout()) form.layout()->setMenuBar(menuBar);
     edit.AddTo(&form);
-    connect(edit.Undo(), &QAction::triggered, this, [this] { this->recorder.Undo(); });
-    connect(edit.Redo(), &QAction::triggered, this, [this] { this->recorder.Redo(); });
-    connect(edit.SwitchAB(), &QAction::triggered, this, [this] { this->recorder.SwitchAB(); });
+    // Each is an action of the operator's: a refusal is told in a message, a large rise asked.
+    using Gesture = TfmXover418Form::Gesture;
+    connect(edit.Undo(), &QAction::triggered, this, [this] {
+        const TfmXover418Form::Doing doing(this->form, Gesture::Action);
+        this->recorder.Undo();
+    });
+    connect(edit.Redo(), &QAction::triggered, this, [this] {
+        const TfmXover418Form::Doing doing(this->form, Gesture::Action);
+        this->recorder.Redo();
+    });
+    const auto switchAB = [this] {
+        const TfmXover418Form::Doing doing(this->form, Gesture::Action);
+        this->recorder.SwitchAB();
+    };
+    connect(edit.SwitchAB(), &QAction::triggered, this, switchAB);
 
     // The A/B switch stands beside the preset strip's cells, before "Bypass".
     abPanel = new SwitchPanel(QStringLiteral("A/B"), form.bottomPanel());
@@ -46,7 +58,7 @@ EditCommands::EditCommands(TfmXover418Form& form, EditRecorder& recorder)
         row->insertWidget(at < 0 ? row->count() : at, abPanel);
     }
     if (QWidget* before = form.strip->bypassPanel()) QWidget::setTabOrder(abPanel, before);
-    connect(abPanel, &SwitchPanel::clicked, this, [this] { this->recorder.SwitchAB(); });
+    connect(abPanel, &SwitchPanel::clicked, this, switchAB);
 
     for (int channel = 0; channel < LXover::kChannels; ++channel)
         buildChannelButtons(channel);
@@ -141,7 +153,7 @@ void EditCommands::CopyChannel(int channel) {
                               &form);
     if (!runDialog(dialog)) return;
     const ChannelCopyPlan plan = recorder.CopyChannel(channel, dialog.Channels(), dialog.Parts());
-    if (!plan.ok && showMessage) showMessage(plan.error);
+    if (!plan.ok && !plan.error.isEmpty() && showMessage) showMessage(plan.error);
 }
 
 void EditCommands::LinkChannel(int channel) {

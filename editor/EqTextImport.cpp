@@ -117,8 +117,9 @@ bool EqTextImport::ApplyPlan(const FilterPlan& plan) {
     if (!plan.ok || page.equaliser() == nullptr ||
         plan.bands.size() != std::size_t(page.bandCount()))
         return false;
+    const TfmXover418Form::Doing doing(form, TfmXover418Form::Gesture::Action);
     form.edits().beginAction(EditLabels::Import(page.channelNumber()));
-    page.ApplyBands(plan.bands);
+    const bool taken = page.ApplyBands(plan.bands);
     form.edits().endAction();
-    return true;
+    return taken;
 }

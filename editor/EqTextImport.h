@@ -44,7 +44,8 @@ class EqTextImport : public QObject {
     // The bands as the page shows them, in the unit's steps.
     std::vector<PeqBand> PageBands() const;
     // Puts the plan's bands into the model and the equaliser control, each band sent once as
-    // a band change. False, changing nothing, for a refused plan or another channel's.
+    // a band change. False, changing nothing, for a refused plan or another channel's, or
+    // when the edit path refuses the bands (the operator is told why).
     bool ApplyPlan(const FilterPlan& plan);
 
     // Replaceable for tests: the file questions (an empty path is Cancel), the report dialog

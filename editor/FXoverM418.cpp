@@ -19,6 +19,7 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTabWidget>
@@ -72,6 +73,12 @@ TfmXover418Form::TfmXover418Form(QWidget* parent)
     layout->setSpacing(4);
     layout->addWidget(pageControl, 1);
     layout->addWidget(botPanel);
+    notice = new QLabel(this);
+    notice->setObjectName(QStringLiteral("lbEditorStatus"));
+    notice->setAccessibleName(QStringLiteral("Editor status"));
+    notice->setWordWrap(true);
+    notice->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(notice);
 
     // The crossover designs are composed in a hidden channel of six sections, each starting
     // as a flat band at 19.7 Hz.
@@ -131,6 +138,7 @@ TfmXover418Form::TfmXover418Form(QWidget* parent)
 }
 
 TfmXover418Form::~TfmXover418Form() {
+    if (editsTo != &ownEdits) editsTo->confirmRises = nullptr;
     soundTimer.stop();
     Timer1.stop();
     // A text box that loses the focus rewrites itself through its page and this window: let
@@ -185,10 +193,48 @@ void TfmXover418Form::setLink(UnitLink* unitLink) {
 }
 
 void TfmXover418Form::setEdits(UnitEdits* edits) {
-    disconnect(editsWatch);
+    for (const auto& watch : {editsWatch, refusalWatch, changeWatch})
+        disconnect(watch);
+    editsTo->confirmRises = nullptr;
     editsTo = edits != nullptr ? edits : &ownEdits;
     editsWatch = connect(editsTo, &UnitEdits::modelChanged, this,
                          &TfmXover418Form::modelValueChanged);
+    refusalWatch = connect(editsTo, &UnitEdits::refused, this, &TfmXover418Form::changeRefused);
+    changeWatch = connect(editsTo, &UnitEdits::changed, this, [this] {
+        if (refusedMeanwhile.isEmpty()) notice->clear();
+    });
+    editsTo->confirmRises = [this](const QStringList& questions) {
+        return risesConfirmed(questions);
+    };
+}
+
+// --- what the operator is told ----------------------------------------------------------------
+
+TfmXover418Form::Doing::Doing(TfmXover418Form& form, Gesture gesture)
+    : form(form), outermost(!form.gesture) {
+    if (outermost) form.gesture = gesture;
+}
+
+TfmXover418Form::Doing::~Doing() {
+    if (!outermost) return;
+    const bool action = form.gesture == Gesture::Action;
+    form.gesture.reset();
+    QStringList said;
+    said.swap(form.refusedMeanwhile);
+    if (action && !said.isEmpty() && form.hooks.showMessage)
+        form.hooks.showMessage(said.join(QLatin1Char('\n')));
+}
+
+void TfmXover418Form::changeRefused(const QString& reason) {
+    if (xover == nullptr) return; // the pages are being built: nothing to show yet
+    notice->setText(reason);
+    if (gesture == Gesture::Action && !refusedMeanwhile.contains(reason))
+        refusedMeanwhile << reason;
+}
+
+bool TfmXover418Form::risesConfirmed(const QStringList& questions) {
+    if (gesture == Gesture::Drag || !hooks.confirm) return true;
+    return hooks.confirm(questions.join(QLatin1Char('\n')));
 }
 
 void TfmXover418Form::modelValueChanged(int place) {

@@ -3,16 +3,19 @@
 #include "Channel.h"
 #include "UnitEdits.h"
 
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class LFFt;
 class LUpDown;
+class QLabel;
 class LXover;
 class QLineEdit;
 class QTabWidget;
@@ -54,6 +57,8 @@ class TfmXover418Form : public QWidget {
         std::function<void(bool)> setMainEnabled;  // the main window accepts input or not
         std::function<void()> clearMemory;         // pending window messages handled
         std::function<QString()> unitAddress;      // "host:port" of the unit on line
+        std::function<void(const QString&)> showMessage; // a message to the operator
+        std::function<bool(const QString&)> confirm;     // a yes/no question; true: yes
     };
 
     explicit TfmXover418Form(QWidget* parent = nullptr);
@@ -78,6 +83,28 @@ class TfmXover418Form : public QWidget {
     // suppressed. The marker drag of a response plot is the one sender that inverts the
     // last condition.
     bool canSend() const;
+
+    // How the operator makes the changes handed to the edit path meanwhile. A drag (a gain
+    // bar or a marker moved with the pointer) goes in small steps: why the edit path refuses
+    // a step is said in the status line alone, and a rise is not asked about. An action (a key,
+    // a list, a button, a typed value, a command) is also told why in a message, once, when it
+    // ends; a gain it raises more than 6 dB at once is asked about first (hooks' confirm).
+    // Anything else (a window around the editor) is said in the status line. The outermost
+    // gesture decides.
+    enum class Gesture { Drag, Action };
+    class Doing {
+      public:
+        Doing(TfmXover418Form& form, Gesture gesture);
+        ~Doing();
+        Doing(const Doing&) = delete;
+        Doing& operator=(const Doing&) = delete;
+
+      private:
+        TfmXover418Form& form;
+        bool outermost;
+    };
+    // The editor's status line: why the last change was refused, until one goes through.
+    QLabel* statusLine() const { return notice; }
 
     // Ends a load from the model: every channel's response is redrawn and the editor may
     // send again.
@@ -171,6 +198,10 @@ class TfmXover418Form : public QWidget {
     void setChannelName(int channel, const QString& text);
     // A value changed in the model through the edit path: the page that shows it follows.
     void modelValueChanged(int place);
+    // The edit path refused a change: the status line says why, and an action's message.
+    void changeRefused(const QString& reason);
+    // Whether the gain rises of a change may go (the operator is asked unless dragging).
+    bool risesConfirmed(const QStringList& questions);
     void gainStripLast(int channel);
     void setMeters(bool on);
     void centreOnScreen();
@@ -182,7 +213,10 @@ class TfmXover418Form : public QWidget {
     UnitLink* linkTo = nullptr;
     UnitEdits ownEdits{nullptr, nullptr};
     UnitEdits* editsTo = &ownEdits;
-    QMetaObject::Connection editsWatch;
+    QMetaObject::Connection editsWatch, refusalWatch, changeWatch;
+    QLabel* notice = nullptr;
+    std::optional<Gesture> gesture; // the outermost gesture under way
+    QStringList refusedMeanwhile;   // during an action: what its message will say
     Hooks hooks;
     bool metersOn = false;
     bool manualTicks = false;

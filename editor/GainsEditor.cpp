@@ -254,7 +254,12 @@ void GainsEditor::Ltrb1Change(TColorTrackBar* sender) {
     if (N < 1 || N > 8) return;
     const int channel = N - 1, p = sender->value();
     const int seen = shown;
-    form.edits().setGain(channel, gainStep(p), form.canSend());
+    {
+        const TfmXover418Form::Doing doing(form, sender->isSliderDown()
+                                                     ? TfmXover418Form::Gesture::Drag
+                                                     : TfmXover418Form::Gesture::Action);
+        form.edits().setGain(channel, gainStep(p), form.canSend());
+    }
     if (shown == seen) showGain(channel, p);
     // The value follows the pointer while the bar is dragged.
     if (sender->isSliderDown()) QToolTip::showText(QCursor::pos(), gainText(p), sender);
@@ -265,7 +270,10 @@ void GainsEditor::mute1Click(SwitchPanel* sender) {
     if (n < 1 || n > 6) return;
     const bool mute = !sender->isLowered();
     const int seen = shown;
-    form.edits().setMute(n - 1, mute, form.canSend());
+    {
+        const TfmXover418Form::Doing doing(form, TfmXover418Form::Gesture::Action);
+        form.edits().setMute(n - 1, mute, form.canSend());
+    }
     if (shown == seen) showMute(n - 1, mute);
 }
 
@@ -285,7 +293,10 @@ void GainsEditor::polarityClick(QCheckBox* sender, bool bracketed) {
     const bool inverted = sender->isChecked();
     const UnitEdits::Route route{bracketed ? UnitEdits::Gates::Both : UnitEdits::Gates::None, 0};
     const int seen = shown;
-    form.edits().setPolarity(n - 1, inverted, route, form.canSend());
+    {
+        const TfmXover418Form::Doing doing(form, TfmXover418Form::Gesture::Action);
+        form.edits().setPolarity(n - 1, inverted, route, form.canSend());
+    }
     if (shown == seen) showPolarity(n - 1, inverted);
 }
 
@@ -294,7 +305,10 @@ void GainsEditor::cbMix1Select(QComboBox* sender) {
     const int source = sender != nullptr ? sender->currentIndex() : -1;
     if (n < 1 || n > 6 || source < 0 || source > 3) return;
     const int seen = shown;
-    form.edits().setSource(n - 1, source, form.canSend());
+    {
+        const TfmXover418Form::Doing doing(form, TfmXover418Form::Gesture::Action);
+        form.edits().setSource(n - 1, source, form.canSend());
+    }
     if (shown == seen) showSource(n - 1, source);
 }
 

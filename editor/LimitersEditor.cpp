@@ -179,8 +179,7 @@ void LimitersEditor::buildOutputGroup(int o) {
         stepper->setBuddy(box); // arrows and Page Up / Down in the box step the setting
         stepper->valueText = [setting](int v) { return settingText(setting, v); };
         stepper->Changing = [this, setting, stepper](int x) {
-            stepperChanging(setting, stepper, x);
-            return true;
+            return stepperChanging(setting, stepper, x);
         };
         new BoxWatcher(
             box, [this, setting, box](int key) { typedEntry(setting, box, key); },
@@ -340,7 +339,7 @@ int LimitersEditor::modelValue(int output, Setting setting) const {
 
 // The output's limiter from the model with one setting at v, changed through the edit path:
 // stored, and its whole limiter sent when the window's send rule allows.
-void LimitersEditor::store(int output, Setting setting, int v) {
+bool LimitersEditor::store(int output, Setting setting, int v) {
     const LXover* model = form.model();
     LimiterParams l = model != nullptr ? model->GetLimiter(output) : LimiterParams{};
     switch (setting) {
@@ -357,17 +356,20 @@ void LimitersEditor::store(int output, Setting setting, int v) {
         l.release = v;
         break;
     }
-    form.edits().setLimiter(output, l, form.canSend());
+    // Refused (the edit path showed the model's values again) or taken.
+    return form.edits().setLimiter(output, l, form.canSend()) ||
+           form.edits().lastError().isEmpty();
 }
 
-void LimitersEditor::stepperChanging(Setting setting, LUpDown* sender, int x) {
+bool LimitersEditor::stepperChanging(Setting setting, LUpDown* sender, int x) {
     const int n = lastDigit(sender);
-    if (n < 1 || n > 6) return;
+    if (n < 1 || n > 6) return true;
     auto* box = form.control<QLineEdit>(QLatin1String(settingFamilies[setting].box), n);
-    if (box == nullptr) return;
+    if (box == nullptr) return true;
     const int v = std::clamp(x, sender->Min(), sender->Max());
-    store(n - 1, setting, v);
+    if (!store(n - 1, setting, v)) return false; // the stepper stays where the model is
     box->setText(settingText(setting, v));
+    return true;
 }
 
 void LimitersEditor::typedEntry(Setting setting, QLineEdit* sender, int key) {
@@ -385,7 +387,11 @@ void LimitersEditor::typedEntry(Setting setting, QLineEdit* sender, int key) {
     }
     stepper->SetPosition(*typed);
     const int v = stepper->Position();
-    store(o, setting, v);
+    {
+        const TfmXover418Form::Doing doing(form, TfmXover418Form::Gesture::Action);
+        // Refused: the edit path has shown the model's values again, and the message says why.
+        if (!store(o, setting, v)) return;
+    }
     // A typed ratio reads back with a space after the colon.
     sender->setText(setting == Ratio && v != RatioLimit ? QStringLiteral("1: %1").arg(v + 1)
                                                         : settingText(setting, v));

@@ -86,11 +86,12 @@ class LimitersEditor : public QObject {
   private:
     void buildInputGroup(int channel);
     void buildOutputGroup(int output);
-    void stepperChanging(Setting setting, LUpDown* sender, int x);
+    // False when the edit path refused the value: the stepper does not move.
+    bool stepperChanging(Setting setting, LUpDown* sender, int x);
     void typedEntry(Setting setting, QLineEdit* sender, int key);
     void leaveBox(Setting setting, QLineEdit* sender);
-    // Changes one setting of output o through the edit path.
-    void store(int output, Setting setting, int v);
+    // Changes one setting of output o through the edit path; false when it refused it.
+    bool store(int output, Setting setting, int v);
     bool showOutput(const LXover& model, int output);
     int modelValue(int output, Setting setting) const;
 

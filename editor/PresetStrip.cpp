@@ -309,9 +309,11 @@ void PresetStrip::bnByPassClick() {
     const bool on = !bnByPass->isLowered();
     {
         const QScopedValueRollback<bool> own(reporting, true);
+        const TfmXover418Form::Doing doing(form, TfmXover418Form::Gesture::Action);
         form.edits().setBypass(on, form.canSend());
     }
-    showBypass(on);
+    // What the model holds: a bypass the edit path refused is not shown.
+    showBypass(form.model() != nullptr ? form.model()->bypassAll != 0 : on);
 }
 
 // The panel, the window's mark, the plots' text and its timer follow the whole-unit bypass.

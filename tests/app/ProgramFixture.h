@@ -39,6 +39,9 @@ struct ProgramFixture {
     std::unique_ptr<UnitOwner> unit;
     std::unique_ptr<TFrmain> w;
     QStringList messages;
+    // The questions the window asked (a large rise), each answered with `answer`.
+    QStringList questions;
+    bool answer = true;
 
     ProgramFixture() { restart(); }
     ~ProgramFixture() { close(); }
@@ -53,6 +56,8 @@ struct ProgramFixture {
         dir.reset();
         clock.reset();
         messages.clear();
+        questions.clear();
+        answer = true;
     }
 
     // A new clock and an empty folder, nothing else (the old ones ended first, since a clock
@@ -81,6 +86,10 @@ struct ProgramFixture {
             w->showMessage = [](const QString& text) { QFAIL(qPrintable(text)); };
         else
             w->showMessage = [this](const QString& text) { messages << text; };
+        w->askQuestion = [this](const QString& text) {
+            questions << text;
+            return answer;
+        };
     }
 
     // The emulator on a free port with the state file and any further arguments.
