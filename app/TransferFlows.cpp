@@ -2,6 +2,7 @@
 
 #include "FQZm418.h"
 #include "FXoverM418.h"
+#include "OutputProtection.h"
 #include "PresetChecks.h"
 #include "PresetFiles.h"
 #include "TransferProgressWindow.h"
@@ -11,6 +12,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+
+#include <memory>
 
 using Kind = PresetTransfers::Kind;
 using Outcome = PresetTransfers::Outcome;
@@ -279,6 +282,21 @@ void TransferFlows::SaveSingleFile() {
     reportSave(int(r.outcome), r.path, r.error);
 }
 
+// A file that raises a gain more than 6 dB over the unit's asks first (one the transfer refuses,
+// with values out of range or breaking the loudspeakers' protection, is not asked about).
+bool TransferFlows::risesConfirmed(const std::vector<uint8_t>& image) {
+    if (!unit.hasModel() || !PresetChecks::CheckSingleImage(image).ok ||
+        !unit.protection().singleImageRefusal(image).isEmpty())
+        return true;
+    const auto file = std::make_unique<LXover>();
+    file->DecodeSingleImage(image);
+    QStringList questions;
+    for (const GainJump& j :
+         OutputProtection::jumps(unit.model(), OutputProtection::gainsOf(*file)))
+        questions << j.question;
+    return questions.isEmpty() || confirm(questions.join(QLatin1Char('\n')));
+}
+
 void TransferFlows::OpenSingleFile() {
     if (!transfers.mayStart()) return;
     const QString chosen = chooseOpenFile(singleFilter);
@@ -287,7 +305,7 @@ void TransferFlows::OpenSingleFile() {
     const PresetFiles::SingleRead r = PresetFiles::ReadSingleFile(chosen);
     if (!r.ok) {
         windows.showMessage(r.message);
-    } else {
+    } else if (risesConfirmed(r.image)) {
         // A file holding values the unit cannot take ends as Refused before anything is sent.
         windows.main->setEnabled(false);
         transfers.SendSingleFile(r.image);

@@ -73,6 +73,8 @@ class TransferFlows : public QObject {
     std::function<bool(const QString& question)> confirm;
 
   private:
+    // Whether a single-preset file may be loaded as far as its gain rises go.
+    bool risesConfirmed(const std::vector<uint8_t>& image);
     void opened(PresetTransfers::Kind kind, const QString& status);
     void statusChanged(PresetTransfers::Kind kind, const QString& status);
     void progressChanged(PresetTransfers::Kind kind, int value, int maximum);

@@ -5,6 +5,7 @@
 #include "FilterText.h"
 #include "FilterTextResponse.h"
 #include "FitCommand.h"
+#include "OutputProtection.h"
 #include "PresetFiles.h"
 #include "ResponseCommand.h"
 #include "UnitWords.h"
@@ -416,13 +417,9 @@ int CliTool::load(const QString& path) {
     // Every gain the file gives, against the unit's: a rise of more than 6 dB is asked for.
     LXover file;
     file.DecodeSingleImage(singleImage);
-    std::vector<UnitSettings::Change> gains;
-    for (int place = 0; place < int(UnitSettings::Paths().size()); ++place) {
-        const SettingKind kind = UnitSettings::Paths()[std::size_t(place)].kind;
-        if (kind == SettingKind::Gain || kind == SettingKind::BandGain)
-            gains.push_back({place, {}, UnitSettings::Value(file, place)});
-    }
-    if (const int refused = refuseJumps(gains, allowJump); refused != Done) return refused;
+    if (const int refused = refuseJumps(OutputProtection::gainsOf(file), allowJump);
+        refused != Done)
+        return refused;
     transfers.SendSingleFile(singleImage);
     QString message;
     if (waitForTransfer(&message) != Outcome::Done) return fail(UnitFailed, message);

@@ -78,6 +78,8 @@ TfmXover418Form::TfmXover418Form(QWidget* parent)
     notice->setAccessibleName(QStringLiteral("Editor status"));
     notice->setWordWrap(true);
     notice->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A line is kept for it, so the pages do not move when it speaks.
+    notice->setMinimumHeight(notice->fontMetrics().height());
     layout->addWidget(notice);
 
     // The crossover designs are composed in a hidden channel of six sections, each starting

@@ -546,3 +546,13 @@ std::vector<GainJump> OutputProtection::jumps(const LXover& model,
     }
     return out;
 }
+
+std::vector<UnitSettings::Change> OutputProtection::gainsOf(const LXover& state) {
+    std::vector<UnitSettings::Change> gains;
+    for (int place = 0; place < int(UnitSettings::Paths().size()); ++place) {
+        const SK kind = UnitSettings::Paths()[std::size_t(place)].kind;
+        if (kind == SK::Gain || kind == SK::BandGain)
+            gains.push_back({place, {}, UnitSettings::Value(state, place)});
+    }
+    return gains;
+}

@@ -127,6 +127,9 @@ class OutputProtection {
     // gain, from the model's value to the last value the changes give it.
     static std::vector<GainJump> jumps(const LXover& model,
                                        const std::vector<UnitSettings::Change>& changes);
+    // Every channel's gain and every band's gain of a whole state (a preset file's), as the
+    // changes that would give them to a unit: what jumps() asks about before a file is loaded.
+    static std::vector<UnitSettings::Change> gainsOf(const LXover& state);
 
     // "1.5 kHz", "812.3 Hz"; "+3.0 dB", "0.0 dB", "-6.0 dB".
     static QString hzText(double hz);

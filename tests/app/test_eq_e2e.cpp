@@ -10,6 +10,7 @@
 #include "LoopbackPeer.h"
 #include "PEQControl.h"
 #include "PeqSteps.h"
+#include "PlotMouse.h"
 #include "ProgramFixture.h"
 #include "UpDown.h"
 
@@ -31,20 +32,6 @@ PeqBand bandShown(const LMyPeq* peq, int band) {
     b.type = uint8_t(peq->GetTypeIndex(band) - 1);
     b.bypass = peq->GetBypassValue(band) ? 1 : 0;
     return b;
-}
-
-void mouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button,
-           Qt::MouseButtons held) {
-    QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &e);
-}
-
-// The pixel of plot values (u, dB) on a channel plot.
-QPoint pixelOf(const LFFt* plot, double u, double dB) {
-    const QRect r = plot->PlotRect();
-    const double x = (u - plot->XMin()) / (plot->XMax() - plot->XMin()) * plot->GetPlotWidth();
-    const double rows = (plot->YMax() - dB) / (plot->YMax() - plot->YMin());
-    return {r.left() + int(std::lround(x)), r.top() + int(std::ceil(rows * plot->GetPlotHeight()))};
 }
 
 } // namespace
@@ -105,10 +92,10 @@ class TestEqE2E : public QObject, ProgramFixture {
         const QPoint to = pixelOf(plot, FEQ::PlotX(2010.0), 6.0);
         // The pointer's row gives 6 dB; one less for a marker that was below 0 dB.
         const double dragged = slot.gain < 0 ? 5.0 : 6.0;
-        mouse(plot, QEvent::MouseButtonPress, on, Qt::LeftButton, Qt::LeftButton);
+        plotMouse(plot, QEvent::MouseButtonPress, on, Qt::LeftButton, Qt::LeftButton);
         QCOMPARE(editor->grabbedBand, 4);
-        mouse(plot, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
-        mouse(plot, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+        plotMouse(plot, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+        plotMouse(plot, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
         auto* peq1 = editor->control<LMyPeq>(QStringLiteral("LMyPeq"), 1);
         QCOMPARE(peq1->GetGainValue(4), dragged);
         QCOMPARE(peq1->GetFreqValue(4), 2010.0);

@@ -318,6 +318,30 @@ class TestTransferFlows : public QObject, ProgramFixture {
         QCOMPARE(w->QZM418Device->model().gain, gainBefore);
     }
 
+    // A file that would raise Output 3's gain 20 dB over the unit's asks first; No sends
+    // nothing and loads nothing.
+    void openAsksBeforeALargeRise_data() {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("no") << false;
+        QTest::newRow("yes") << true;
+    }
+    void openAsksBeforeALargeRise() {
+        QFETCH(bool, yes);
+        pretendUnit();
+        LXover& model = w->QZM418Device->model();
+        model.SetGain(4, 40); // -20 dB
+        auto file = std::make_unique<LXover>(model);
+        file->SetGain(4, 80); // 0 dB
+        fileToOpen = writeFile(QStringLiteral("loud.single"), PresetFiles::SingleFileBytes(*file));
+        answerYes = yes;
+        w->Open->trigger();
+        QCOMPARE(questions, QStringList{QStringLiteral("Raise Output 3 gain by 20 dB?")});
+        QVERIFY(messages.isEmpty());
+        // Yes loads the file into the model and the unit; No leaves both as they were.
+        QCOMPARE(model.GetGain(4), yes ? 80 : 40);
+        if (!yes) QVERIFY(w->isEnabled() && !w->fmSingleProcess->isVisible());
+    }
+
     void openCancelledDoesNothing() {
         pretendUnit();
         w->Open->trigger();

@@ -20,6 +20,7 @@
 #include "PeqSteps.h"
 #include "PresetStrip.h"
 #include "SwitchPanel.h"
+#include "TweeterProfile.h"
 #include "UpDown.h"
 
 #include <QCheckBox>
@@ -33,16 +34,6 @@
 
 namespace {
 
-OutputProtection tweeter() {
-    OutputProtection p;
-    p.outputs[0].kind = QStringLiteral("high");
-    p.outputs[0].highpassMinHz = 1500;
-    p.outputs[0].gainMaxDb = 0;
-    p.outputs[0].boostMaxDb = 3;
-    p.outputs[0].thresholdMaxDb = -6;
-    return p;
-}
-
 int place(const char* path) {
     return UnitSettings::FindPath(QString::fromLatin1(path));
 }
@@ -52,7 +43,7 @@ int place(const char* path) {
 // profile allows), at 0 dB, band 1 at +3 dB, threshold step 168 (-6 dB); Output 3,
 // unprotected, at +5 dB (step 90).
 struct Bench : EditorFixture {
-    OutputProtection profile = tweeter();
+    OutputProtection profile = tweeterOnOutput1();
     QStringList messages;
     QStringList questions;
     bool answer = true;

@@ -3,6 +3,7 @@
 // file that keeps them per unit, with the mutes kept before a "mute all".
 #include "OutputProtection.h"
 #include "ProtectionStore.h"
+#include "TweeterProfile.h"
 #include "ValueRanges.h"
 
 #include <QFile>
@@ -17,12 +18,7 @@ using Changes = std::vector<UnitSettings::Change>;
 // boosting more than 3 dB, limiter threshold at most -6 dB. Output 2 is a woofer whose low-pass
 // may not go above 2 kHz.
 OutputProtection tweeterProfile() {
-    OutputProtection p;
-    p.outputs[0].kind = QStringLiteral("high");
-    p.outputs[0].highpassMinHz = 1500;
-    p.outputs[0].gainMaxDb = 0;
-    p.outputs[0].boostMaxDb = 3;
-    p.outputs[0].thresholdMaxDb = -6;
+    OutputProtection p = tweeterOnOutput1();
     p.outputs[1].kind = QStringLiteral("low");
     p.outputs[1].lowpassMaxHz = 2000;
     return p;

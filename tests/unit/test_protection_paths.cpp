@@ -10,6 +10,7 @@
 #include "OutputProtection.h"
 #include "PresetTransfers.h"
 #include "RecordingLink.h"
+#include "TweeterProfile.h"
 #include "UnitCore.h"
 #include "UnitEdits.h"
 
@@ -18,16 +19,6 @@
 #include <functional>
 
 namespace {
-
-OutputProtection tweeter() {
-    OutputProtection p;
-    p.outputs[0].kind = QStringLiteral("high");
-    p.outputs[0].highpassMinHz = 1500;
-    p.outputs[0].gainMaxDb = 0;
-    p.outputs[0].boostMaxDb = 3;
-    p.outputs[0].thresholdMaxDb = -6;
-    return p;
-}
 
 // Within the profile: Output 1 high-passed at step 190 (1590 Hz, Bessel -24 dB/oct), 0 dB,
 // flat bands, threshold step 168 (-6 dB). Output 3, unprotected, at +5 dB (step 90).
@@ -71,7 +62,7 @@ struct Bench {
                           }};
     LXoverTransferModel transferModel{model};
     PresetTransfers transfers{link, transferModel};
-    OutputProtection profile = tweeter();
+    OutputProtection profile = tweeterOnOutput1();
     QString transferMessage;
 
     Bench() {
