@@ -218,7 +218,11 @@ class TestEventLoopE2E : public QObject, ProgramFixture {
         clock->holdTimers(false);
         QVERIFY(!busy());
         QVERIFY(waitReceived(before + frames));
-        QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('\n'))));
+        // The only thing said: an edit pressed meanwhile waits for the action.
+        const QString waits = QStringLiteral(
+            "another action is being sent to the unit; try again once it has gone out");
+        for (const QString& m : messages)
+            QVERIFY2(pressed && m == waits, qPrintable(m));
         QVERIFY(w->fmXover418Form->isEnabled());
         QTest::qWait(100); // a frame sent late would reach the emulator's log meanwhile
         const Frames sent = framesSince(before);
