@@ -148,7 +148,16 @@ void TransferFlows::finished(Kind kind, Outcome outcome, const QString& message)
         windows.main->setEnabled(true);
         w->setStatusText(QString());
         w->setCentred(false); // it keeps its place from now on
-        SaveAllPresetsFile();
+        // The save dialog waits for the operator: it opens once the reply that ended the
+        // upload has been handled, not inside its handling; the poll waits meanwhile.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                unit.session().SuspendPolling();
+                SaveAllPresetsFile();
+                unit.session().ResumePolling();
+            },
+            Qt::QueuedConnection);
         break;
     case Kind::Download:
         w->closeQuietly();
